@@ -1,0 +1,71 @@
+// The count: the Start command, the engine driver and its three steps.
+//
+// A run hands its results from step to step through work files in the engine's folder and
+// through RunState. The folder is passed in: the window gives the program's folder,
+// zembro-count a private temporary folder, tests a folder of their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/EngineHost.h"
+#include "engine/RunState.h"
+#include "platform/Clock.h"
+#include "settings/AppSettings.h"
+
+namespace zembro {
+
+class LayoutObserver;
+
+class Engine {
+public:
+    // folder: where the work files, Zembro.log and ZembroList.txt live (UTF-8 path).
+    Engine(EngineHost& host, const AppSettings& settings, std::string folder,
+           platform::Clock& clock);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    RunState& State() { return state_; }
+    const std::string& Folder() const { return folder_; }
+    // The path of one of the program's own files in the engine's folder.
+    std::string FilePath(std::string_view name) const;
+
+    // The Start command: the empty-text warning, busy pointer, "Count Start", RunCount, the
+    // batch list line or the warning and the total.
+    void StartCount();
+    // One count of the host's current source text.
+    void RunCount();
+
+    void Step1CaptureInput();
+    void Step2ExtractLines();
+    void Step3AnalyzeItems();
+
+    // True after Step 2 met an unexpected error and asked the host to end the program.
+    bool ProgramEndRequested() const { return programEndRequested_; }
+
+    // Optional observer of the walk of Step 3 (layout export); not owned.
+    void SetLayoutObserver(LayoutObserver* observer) { observer_ = observer; }
+
+private:
+    struct Impl;
+
+    EngineHost& host_;
+    const AppSettings& settings_;
+    std::string folder_;
+    platform::Clock& clock_;
+    RunState state_;
+    bool programEndRequested_ = false;
+    LayoutObserver* observer_ = nullptr;
+};
+
+// Work-file and program-file names.
+inline constexpr std::string_view kWorkFile001 = "wkZembro.001";
+inline constexpr std::string_view kWorkFile002 = "wkZembro.002";
+inline constexpr std::string_view kWorkFile003 = "wkZembro.003";
+inline constexpr std::string_view kWorkFile0021 = "wkZembro.0021";
+inline constexpr std::string_view kWorkFile004 = "wkZembro.004";
+inline constexpr std::string_view kLogFileName = "Zembro.log";
+inline constexpr std::string_view kListFileName = "ZembroList.txt";
+
+} // namespace zembro

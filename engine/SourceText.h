@@ -1,0 +1,22 @@
+// The text a file load puts into the source box: two header lines, then the file's contents
+// with every line end made CR LF. The window's file load and zembro-count share it, so the two
+// can never differ.
+#pragma once
+
+#include <string_view>
+#include <string>
+
+namespace zembro {
+
+// The first header line: min(max(optLinePos1, 0), 100) asterisks, a blank, the path as given,
+// a blank and seven asterisks.
+std::u16string LoadedFileHeaderLine(std::u16string_view path, int optLinePos1);
+
+// CR LF to LF, then every remaining CR to LF, then every LF to CR LF.
+std::u16string NormaliseLineEnds(std::u16string_view contents);
+
+// Header line, CR LF, the ruler, CR LF, the normalised contents.
+std::u16string BuildLoadedSourceText(std::u16string_view path, std::u16string_view contents,
+                                     int optLinePos1);
+
+} // namespace zembro

@@ -1,0 +1,44 @@
+// Code page 932 (Microsoft's Shift_JIS) conversions and byte widths.
+//
+// Every conversion between the program's Unicode text and the code page 932 bytes of the files
+// it reads and writes goes through this module. The tables are filled from glibc's CP932 once,
+// then mended where glibc differs from Microsoft's single-byte mapping.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zembro::platform {
+
+// Encodes UTF-16 text. A character that code page 932 cannot hold (a lone surrogate or a
+// character outside the table) is written as "?", one byte.
+std::string EncodeCp932(std::u16string_view text);
+
+// Appends the encoding of text to out (the same rules as EncodeCp932).
+void AppendCp932(std::u16string_view text, std::string& out);
+
+// Decodes code page 932 bytes. A byte sequence that does not decode becomes U+FFFD and
+// decoding goes on with the next byte.
+std::u16string DecodeCp932(std::string_view bytes);
+
+// Appends the decoding of bytes to out (the same rules as DecodeCp932).
+void AppendDecodedCp932(std::string_view bytes, std::u16string& out);
+
+// Bytes that text takes in code page 932; a character it cannot hold counts one byte ("?").
+std::size_t Cp932ByteLength(std::u16string_view text);
+
+// Bytes that one character (a UTF-16 code unit that is no surrogate) takes: 1 or 2.
+std::size_t Cp932CharWidth(char16_t ch);
+
+// True when the byte starts a double-byte character of code page 932.
+constexpr bool IsCp932LeadByte(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// UTF-8 and UTF-16 conversions for the edges that speak UTF-8 (standard streams, paths,
+// settings values). Malformed UTF-8 becomes U+FFFD; a lone surrogate becomes U+FFFD.
+std::u16string Utf16FromUtf8(std::string_view utf8);
+std::string Utf8FromUtf16(std::u16string_view utf16);
+
+} // namespace zembro::platform

@@ -1,0 +1,127 @@
+// Text files as the program's own files hold them: code page 932, lines ended by CR LF.
+// Reading splits at CR LF or at a lone CR; a lone LF stays inside the line.
+//
+// Failures are values: every operation keeps the first error it met (the errno and a message
+// that names the file), and later writes of a failed writer do nothing.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zembro::platform {
+
+struct FileError {
+    int code = 0;        // errno of the failed call, 0 when nothing failed
+    std::string message; // UTF-8, names the file and the failure
+
+    explicit operator bool() const { return code != 0; }
+};
+
+enum class FileOperation { Open, Read, Write, Close, Remove };
+
+// Test seam: when set, it is asked before every operation on a file and may make it fail by
+// returning an errno value (0 lets the operation go on). Not thread-safe; tests only.
+using FileFaultInjector = std::function<int(const std::string& path, FileOperation operation)>;
+void SetFileFaultInjector(FileFaultInjector injector);
+
+// Sequential writer of code page 932 text lines, buffered.
+class TextFileWriter {
+public:
+    enum class Mode { Create, Append };
+
+    TextFileWriter() = default;
+    TextFileWriter(const TextFileWriter&) = delete;
+    TextFileWriter& operator=(const TextFileWriter&) = delete;
+    ~TextFileWriter(); // closes, ignoring errors
+
+    FileError Open(const std::string& path, Mode mode);
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // Appends text encoded in code page 932 (no line end).
+    void Write(std::u16string_view text);
+    // Appends text and CR LF.
+    void WriteLine(std::u16string_view text);
+    // Appends bytes as they are.
+    void WriteBytes(std::string_view bytes);
+
+    // Flushes and closes; returns the first error of the writer's life.
+    FileError Close();
+    const FileError& Error() const { return error_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    void Flush();
+    void Fail(int code, std::string_view what);
+
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string buffer_;
+    FileError error_;
+};
+
+// Sequential reader of lines of a code page 932 file.
+class TextLineReader {
+public:
+    TextLineReader() = default;
+    TextLineReader(const TextLineReader&) = delete;
+    TextLineReader& operator=(const TextLineReader&) = delete;
+    ~TextLineReader();
+
+    FileError Open(const std::string& path);
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // Reads the next line without its line end, as raw code page 932 bytes. Returns false at
+    // the end of the file or on a read error (see Error()). A file that ends with a line end
+    // has no empty line after it.
+    bool ReadRawLine(std::string& line);
+    // The same, decoded.
+    bool ReadLine(std::u16string& line);
+    // True when no more line can be read.
+    bool AtEnd();
+
+    void Close();
+    const FileError& Error() const { return error_; }
+
+private:
+    bool Fill();
+
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string buffer_;
+    std::size_t pos_ = 0;
+    bool eof_ = false;
+    FileError error_;
+    std::string raw_;
+};
+
+// Reads a whole file as bytes. A folder, a missing file or a file without read access fails.
+FileError ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Writes a whole file: through a temporary file in the same folder and a rename, so a crash or
+// a full disk never leaves a half-written file in place of the old one.
+FileError ReplaceWholeFile(const std::string& path, std::string_view bytes);
+
+// Deletes a file; a missing file is no error.
+FileError RemoveFile(const std::string& path);
+
+// Splits code page 932 bytes into lines exactly as TextLineReader does.
+template <typename F> void ForEachRawLine(std::string_view bytes, F&& onLine) {
+    std::size_t start = 0;
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bytes[i] == '\r') {
+            onLine(bytes.substr(start, i - start));
+            if (i + 1 < n && bytes[i + 1] == '\n') {
+                ++i;
+            }
+            start = i + 1;
+        }
+    }
+    if (start < n) {
+        onLine(bytes.substr(start));
+    }
+}
+
+} // namespace zembro::platform

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds Zembro (Release, in build/) and starts the window program with the given arguments.
+set -euo pipefail
+source "$(dirname "$0")/scripts/setup.sh"
+zembro_install_packages
+zembro_build
+exec "$ZEMBRO_ROOT/build/zembro" "$@"
