@@ -1,0 +1,28 @@
+// Access to one INI file: a reader and writer of standard INI files in code page 932 with
+// CR LF lines. Every call goes to the file; nothing is cached.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zembro {
+
+class clsIniFile {
+public:
+    std::string pFileName; // full path of the INI file (UTF-8)
+
+    // Writes value under key in section; file, section and key are created when missing.
+    // The file is replaced through a temporary file and a rename. True on success.
+    bool mSetString(std::string_view section, std::string_view key, std::string_view value);
+    // The key's value (cut to 255 bytes of code page 932), or def when the file, the section or
+    // the key is missing, or the value is empty. Texts are UTF-8.
+    std::string mGetString(std::string_view section, std::string_view key,
+                           std::string_view def = {});
+    // The decimal number at the start of the key's value, or def when the key is missing.
+    // A number outside the 16-bit range reports overflow through ok = false (and gives def).
+    std::int16_t mGetInteger(std::string_view section, std::string_view key, std::int16_t def = 0,
+                             bool* ok = nullptr);
+};
+
+} // namespace zembro
