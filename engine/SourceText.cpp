@@ -1,8 +1,8 @@
 #include "engine/SourceText.h"
 
-#include <algorithm>
-
 #include "platform/Program.h"
+
+#include <algorithm>
 
 namespace zembro {
 

@@ -3,8 +3,8 @@
 // can never differ.
 #pragma once
 
-#include <string_view>
 #include <string>
+#include <string_view>
 
 namespace zembro {
 
