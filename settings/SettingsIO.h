@@ -1,14 +1,66 @@
 // Reading and writing Zembro.ini: the keys, their defaults and their value forms.
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 #include "settings/AppSettings.h"
 #include "settings/clsIniFile.h"
 
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
 namespace zembro {
+
+// How a key of [Option] is stored and read back.
+enum class OptionValueKind {
+    Switch,  // written "1"/"0"; read as a 16-bit integer, nonzero is true
+    Truth,   // written "True"/"False"; read as True/False in any letter case, or a number
+    Integer, // written as a decimal integer; read as a 16-bit signed integer
+    Text,    // written and read unchanged
+};
+
+struct OptionKey {
+    std::string_view name; // the key, also the field's name
+    OptionValueKind kind;
+    std::variant<bool AppSettings::*, std::int16_t AppSettings::*, std::string AppSettings::*>
+        field;
+    bool afterHistory; // read and written after the [Search] history
+};
+
+// Every field of AppSettings as a key of [Option], in the order of reading and writing. The
+// first-run default of a key is its field in AppSettings{} (AppSettings.h), except where the
+// loader takes it from the program's folder and the source box.
+inline constexpr std::array<OptionKey, 18> kOptionKeys{{
+    {"OptLine1", OptionValueKind::Switch, &AppSettings::OptLine1, false},
+    {"OptLine2", OptionValueKind::Switch, &AppSettings::OptLine2, false},
+    {"OptPath", OptionValueKind::Text, &AppSettings::OptPath, false},
+    {"OptLinePos1", OptionValueKind::Integer, &AppSettings::OptLinePos1, false},
+    {"OptLinePos2", OptionValueKind::Integer, &AppSettings::OptLinePos2, false},
+    {"OptColCalc", OptionValueKind::Switch, &AppSettings::OptColCalc, false},
+    {"OptDropCalc", OptionValueKind::Switch, &AppSettings::OptDropCalc, false},
+    {"OptCOMEPos", OptionValueKind::Switch, &AppSettings::OptCOMEPos, false},
+    {"TextFontBold", OptionValueKind::Truth, &AppSettings::TextFontBold, false},
+    {"TextFontItalic", OptionValueKind::Truth, &AppSettings::TextFontItalic, false},
+    {"TextFontName", OptionValueKind::Text, &AppSettings::TextFontName, false},
+    {"TextFontSize", OptionValueKind::Integer, &AppSettings::TextFontSize, false},
+    {"TextFontStrikethru", OptionValueKind::Truth, &AppSettings::TextFontStrikethru, false},
+    {"TextFontUnderline", OptionValueKind::Truth, &AppSettings::TextFontUnderline, false},
+    {"TextForeColor", OptionValueKind::Text, &AppSettings::TextForeColor, false},
+    {"PicBackColor", OptionValueKind::Text, &AppSettings::PicBackColor, false},
+    {"FunkKey0", OptionValueKind::Text, &AppSettings::FunkKey0, true},
+    {"FunkKey1", OptionValueKind::Text, &AppSettings::FunkKey1, true},
+}};
+
+// Readers of the value forms; nothing when the text does not read as its kind.
+// A decimal number with optional sign and fraction, blanks around it allowed.
+std::optional<double> ReadNumberText(std::string_view text);
+// A number rounded to the nearest integer (halves to the even one) within the 16-bit range.
+std::optional<std::int16_t> ReadInt16Text(std::string_view text);
+// "True" or "False" in any letter case, or a number (0 is false).
+std::optional<bool> ReadTruthText(std::string_view text);
 
 // Reads every [Option] field of AppSettings from ini. Each key that is missing, empty or does
 // not read as its kind takes its value from defaults (which the caller fills with the

@@ -1,1 +1,301 @@
-// placeholder
+#include "settings/clsIniFile.h"
+
+#include "platform/Cp932.h"
+#include "platform/TextFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace zembro {
+
+namespace {
+
+// A value comes back in a buffer of 256 bytes, one of them for the terminating NUL.
+constexpr std::size_t kMaxValueBytes = 255;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string Cp932FromUtf8(std::string_view utf8) {
+    return platform::EncodeCp932(platform::Utf16FromUtf8(utf8));
+}
+
+std::string Utf8FromCp932(std::string_view bytes) {
+    return platform::Utf8FromUtf16(platform::DecodeCp932(bytes));
+}
+
+char FoldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Names compare without regard to letter case. Only single-byte letters fold: the second byte
+// of a double-byte character may fall in the ASCII letter range and must compare exactly.
+bool IsSameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (platform::IsCp932LeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
+            if (a[i] != b[i] || a[i + 1] != b[i + 1]) {
+                return false;
+            }
+            ++i;
+        } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Cuts to at most max bytes without leaving half of a double-byte character at the end.
+std::string_view CutToCharacterBoundary(std::string_view bytes, std::size_t max) {
+    if (bytes.size() <= max) {
+        return bytes;
+    }
+    std::size_t end = 0;
+    while (end < bytes.size()) {
+        const std::size_t width =
+            platform::IsCp932LeadByte(static_cast<unsigned char>(bytes[end])) ? 2 : 1;
+        if (end + width > max) {
+            break;
+        }
+        end += width;
+    }
+    return bytes.substr(0, end);
+}
+
+enum class LineKind { Other, Section, Key };
+
+struct IniLine {
+    std::string_view raw; // the line as the file holds it, without its line end
+    LineKind kind = LineKind::Other;
+    std::string_view name;  // section or key name, blanks around it removed
+    std::string_view value; // key lines only, blanks around it removed
+};
+
+// Splits at CR LF, a lone CR or a lone LF, so files edited with LF-only tools still read.
+std::vector<std::string_view> SplitIniLines(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            lines.push_back(bytes.substr(start, i - start));
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+            start = i + 1;
+        }
+    }
+    if (start < bytes.size()) {
+        lines.push_back(bytes.substr(start));
+    }
+    return lines;
+}
+
+IniLine ParseIniLine(std::string_view raw) {
+    IniLine line;
+    line.raw = raw;
+    const std::string_view text = TrimBlanks(raw);
+    if (text.empty() || text.front() == ';') {
+        return line;
+    }
+    if (text.front() == '[') {
+        const std::size_t close = text.find(']');
+        if (close != std::string_view::npos) {
+            line.kind = LineKind::Section;
+            line.name = TrimBlanks(text.substr(1, close - 1));
+        }
+        return line;
+    }
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) {
+        return line;
+    }
+    line.kind = LineKind::Key;
+    line.name = TrimBlanks(text.substr(0, equals));
+    line.value = TrimBlanks(text.substr(equals + 1));
+    return line;
+}
+
+std::vector<IniLine> ParseIniLines(std::string_view bytes) {
+    std::vector<IniLine> lines;
+    for (std::string_view raw : SplitIniLines(bytes)) {
+        lines.push_back(ParseIniLine(raw));
+    }
+    return lines;
+}
+
+// The index of the first line of the first section of that name, if any.
+std::optional<std::size_t> FindSection(const std::vector<IniLine>& lines,
+                                       std::string_view section) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == LineKind::Section && IsSameName(lines[i].name, section)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// The index of the line just past the section that starts at sectionLine.
+std::size_t FindSectionEnd(const std::vector<IniLine>& lines, std::size_t sectionLine) {
+    std::size_t i = sectionLine + 1;
+    while (i < lines.size() && lines[i].kind != LineKind::Section) {
+        ++i;
+    }
+    return i;
+}
+
+std::optional<std::size_t> FindKey(const std::vector<IniLine>& lines, std::size_t sectionLine,
+                                   std::string_view key) {
+    const std::size_t end = FindSectionEnd(lines, sectionLine);
+    for (std::size_t i = sectionLine + 1; i < end; ++i) {
+        if (lines[i].kind == LineKind::Key && IsSameName(lines[i].name, key)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// The raw value of the key, or nothing when the file, the section or the key is missing.
+std::optional<std::string> ReadRawValue(const std::string& path, std::string_view section,
+                                        std::string_view key) {
+    std::string bytes;
+    if (platform::ReadWholeFile(path, bytes)) {
+        return std::nullopt;
+    }
+    const std::vector<IniLine> lines = ParseIniLines(bytes);
+    const std::optional<std::size_t> sectionLine = FindSection(lines, Cp932FromUtf8(section));
+    if (!sectionLine) {
+        return std::nullopt;
+    }
+    const std::optional<std::size_t> keyLine = FindKey(lines, *sectionLine, Cp932FromUtf8(key));
+    if (!keyLine) {
+        return std::nullopt;
+    }
+    return std::string(lines[*keyLine].value);
+}
+
+void AppendLine(std::string& out, std::string_view line) {
+    out.append(line);
+    out.append("\r\n");
+}
+
+} // namespace
+
+bool clsIniFile::mSetString(std::string_view section, std::string_view key,
+                            std::string_view value) {
+    std::string bytes;
+    if (const platform::FileError error = platform::ReadWholeFile(pFileName, bytes)) {
+        // A file that exists but cannot be read must not be replaced by one key alone.
+        if (error.code != ENOENT) {
+            return false;
+        }
+        bytes.clear();
+    } else if (::access(pFileName.c_str(), W_OK) != 0) {
+        // The rename would replace a read-only file; the profile writer refuses it instead.
+        return false;
+    }
+    const std::string sectionBytes = Cp932FromUtf8(section);
+    const std::string keyBytes = Cp932FromUtf8(key);
+    std::string valueBytes = Cp932FromUtf8(value);
+    // A line break inside the value would start a new line of the file and let the rest pass
+    // for keys or sections of its own; the value ends where its first line ends.
+    valueBytes.resize(std::min(valueBytes.size(), valueBytes.find_first_of("\r\n")));
+    const std::string keyLine = keyBytes + "=" + valueBytes;
+
+    const std::vector<IniLine> lines = ParseIniLines(bytes);
+    const std::optional<std::size_t> sectionLine = FindSection(lines, sectionBytes);
+
+    std::string out;
+    out.reserve(bytes.size() + keyLine.size() + sectionBytes.size() + 8);
+    if (!sectionLine) {
+        for (const IniLine& line : lines) {
+            AppendLine(out, line.raw);
+        }
+        AppendLine(out, "[" + sectionBytes + "]");
+        AppendLine(out, keyLine);
+    } else if (const std::optional<std::size_t> found = FindKey(lines, *sectionLine, keyBytes)) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            AppendLine(out, i == *found ? std::string_view(keyLine) : lines[i].raw);
+        }
+    } else {
+        // New keys go after the last non-blank line of their section, so blank lines that
+        // separate it from the next section stay where they are.
+        std::size_t insertAfter = *sectionLine;
+        const std::size_t end = FindSectionEnd(lines, *sectionLine);
+        for (std::size_t i = *sectionLine + 1; i < end; ++i) {
+            if (!TrimBlanks(lines[i].raw).empty()) {
+                insertAfter = i;
+            }
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            AppendLine(out, lines[i].raw);
+            if (i == insertAfter) {
+                AppendLine(out, keyLine);
+            }
+        }
+    }
+    return !platform::ReplaceWholeFile(pFileName, out);
+}
+
+std::string clsIniFile::mGetString(std::string_view section, std::string_view key,
+                                   std::string_view def) {
+    const std::optional<std::string> raw = ReadRawValue(pFileName, section, key);
+    if (!raw || raw->empty()) {
+        return std::string(def);
+    }
+    return Utf8FromCp932(CutToCharacterBoundary(*raw, kMaxValueBytes));
+}
+
+std::int16_t clsIniFile::mGetInteger(std::string_view section, std::string_view key,
+                                     std::int16_t def, bool* ok) {
+    if (ok) {
+        *ok = true;
+    }
+    const std::optional<std::string> raw = ReadRawValue(pFileName, section, key);
+    if (!raw || raw->empty()) {
+        return def;
+    }
+    // The decimal number at the start of the value; text after it is ignored, no digits is 0.
+    std::string_view text = CutToCharacterBoundary(*raw, kMaxValueBytes);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::int64_t magnitude = 0;
+    constexpr std::int64_t kBeyondAnyInt16 = 1 << 20;
+    while (!text.empty() && text.front() >= '0' && text.front() <= '9') {
+        if (magnitude < kBeyondAnyInt16) {
+            magnitude = magnitude * 10 + (text.front() - '0');
+        }
+        text.remove_prefix(1);
+    }
+    const std::int64_t number = negative ? -magnitude : magnitude;
+    if (number < std::numeric_limits<std::int16_t>::min() ||
+        number > std::numeric_limits<std::int16_t>::max()) {
+        if (ok) {
+            *ok = false;
+        }
+        return def;
+    }
+    return static_cast<std::int16_t>(number);
+}
+
+} // namespace zembro

@@ -19,7 +19,8 @@ public:
     // the key is missing, or the value is empty. Texts are UTF-8.
     std::string mGetString(std::string_view section, std::string_view key,
                            std::string_view def = {});
-    // The decimal number at the start of the key's value, or def when the key is missing.
+    // The decimal number at the start of the key's value (0 when it starts with none), or def
+    // when the key is missing or its value empty.
     // A number outside the 16-bit range reports overflow through ok = false (and gives def).
     std::int16_t mGetInteger(std::string_view section, std::string_view key, std::int16_t def = 0,
                              bool* ok = nullptr);

@@ -1,0 +1,264 @@
+#include "settings/SettingsIO.h"
+
+#include "platform/Program.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace zembro {
+
+namespace {
+
+constexpr std::string_view kSectionSettings = "Settings";
+constexpr std::string_view kSectionOption = "Option";
+constexpr std::string_view kSectionSearch = "Search";
+constexpr std::string_view kKeyOptSearch = "OptSearch";
+// The file keeps the ten most recent search texts.
+constexpr int kHistoryKeyCount = 10;
+
+std::string_view TrimSpaces(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool IsSameAsciiWord(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double RoundHalfToEven(double value) {
+    const double floor = std::floor(value);
+    const double rest = value - floor;
+    if (rest > 0.5) {
+        return floor + 1;
+    }
+    if (rest < 0.5) {
+        return floor;
+    }
+    return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+}
+
+std::string HistoryKey(int index) {
+    char key[16];
+    std::snprintf(key, sizeof key, "KeyWord%02d", index);
+    return key;
+}
+
+// Reads one field: a missing, empty or unreadable value takes the field of defaults.
+void ReadOptionKey(clsIniFile& ini, const OptionKey& key, const AppSettings& defaults,
+                   AppSettings& settings) {
+    const std::string value = ini.mGetString(kSectionOption, key.name);
+    switch (key.kind) {
+    case OptionValueKind::Switch: {
+        const auto field = std::get<bool AppSettings::*>(key.field);
+        const std::optional<std::int16_t> number = ReadInt16Text(value);
+        settings.*field = number ? *number != 0 : defaults.*field;
+        break;
+    }
+    case OptionValueKind::Truth: {
+        const auto field = std::get<bool AppSettings::*>(key.field);
+        settings.*field = ReadTruthText(value).value_or(defaults.*field);
+        break;
+    }
+    case OptionValueKind::Integer: {
+        const auto field = std::get<std::int16_t AppSettings::*>(key.field);
+        settings.*field = ReadInt16Text(value).value_or(defaults.*field);
+        break;
+    }
+    case OptionValueKind::Text: {
+        const auto field = std::get<std::string AppSettings::*>(key.field);
+        settings.*field = value.empty() ? defaults.*field : value;
+        break;
+    }
+    }
+}
+
+std::string OptionValueText(const OptionKey& key, const AppSettings& settings) {
+    switch (key.kind) {
+    case OptionValueKind::Switch:
+        return settings.*std::get<bool AppSettings::*>(key.field) ? "1" : "0";
+    case OptionValueKind::Truth:
+        return settings.*std::get<bool AppSettings::*>(key.field) ? "True" : "False";
+    case OptionValueKind::Integer:
+        return std::to_string(settings.*std::get<std::int16_t AppSettings::*>(key.field));
+    case OptionValueKind::Text:
+        return settings.*std::get<std::string AppSettings::*>(key.field);
+    }
+    return {};
+}
+
+void ReadOptionKeys(clsIniFile& ini, const AppSettings& defaults, AppSettings& settings,
+                    bool afterHistory) {
+    for (const OptionKey& key : kOptionKeys) {
+        if (key.afterHistory == afterHistory) {
+            ReadOptionKey(ini, key, defaults, settings);
+        }
+    }
+}
+
+void WriteOptionKeys(clsIniFile& ini, const AppSettings& settings, bool afterHistory) {
+    for (const OptionKey& key : kOptionKeys) {
+        if (key.afterHistory == afterHistory) {
+            ini.mSetString(kSectionOption, key.name, OptionValueText(key, settings));
+        }
+    }
+}
+
+// A window measure that does not read as a 16-bit number keeps the window's current value.
+std::int32_t ReadWindowMeasure(clsIniFile& ini, std::string_view key, std::int32_t current) {
+    const std::string value = ini.mGetString(kSectionSettings, key, std::to_string(current));
+    const std::optional<std::int16_t> number = ReadInt16Text(value);
+    return number ? *number : current;
+}
+
+// Only the number 1 shows the bar; text that is no number keeps the default, shown.
+bool ReadSearchBarShown(clsIniFile& ini) {
+    const std::optional<double> number =
+        ReadNumberText(ini.mGetString(kSectionOption, kKeyOptSearch, "1"));
+    return !number || *number == 1.0;
+}
+
+} // namespace
+
+std::optional<double> ReadNumberText(std::string_view text) {
+    text = TrimSpaces(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    double number = 0;
+    bool hasDigits = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        number = number * 10 + (text[i] - '0');
+        hasDigits = true;
+    }
+    if (i < text.size() && text[i] == '.') {
+        double scale = 0.1;
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            number += (text[i] - '0') * scale;
+            scale /= 10;
+            hasDigits = true;
+        }
+    }
+    if (!hasDigits || i != text.size()) {
+        return std::nullopt;
+    }
+    return negative ? -number : number;
+}
+
+std::optional<std::int16_t> ReadInt16Text(std::string_view text) {
+    const std::optional<double> number = ReadNumberText(text);
+    if (!number) {
+        return std::nullopt;
+    }
+    const double rounded = RoundHalfToEven(*number);
+    if (rounded < std::numeric_limits<std::int16_t>::min() ||
+        rounded > std::numeric_limits<std::int16_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int16_t>(rounded);
+}
+
+std::optional<bool> ReadTruthText(std::string_view text) {
+    const std::string_view word = TrimSpaces(text);
+    if (IsSameAsciiWord(word, "True")) {
+        return true;
+    }
+    if (IsSameAsciiWord(word, "False")) {
+        return false;
+    }
+    const std::optional<double> number = ReadNumberText(word);
+    if (!number) {
+        return std::nullopt;
+    }
+    return *number != 0;
+}
+
+void ReadOptionSettings(clsIniFile& ini, const AppSettings& defaults, AppSettings& settings) {
+    ReadOptionKeys(ini, defaults, settings, false);
+    ReadOptionKeys(ini, defaults, settings, true);
+}
+
+std::string SettingsFilePath(const std::string& programFolder) {
+    return platform::AddTrailingBackslash(programFolder) + "Zembro.ini";
+}
+
+void LoadSettings(SettingsWindow& window, AppSettings& settings, const std::string& iniPath,
+                  const std::string& programFolder) {
+    clsIniFile ini;
+    ini.pFileName = iniPath;
+
+    window.SetLeft(ReadWindowMeasure(ini, "MainLeft", window.Left()));
+    window.SetTop(ReadWindowMeasure(ini, "MainTop", window.Top()));
+    window.SetWidth(ReadWindowMeasure(ini, "MainWidth", window.Width()));
+    window.SetHeight(ReadWindowMeasure(ini, "MainHeight", window.Height()));
+
+    window.SetSearchBarChecked(ReadSearchBarShown(ini));
+
+    AppSettings defaults;
+    defaults.OptPath = programFolder;
+    const SettingsWindow::SourceBoxFormat format = window.CurrentSourceBoxFormat();
+    defaults.TextFontBold = format.bold;
+    defaults.TextFontItalic = format.italic;
+    defaults.TextFontName = format.fontName;
+    defaults.TextFontSize = format.fontSize;
+    defaults.TextFontStrikethru = format.strikethru;
+    defaults.TextFontUnderline = format.underline;
+    defaults.TextForeColor = std::to_string(format.colour);
+    defaults.PicBackColor = std::to_string(window.MarkerLineColour());
+    ReadOptionKeys(ini, defaults, settings, false);
+
+    // Gaps and entries of blanks only are dropped; the entries keep their blanks.
+    for (int n = 0; n < kHistoryKeyCount; ++n) {
+        const std::string entry = ini.mGetString(kSectionSearch, HistoryKey(n));
+        if (!TrimSpaces(entry).empty()) {
+            window.AppendSearchHistory(entry);
+        }
+    }
+
+    ReadOptionKeys(ini, defaults, settings, true);
+    window.ApplySearchKeys();
+}
+
+void SaveSettings(SettingsWindow& window, const AppSettings& settings, const std::string& iniPath) {
+    clsIniFile ini;
+    ini.pFileName = iniPath;
+
+    // A minimized or maximized close keeps the place and size of the last normal one.
+    if (window.State() == SettingsWindow::WindowState::Normal) {
+        ini.mSetString(kSectionSettings, "MainLeft", std::to_string(window.Left()));
+        ini.mSetString(kSectionSettings, "MainTop", std::to_string(window.Top()));
+        ini.mSetString(kSectionSettings, "MainWidth", std::to_string(window.Width()));
+        ini.mSetString(kSectionSettings, "MainHeight", std::to_string(window.Height()));
+    }
+
+    ini.mSetString(kSectionOption, kKeyOptSearch, window.SearchBarChecked() ? "1" : "0");
+    WriteOptionKeys(ini, settings, false);
+
+    const std::vector<std::string> history = window.SearchHistory();
+    for (int n = 0; n < kHistoryKeyCount; ++n) {
+        const std::size_t index = static_cast<std::size_t>(n);
+        ini.mSetString(kSectionSearch, HistoryKey(n),
+                       index < history.size() ? std::string_view(history[index]) : "");
+    }
+
+    WriteOptionKeys(ini, settings, true);
+}
+
+} // namespace zembro

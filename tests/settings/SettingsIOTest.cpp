@@ -1,0 +1,457 @@
+#include "settings/SettingsIO.h"
+
+#include "IniTestSupport.h"
+#include "platform/Cp932.h"
+#include "platform/TextFile.h"
+
+#include <cerrno>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zembro {
+namespace {
+
+const std::string kFontName = "ＭＳ ゴシック";
+const std::string kKanji = "\u691C\u7D22";
+
+std::string Cp932(const std::string& utf8) {
+    return platform::EncodeCp932(platform::Utf16FromUtf8(utf8));
+}
+
+// The main window as loading and saving see it; records every call that changes it.
+class FakeWindow : public SettingsWindow {
+public:
+    WindowState state = WindowState::Normal;
+    std::int32_t left = 1000, top = 2000, width = 9000, height = 7000;
+    bool searchBar = false;
+    std::vector<std::string> history;
+    SourceBoxFormat format{false, false, kFontName, 9, false, false, kSystemColourWindowText};
+    std::int32_t markerColour = kSystemColourButtonFace;
+    std::vector<std::string> calls;
+
+    WindowState State() override { return state; }
+    std::int32_t Left() override { return left; }
+    std::int32_t Top() override { return top; }
+    std::int32_t Width() override { return width; }
+    std::int32_t Height() override { return height; }
+    void SetLeft(std::int32_t twips) override { Record("SetLeft", left = twips); }
+    void SetTop(std::int32_t twips) override { Record("SetTop", top = twips); }
+    void SetWidth(std::int32_t twips) override { Record("SetWidth", width = twips); }
+    void SetHeight(std::int32_t twips) override { Record("SetHeight", height = twips); }
+    bool SearchBarChecked() override { return searchBar; }
+    void SetSearchBarChecked(bool checked) override {
+        Record("SetSearchBarChecked", searchBar = checked);
+    }
+    std::vector<std::string> SearchHistory() override { return history; }
+    void AppendSearchHistory(const std::string& entry) override {
+        history.push_back(entry);
+        calls.push_back("AppendSearchHistory " + entry);
+    }
+    SourceBoxFormat CurrentSourceBoxFormat() override { return format; }
+    std::int32_t MarkerLineColour() override { return markerColour; }
+    void ApplySearchKeys() override { calls.push_back("ApplySearchKeys"); }
+
+private:
+    void Record(const std::string& name, std::int32_t value) {
+        calls.push_back(name + " " + std::to_string(value));
+    }
+};
+
+class SettingsIOTest : public testing::TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        iniPath_ = SettingsFilePath(folder_);
+    }
+    void TearDown() override {
+        platform::SetFileFaultInjector(nullptr);
+        TempFolderTest::TearDown();
+    }
+    AppSettings Load(FakeWindow& window) {
+        AppSettings settings;
+        settings.OptLinePos1 = 0; // proves that loading sets every field
+        settings.TextFontName = "stale";
+        LoadSettings(window, settings, iniPath_, folder_);
+        return settings;
+    }
+    void PutIni(const std::string& bytes) { WriteBytes(iniPath_, bytes); }
+
+    std::string iniPath_;
+};
+
+void ExpectSameSettings(const AppSettings& a, const AppSettings& b) {
+    EXPECT_EQ(a.OptLine1, b.OptLine1);
+    EXPECT_EQ(a.OptLine2, b.OptLine2);
+    EXPECT_EQ(a.OptPath, b.OptPath);
+    EXPECT_EQ(a.OptLinePos1, b.OptLinePos1);
+    EXPECT_EQ(a.OptLinePos2, b.OptLinePos2);
+    EXPECT_EQ(a.OptColCalc, b.OptColCalc);
+    EXPECT_EQ(a.OptDropCalc, b.OptDropCalc);
+    EXPECT_EQ(a.OptCOMEPos, b.OptCOMEPos);
+    EXPECT_EQ(a.TextFontBold, b.TextFontBold);
+    EXPECT_EQ(a.TextFontItalic, b.TextFontItalic);
+    EXPECT_EQ(a.TextFontName, b.TextFontName);
+    EXPECT_EQ(a.TextFontSize, b.TextFontSize);
+    EXPECT_EQ(a.TextFontStrikethru, b.TextFontStrikethru);
+    EXPECT_EQ(a.TextFontUnderline, b.TextFontUnderline);
+    EXPECT_EQ(a.TextForeColor, b.TextForeColor);
+    EXPECT_EQ(a.PicBackColor, b.PicBackColor);
+    EXPECT_EQ(a.FunkKey0, b.FunkKey0);
+    EXPECT_EQ(a.FunkKey1, b.FunkKey1);
+}
+
+TEST(SettingsFilePathTest, IsZembroIniInTheProgramFolder) {
+    EXPECT_EQ(SettingsFilePath("/opt/zembro"), "/opt/zembro/Zembro.ini");
+    EXPECT_EQ(SettingsFilePath("/opt/zembro/"), "/opt/zembro/Zembro.ini");
+}
+
+TEST_F(SettingsIOTest, FirstRunTakesTheDefaultsAndTheWindowsCurrentValues) {
+    FakeWindow window;
+    const AppSettings settings = Load(window);
+
+    EXPECT_TRUE(settings.OptLine1);
+    EXPECT_TRUE(settings.OptLine2);
+    EXPECT_EQ(settings.OptPath, folder_);
+    EXPECT_EQ(settings.OptLinePos1, 7);
+    EXPECT_EQ(settings.OptLinePos2, 73);
+    EXPECT_TRUE(settings.OptColCalc);
+    EXPECT_TRUE(settings.OptDropCalc);
+    EXPECT_TRUE(settings.OptCOMEPos);
+    EXPECT_FALSE(settings.TextFontBold);
+    EXPECT_FALSE(settings.TextFontItalic);
+    EXPECT_EQ(settings.TextFontName, kFontName);
+    EXPECT_EQ(settings.TextFontSize, 9);
+    EXPECT_FALSE(settings.TextFontStrikethru);
+    EXPECT_FALSE(settings.TextFontUnderline);
+    EXPECT_EQ(settings.TextForeColor, "-2147483640");
+    EXPECT_EQ(settings.PicBackColor, "-2147483633");
+    EXPECT_EQ(settings.FunkKey0, "F3");
+    EXPECT_EQ(settings.FunkKey1, "F2");
+    EXPECT_FALSE(Exists(iniPath_));
+
+    const std::vector<std::string> expectedCalls = {"SetLeft 1000",          "SetTop 2000",
+                                                    "SetWidth 9000",         "SetHeight 7000",
+                                                    "SetSearchBarChecked 1", "ApplySearchKeys"};
+    EXPECT_EQ(window.calls, expectedCalls);
+}
+
+TEST_F(SettingsIOTest, FontDefaultsFollowTheSourceBox) {
+    FakeWindow window;
+    window.format = {true, true, "IPAGothic", 12, true, true, 0x00FF0000};
+    window.markerColour = 0x000000FF;
+    const AppSettings settings = Load(window);
+    EXPECT_TRUE(settings.TextFontBold);
+    EXPECT_TRUE(settings.TextFontItalic);
+    EXPECT_EQ(settings.TextFontName, "IPAGothic");
+    EXPECT_EQ(settings.TextFontSize, 12);
+    EXPECT_TRUE(settings.TextFontStrikethru);
+    EXPECT_TRUE(settings.TextFontUnderline);
+    EXPECT_EQ(settings.TextForeColor, "16711680");
+    EXPECT_EQ(settings.PicBackColor, "255");
+}
+
+// One stored value per row and what loading makes of it. The fake source box is bold, so a
+// truth key that falls back reads true.
+TEST_F(SettingsIOTest, ValuesLoadInTheFormOfTheirKey) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        std::function<bool(const AppSettings&, const FakeWindow&)> holds;
+        const char* expectation;
+    };
+    using S = const AppSettings&;
+    using W = const FakeWindow&;
+    const Case cases[] = {
+        {"Option", "OptLinePos1", "", [](S s, W) { return s.OptLinePos1 == 7; }, "empty is 7"},
+        {"Option", "OptLinePos1", "12", [](S s, W) { return s.OptLinePos1 == 12; }, "12"},
+        {"Option", "OptLinePos1", "12.5", [](S s, W) { return s.OptLinePos1 == 12; },
+         "half down to even"},
+        {"Option", "OptLinePos1", "13.5", [](S s, W) { return s.OptLinePos1 == 14; },
+         "half up to even"},
+        {"Option", "OptLinePos1", "0", [](S s, W) { return s.OptLinePos1 == 0; }, "no range test"},
+        {"Option", "OptLinePos2", "200", [](S s, W) { return s.OptLinePos2 == 200; },
+         "no range test"},
+        {"Option", "OptLinePos1", "abc", [](S s, W) { return s.OptLinePos1 == 7; },
+         "text falls back"},
+        {"Option", "OptLinePos1", "40000", [](S s, W) { return s.OptLinePos1 == 7; },
+         "overflow falls back"},
+        {"Option", "OptSearch", "2", [](S, W w) { return !w.searchBar; }, "2 hides"},
+        {"Option", "OptSearch", "0", [](S, W w) { return !w.searchBar; }, "0 hides"},
+        {"Option", "OptSearch", "1.5", [](S, W w) { return !w.searchBar; }, "1.5 hides"},
+        {"Option", "OptSearch", "1", [](S, W w) { return w.searchBar; }, "1 shows"},
+        {"Option", "OptSearch", "01", [](S, W w) { return w.searchBar; }, "01 shows"},
+        {"Option", "OptSearch", "1.0", [](S, W w) { return w.searchBar; }, "1.0 shows"},
+        {"Option", "OptSearch", "abc", [](S, W w) { return w.searchBar; },
+         "text falls back: shown"},
+        {"Option", "OptLine1", "2", [](S s, W) { return s.OptLine1; }, "2 shows the line"},
+        {"Option", "OptLine1", "0", [](S s, W) { return !s.OptLine1; }, "0 hides the line"},
+        {"Option", "OptLine2", "-1", [](S s, W) { return s.OptLine2; }, "-1 is true"},
+        {"Option", "OptColCalc", "0.4", [](S s, W) { return !s.OptColCalc; }, "0.4 rounds to 0"},
+        {"Option", "OptDropCalc", "x", [](S s, W) { return s.OptDropCalc; }, "text falls back"},
+        {"Option", "OptCOMEPos", "70000", [](S s, W) { return s.OptCOMEPos; },
+         "overflow falls back"},
+        {"Option", "TextFontBold", "1", [](S s, W) { return s.TextFontBold; }, "1 is true"},
+        {"Option", "TextFontBold", "False", [](S s, W) { return !s.TextFontBold; }, "False"},
+        {"Option", "TextFontBold", "fALSE", [](S s, W) { return !s.TextFontBold; }, "any case"},
+        {"Option", "TextFontBold", "0", [](S s, W) { return !s.TextFontBold; }, "0 is false"},
+        {"Option", "TextFontBold", "yes", [](S s, W) { return s.TextFontBold; }, "falls back"},
+        {"Option", "TextFontItalic", "TRUE", [](S s, W) { return s.TextFontItalic; }, "TRUE"},
+        {"Option", "TextFontUnderline", "5", [](S s, W) { return s.TextFontUnderline; }, "5"},
+        {"Option", "TextFontSize", "11", [](S s, W) { return s.TextFontSize == 11; }, "11"},
+        {"Option", "TextFontSize", "big", [](S s, W) { return s.TextFontSize == 9; }, "falls back"},
+        {"Option", "TextForeColor", "255", [](S s, W) { return s.TextForeColor == "255"; }, "text"},
+        {"Option", "FunkKey0", "Shift + F4", [](S s, W) { return s.FunkKey0 == "Shift + F4"; },
+         "text"},
+        {"Option", "FunkKey1", "Ctrl", [](S s, W) { return s.FunkKey1 == "Ctrl"; }, "any text"},
+        {"Settings", "MainLeft", "-300", [](S, W w) { return w.left == -300; }, "negative"},
+        {"Settings", "MainTop", "1500.5", [](S, W w) { return w.top == 1500; }, "half to even"},
+        {"Settings", "MainWidth", "1501.5", [](S, W w) { return w.width == 1502; }, "half to even"},
+        {"Settings", "MainLeft", "40000", [](S, W w) { return w.left == 1000; }, "overflow keeps"},
+        {"Settings", "MainHeight", "tall", [](S, W w) { return w.height == 7000; }, "text keeps"},
+    };
+    for (const Case& c : cases) {
+        PutIni(std::string("[") + c.section + "]\r\n" + c.key + "=" + c.value + "\r\n");
+        FakeWindow window;
+        window.format.bold = true;
+        const AppSettings settings = Load(window);
+        EXPECT_TRUE(c.holds(settings, window)) << c.key << "=" << c.value << ": " << c.expectation;
+    }
+}
+
+TEST_F(SettingsIOTest, AFaultyValueFallsBackAndTheLaterKeysStillLoad) {
+    PutIni("[Settings]\r\nMainLeft=40000\r\nMainTop=200\r\nMainWidth=x\r\nMainHeight=6000\r\n"
+           "[Option]\r\nOptSearch=zz\r\nOptLine1=on\r\nOptLine2=0\r\nOptLinePos1=abc\r\n"
+           "OptLinePos2=50\r\nTextFontBold=maybe\r\nTextFontItalic=True\r\nTextFontSize=1e9\r\n"
+           "TextFontStrikethru=1\r\nFunkKey0=F4\r\n");
+    FakeWindow window;
+    const AppSettings settings = Load(window);
+    EXPECT_EQ(window.left, 1000);
+    EXPECT_EQ(window.top, 200);
+    EXPECT_EQ(window.width, 9000);
+    EXPECT_EQ(window.height, 6000);
+    EXPECT_TRUE(window.searchBar);
+    EXPECT_TRUE(settings.OptLine1);
+    EXPECT_FALSE(settings.OptLine2);
+    EXPECT_EQ(settings.OptLinePos1, 7);
+    EXPECT_EQ(settings.OptLinePos2, 50);
+    EXPECT_FALSE(settings.TextFontBold);
+    EXPECT_TRUE(settings.TextFontItalic);
+    EXPECT_EQ(settings.TextFontSize, 9);
+    EXPECT_TRUE(settings.TextFontStrikethru);
+    EXPECT_EQ(settings.FunkKey0, "F4");
+    EXPECT_EQ(settings.FunkKey1, "F2");
+}
+
+TEST_F(SettingsIOTest, HistoryClosesGapsAndDropsBlankEntries) {
+    PutIni("[Search]\r\nKeyWord00=first\r\nKeyWord01=second\r\nKeyWord02=\r\nKeyWord03=fourth\r\n"
+           "KeyWord04=   \r\nKeyWord05=a  b\r\nKeyWord10=beyond\r\n");
+    FakeWindow window;
+    Load(window);
+    const std::vector<std::string> expected = {"first", "second", "fourth", "a  b"};
+    EXPECT_EQ(window.history, expected);
+    EXPECT_EQ(window.calls.back(), "ApplySearchKeys");
+
+    SaveSettings(window, AppSettings{}, iniPath_);
+    clsIniFile ini;
+    ini.pFileName = iniPath_;
+    const char* stored[] = {"first", "second", "fourth", "a  b", "", "", "", "", "", ""};
+    for (int n = 0; n < 10; ++n) {
+        const std::string key = "KeyWord0" + std::to_string(n);
+        EXPECT_EQ(ini.mGetString("Search", key, ""), stored[n]) << key;
+    }
+    EXPECT_NE(ReadBytes(iniPath_).find("KeyWord09=\r\n"), std::string::npos);
+}
+
+TEST_F(SettingsIOTest, TwelveHistoryEntriesSaveTen) {
+    FakeWindow window;
+    for (int i = 0; i < 12; ++i) {
+        window.history.push_back("entry" + std::to_string(i));
+    }
+    SaveSettings(window, AppSettings{}, iniPath_);
+    EXPECT_EQ(ReadBytes(iniPath_).find("entry10"), std::string::npos);
+
+    FakeWindow next;
+    Load(next);
+    const std::vector<std::string> firstTen(window.history.begin(), window.history.begin() + 10);
+    EXPECT_EQ(next.history, firstTen);
+}
+
+TEST_F(SettingsIOTest, AMaximizedOrMinimizedCloseKeepsTheLastNormalPlace) {
+    for (const auto state :
+         {SettingsWindow::WindowState::Maximized, SettingsWindow::WindowState::Minimized}) {
+        PutIni(
+            "[Settings]\r\nMainLeft=100\r\nMainTop=200\r\nMainWidth=8000\r\nMainHeight=6000\r\n");
+        FakeWindow window;
+        window.state = state;
+        window.left = -60;
+        window.width = 30000;
+        window.searchBar = true;
+        SaveSettings(window, AppSettings{}, iniPath_);
+
+        FakeWindow next;
+        Load(next);
+        EXPECT_EQ(next.left, 100);
+        EXPECT_EQ(next.top, 200);
+        EXPECT_EQ(next.width, 8000);
+        EXPECT_EQ(next.height, 6000);
+        EXPECT_TRUE(next.searchBar);
+    }
+}
+
+TEST_F(SettingsIOTest, AFileWrittenFromNothingHasTheKeysInOrder) {
+    FakeWindow window;
+    window.left = 1200;
+    window.top = 900;
+    window.width = 10380;
+    window.height = 8100;
+    window.searchBar = true;
+    window.history = {kKanji, "WK-ABC"};
+    AppSettings settings;
+    settings.OptPath = "/home/u/" + kKanji + "/";
+    settings.OptLine2 = false;
+    settings.TextFontItalic = true;
+    SaveSettings(window, settings, iniPath_);
+
+    const std::string expected = "[Settings]\r\n"
+                                 "MainLeft=1200\r\n"
+                                 "MainTop=900\r\n"
+                                 "MainWidth=10380\r\n"
+                                 "MainHeight=8100\r\n"
+                                 "[Option]\r\n"
+                                 "OptSearch=1\r\n"
+                                 "OptLine1=1\r\n"
+                                 "OptLine2=0\r\n"
+                                 "OptPath=/home/u/" +
+                                 Cp932(kKanji) +
+                                 "/\r\n"
+                                 "OptLinePos1=7\r\n"
+                                 "OptLinePos2=73\r\n"
+                                 "OptColCalc=1\r\n"
+                                 "OptDropCalc=1\r\n"
+                                 "OptCOMEPos=1\r\n"
+                                 "TextFontBold=False\r\n"
+                                 "TextFontItalic=True\r\n"
+                                 "TextFontName=" +
+                                 Cp932(kFontName) +
+                                 "\r\n"
+                                 "TextFontSize=9\r\n"
+                                 "TextFontStrikethru=False\r\n"
+                                 "TextFontUnderline=False\r\n"
+                                 "TextForeColor=-2147483640\r\n"
+                                 "PicBackColor=-2147483633\r\n"
+                                 "FunkKey0=F3\r\n"
+                                 "FunkKey1=F2\r\n"
+                                 "[Search]\r\n"
+                                 "KeyWord00=" +
+                                 Cp932(kKanji) +
+                                 "\r\n"
+                                 "KeyWord01=WK-ABC\r\n"
+                                 "KeyWord02=\r\n"
+                                 "KeyWord03=\r\n"
+                                 "KeyWord04=\r\n"
+                                 "KeyWord05=\r\n"
+                                 "KeyWord06=\r\n"
+                                 "KeyWord07=\r\n"
+                                 "KeyWord08=\r\n"
+                                 "KeyWord09=\r\n";
+    EXPECT_EQ(ReadBytes(iniPath_), expected);
+}
+
+TEST_F(SettingsIOTest, AFirstCloseMaximizedWritesNoSettingsSection) {
+    FakeWindow window;
+    window.state = SettingsWindow::WindowState::Maximized;
+    SaveSettings(window, AppSettings{}, iniPath_);
+    const std::string bytes = ReadBytes(iniPath_);
+    EXPECT_EQ(bytes.rfind("[Option]\r\nOptSearch=0\r\n", 0), 0u);
+    EXPECT_EQ(bytes.find("[Settings]"), std::string::npos);
+}
+
+TEST_F(SettingsIOTest, EverySettingSurvivesASaveAndALoad) {
+    AppSettings saved;
+    saved.OptLine1 = false;
+    saved.OptLine2 = false;
+    saved.OptPath = "/data/" + kKanji + "/";
+    saved.OptLinePos1 = 0;
+    saved.OptLinePos2 = 200;
+    saved.OptColCalc = false;
+    saved.OptDropCalc = false;
+    saved.OptCOMEPos = false;
+    saved.TextFontBold = true;
+    saved.TextFontItalic = true;
+    saved.TextFontName = kFontName;
+    saved.TextFontSize = 24;
+    saved.TextFontStrikethru = true;
+    saved.TextFontUnderline = true;
+    saved.TextForeColor = "16711680";
+    saved.PicBackColor = "255";
+    saved.FunkKey0 = "Shift + F3";
+    saved.FunkKey1 = "f3";
+    FakeWindow window;
+    window.left = 30;
+    window.top = -15;
+    window.width = 12000;
+    window.height = 9000;
+    window.history = {kKanji + " PIC X", "WK-ABC"};
+    SaveSettings(window, saved, iniPath_);
+
+    FakeWindow next;
+    next.searchBar = true;
+    const AppSettings loaded = Load(next);
+    ExpectSameSettings(loaded, saved);
+    EXPECT_EQ(next.left, 30);
+    EXPECT_EQ(next.top, -15);
+    EXPECT_EQ(next.width, 12000);
+    EXPECT_EQ(next.height, 9000);
+    EXPECT_FALSE(next.searchBar);
+    EXPECT_EQ(next.history, window.history);
+}
+
+TEST_F(SettingsIOTest, ASaveThatCannotWriteLeavesTheOldFile) {
+    const std::string before = "[Option]\r\nOptLinePos1=12\r\n";
+    PutIni(before);
+    platform::SetFileFaultInjector([](const std::string&, platform::FileOperation operation) {
+        return operation == platform::FileOperation::Write ? ENOSPC : 0;
+    });
+    FakeWindow window;
+    SaveSettings(window, AppSettings{}, iniPath_);
+    platform::SetFileFaultInjector(nullptr);
+    EXPECT_EQ(ReadBytes(iniPath_), before);
+}
+
+TEST_F(SettingsIOTest, ReadOptionSettingsFillsEveryFieldFromTheFileOrTheDefaults) {
+    PutIni("[Option]\r\nOptLinePos2=60\r\nTextFontSize=\r\nFunkKey1=F4\r\n");
+    clsIniFile ini;
+    ini.pFileName = iniPath_;
+    AppSettings defaults;
+    defaults.TextFontSize = 11;
+    defaults.OptPath = "/p/";
+    AppSettings settings;
+    settings.OptLine1 = false;
+    ReadOptionSettings(ini, defaults, settings);
+    AppSettings expected = defaults;
+    expected.OptLinePos2 = 60;
+    expected.FunkKey1 = "F4";
+    ExpectSameSettings(settings, expected);
+}
+
+TEST(ValueTextTest, NumbersReadWithSignFractionAndBlanks) {
+    struct Case {
+        const char* text;
+        std::optional<std::int16_t> expected;
+    };
+    const Case cases[] = {
+        {"0", 0},        {" 7 ", 7},           {"-7", -7},     {"+7", 7},   {"2.5", 2},
+        {"3.5", 4},      {"-2.5", -2},         {"0.5", 0},     {".6", 1},   {"32767.4", 32767},
+        {"32767.5", {}}, {"-32768.5", -32768}, {"-32769", {}}, {"", {}},    {"-", {}},
+        {"1.2.3", {}},   {"12abc", {}},        {"abc", {}},    {"1 2", {}}, {".", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReadInt16Text(c.text), c.expected) << '"' << c.text << '"';
+    }
+}
+
+} // namespace
+} // namespace zembro
