@@ -1,1 +1,147 @@
-int main() { return 0; }
+// zembro-count: the count without a window, for scripts, editors and build checks.
+#include "app/count/CountCommandLine.h"
+#include "app/count/CountRun.h"
+#include "engine/LayoutExport.h"
+#include "engine/SourceText.h"
+#include "platform/Cp932.h"
+#include "platform/Program.h"
+#include "platform/TextFile.h"
+#include "settings/SettingsIO.h"
+#include "settings/clsIniFile.h"
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zembro;
+using namespace zembro::count;
+
+constexpr int kExitClean = 0;
+constexpr int kExitRejected = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitFailed = 3;
+
+// The [Option] keys of the given settings file over the first-run defaults.
+bool LoadCountSettings(const CountOptions& options, const std::string& programFolder,
+                       AppSettings& settings) {
+    AppSettings defaults;
+    defaults.OptPath = platform::AddTrailingBackslash(programFolder);
+    settings = defaults;
+    if (!options.hasSettingsPath) {
+        return true;
+    }
+    // A named settings file that cannot be read must not silently give the defaults.
+    std::string bytes;
+    if (const platform::FileError error = platform::ReadWholeFile(options.settingsPath, bytes)) {
+        std::cerr << "zembro-count: cannot read settings file " << options.settingsPath << ": "
+                  << error.message << '\n';
+        return false;
+    }
+    clsIniFile ini;
+    ini.pFileName = options.settingsPath;
+    ReadOptionSettings(ini, defaults, settings);
+    return true;
+}
+
+// The source text as the window would hold it: a loaded file with its two header lines, or
+// standard input as pasted text.
+bool ReadCountInput(const std::string& file, const AppSettings& settings, std::u16string& text) {
+    if (file == "-") {
+        const std::string bytes((std::istreambuf_iterator<char>(std::cin)),
+                                std::istreambuf_iterator<char>());
+        // A text box holds pasted lines separated by CR LF.
+        text = NormaliseLineEnds(platform::Utf16FromUtf8(bytes));
+        return true;
+    }
+    std::string bytes;
+    if (const platform::FileError error = platform::ReadWholeFile(file, bytes)) {
+        std::cerr << "zembro-count: cannot read " << file << ": " << error.message << '\n';
+        return false;
+    }
+    text = BuildLoadedSourceText(platform::Utf16FromUtf8(file), platform::DecodeCp932(bytes),
+                                 settings.OptLinePos1);
+    return true;
+}
+
+int RunCountCommand(const CountOptions& options, const std::string& programFolder) {
+    AppSettings settings;
+    if (!LoadCountSettings(options, programFolder, settings)) {
+        return kExitUsage;
+    }
+    int status = kExitClean;
+    for (const std::string& file : options.files) {
+        std::u16string text;
+        if (!ReadCountInput(file, settings, text)) {
+            status = std::max(status, kExitUsage);
+            continue;
+        }
+        LayoutRecorder recorder;
+        const bool layout = options.mode == OutputMode::Layout;
+        const CountResult result =
+            CountSourceText(std::move(text), settings, options.mode == OutputMode::Log,
+                            layout ? &recorder : nullptr, std::cerr);
+        if (options.mode == OutputMode::Log && result.hasLog) {
+            std::cout << FormatLogText(result.logBytes);
+        }
+        if (result.failed) {
+            // The window program would end here; so does the counter.
+            std::cout.flush();
+            return kExitFailed;
+        }
+        switch (options.mode) {
+        case OutputMode::Totals:
+            std::cout << file << ',' << result.total << '\n';
+            break;
+        case OutputMode::Listing:
+            std::cout << FormatListingText(result.text);
+            break;
+        case OutputMode::Log:
+            break;
+        case OutputMode::Layout:
+            std::cout << (options.format == LayoutFormat::Json
+                              ? FormatLayoutJson(recorder.Rows(), file, result.total,
+                                                 result.errorSeen)
+                              : FormatLayoutCsv(recorder.Rows()));
+            break;
+        }
+        if (result.errorSeen) {
+            status = std::max(status, kExitRejected);
+        }
+    }
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        std::ios::sync_with_stdio(false);
+        const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+        const ParsedCommandLine parsed = ParseCountArguments(arguments);
+        if (!parsed.error.empty()) {
+            std::cerr << "zembro-count: " << parsed.error << "\n\n" << UsageText();
+            return kExitUsage;
+        }
+        if (parsed.options.help) {
+            std::cout << UsageText();
+            return kExitClean;
+        }
+        if (parsed.options.version) {
+            std::cout << "zembro-count " << platform::kVersion.major << '.'
+                      << platform::kVersion.minor << '.' << platform::kVersion.revision << '\n';
+            return kExitClean;
+        }
+        const int status =
+            RunCountCommand(parsed.options, platform::ProgramFolder(argc > 0 ? argv[0] : nullptr));
+        std::cout.flush();
+        return std::cout ? status : kExitFailed;
+    } catch (const std::exception& error) {
+        std::cerr << "zembro-count: " << error.what() << '\n';
+        return kExitFailed;
+    }
+}

@@ -1,0 +1,114 @@
+#include "app/count/CountCommandLine.h"
+
+#include <optional>
+
+namespace zembro::count {
+
+namespace {
+
+// The value of "--name VALUE" or "--name=VALUE"; advances index past a separate value.
+std::optional<std::string> TakeOptionValue(const std::vector<std::string>& arguments,
+                                           std::size_t& index, std::string_view name) {
+    const std::string& argument = arguments[index];
+    if (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 &&
+        argument[name.size()] == '=') {
+        return argument.substr(name.size() + 1);
+    }
+    if (index + 1 >= arguments.size()) {
+        return std::nullopt;
+    }
+    ++index;
+    return arguments[index];
+}
+
+bool IsOption(const std::string& argument, std::string_view name) {
+    return argument == name ||
+           (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 &&
+            argument[name.size()] == '=');
+}
+
+} // namespace
+
+ParsedCommandLine ParseCountArguments(const std::vector<std::string>& arguments) {
+    ParsedCommandLine parsed;
+    CountOptions& options = parsed.options;
+    int modeOptions = 0;
+    bool formatGiven = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+            options.files.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
+        } else if (argument == "--listing") {
+            options.mode = OutputMode::Listing;
+            ++modeOptions;
+        } else if (argument == "--log") {
+            options.mode = OutputMode::Log;
+            ++modeOptions;
+        } else if (argument == "--layout") {
+            options.mode = OutputMode::Layout;
+            ++modeOptions;
+        } else if (IsOption(argument, "--settings")) {
+            const auto value = TakeOptionValue(arguments, i, "--settings");
+            if (!value) {
+                parsed.error = "--settings needs the path of a settings file";
+                return parsed;
+            }
+            options.hasSettingsPath = true;
+            options.settingsPath = *value;
+        } else if (IsOption(argument, "--format")) {
+            const auto value = TakeOptionValue(arguments, i, "--format");
+            if (value && *value == "csv") {
+                options.format = LayoutFormat::Csv;
+            } else if (value && *value == "json") {
+                options.format = LayoutFormat::Json;
+            } else {
+                parsed.error = "--format takes csv or json";
+                return parsed;
+            }
+            formatGiven = true;
+        } else {
+            parsed.error = "unknown option " + argument;
+            return parsed;
+        }
+    }
+    if (options.help || options.version) {
+        return parsed;
+    }
+    if (modeOptions > 1) {
+        parsed.error = "--listing, --log and --layout exclude each other";
+    } else if (formatGiven && options.mode != OutputMode::Layout) {
+        parsed.error = "--format belongs to --layout";
+    } else if (options.files.empty()) {
+        parsed.error = "no FILE given";
+    } else if (options.mode != OutputMode::Totals && options.files.size() > 1) {
+        parsed.error = "--listing, --log and --layout take one FILE";
+    }
+    return parsed;
+}
+
+std::string UsageText() {
+    return "Usage: zembro-count [--listing | --log | --layout [--format csv|json]]\n"
+           "                    [--settings INI] FILE...\n"
+           "Counts the bytes of the COBOL data description entries of each FILE and prints\n"
+           "FILE,total per file. A FILE of - reads pasted text (UTF-8) from standard input.\n"
+           "\n"
+           "  --listing        print the listing with each entry's start position (one FILE)\n"
+           "  --log            run in debug mode and print the whole log (one FILE)\n"
+           "  --layout         print each entry's position and length (one FILE)\n"
+           "  --format FORMAT  csv (default) or json, with --layout\n"
+           "  --settings INI   take the [Option] keys of a Zembro.ini file\n"
+           "  --help           print this text\n"
+           "  --version        print the version\n"
+           "\n"
+           "Exit status: 0 no line rejected, 1 a line rejected, 2 usage error or unreadable\n"
+           "file, 3 the count failed unexpectedly.\n";
+}
+
+} // namespace zembro::count

@@ -1,0 +1,33 @@
+// The command-line grammar of zembro-count.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zembro::count {
+
+enum class OutputMode { Totals, Listing, Log, Layout };
+enum class LayoutFormat { Csv, Json };
+
+struct CountOptions {
+    OutputMode mode = OutputMode::Totals;
+    LayoutFormat format = LayoutFormat::Csv;
+    bool hasSettingsPath = false;
+    std::string settingsPath;
+    std::vector<std::string> files; // as given; "-" is standard input
+    bool help = false;
+    bool version = false;
+};
+
+struct ParsedCommandLine {
+    CountOptions options;
+    std::string error; // empty when the arguments are valid
+};
+
+// Parses the arguments after the program's name. "--" ends the options.
+ParsedCommandLine ParseCountArguments(const std::vector<std::string>& arguments);
+
+// The usage text printed by --help and after a usage error.
+std::string UsageText();
+
+} // namespace zembro::count

@@ -1,0 +1,119 @@
+#include "app/count/CountRun.h"
+
+#include "engine/Engine.h"
+#include "platform/Clock.h"
+#include "platform/Cp932.h"
+#include "platform/Program.h"
+#include "platform/TextFile.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace zembro::count {
+
+namespace {
+
+// A folder of the run's own, so counts running side by side never share work files.
+class PrivateFolder {
+public:
+    PrivateFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
+        if (pattern.back() != '/') {
+            pattern += '/';
+        }
+        pattern += "zembro-count.XXXXXX";
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        } else {
+            error_ = std::error_code(errno, std::generic_category());
+        }
+    }
+    ~PrivateFolder() {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    const std::error_code& Error() const { return error_; }
+
+private:
+    std::string path_;
+    std::error_code error_;
+};
+
+} // namespace
+
+CountHost::CountHost(std::u16string text, std::ostream& messages)
+    : text_(std::move(text)), messages_(messages) {}
+
+MessageAnswer CountHost::ShowMessage(std::u16string_view text, MessageIcon,
+                                     MessageButtons buttons) {
+    messages_ << "Zembro: " << platform::Utf8FromUtf16(ToLfLineEnds(text)) << '\n';
+    messages_.flush();
+    // No one can answer: take the default button.
+    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+}
+
+CountResult CountSourceText(std::u16string text, const AppSettings& settings, bool debugMode,
+                            LayoutObserver* observer, std::ostream& messages) {
+    CountResult result;
+    PrivateFolder folder;
+    if (folder.Path().empty()) {
+        messages << "zembro-count: cannot create a temporary folder: " << folder.Error().message()
+                 << '\n';
+        result.failed = true;
+        return result;
+    }
+
+    CountHost host(std::move(text), messages);
+    platform::SystemClock clock;
+    Engine engine(host, settings, folder.Path(), clock);
+    engine.State().DebugMode = debugMode;
+    engine.SetLayoutObserver(observer);
+    engine.StartCount();
+
+    result.failed = engine.ProgramEndRequested() || host.HasEndBeenRequested();
+    result.total = engine.State().TotalBytes;
+    result.errorSeen = engine.State().ErrorSeen;
+    result.text = host.Text();
+    const std::string logPath = engine.FilePath(kLogFileName);
+    if (platform::PathExists(logPath)) {
+        result.hasLog = !platform::ReadWholeFile(logPath, result.logBytes);
+    }
+    return result;
+}
+
+std::u16string ToLfLineEnds(std::u16string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+            }
+            out += u'\n';
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string FormatListingText(std::u16string_view text) {
+    std::string out = platform::Utf8FromUtf16(ToLfLineEnds(text));
+    out += '\n';
+    return out;
+}
+
+std::string FormatLogText(std::string_view cp932Bytes) {
+    return platform::Utf8FromUtf16(ToLfLineEnds(platform::DecodeCp932(cp932Bytes)));
+}
+
+} // namespace zembro::count

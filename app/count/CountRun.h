@@ -1,0 +1,68 @@
+// One count of zembro-count: the engine run without a window, in a private folder.
+#pragma once
+
+#include "engine/EngineHost.h"
+#include "engine/Layout.h"
+#include "settings/AppSettings.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace zembro::count {
+
+// The host of a count without a window: the source text lives in a string, message boxes
+// are written to standard error as UTF-8 and answered with their default button, and an
+// end of the program is recorded for the caller to act on.
+class CountHost final : public EngineHost {
+public:
+    CountHost(std::u16string text, std::ostream& messages);
+
+    std::u16string SourceText() override { return text_; }
+    void SetSourceText(std::u16string_view text) override { text_ = text; }
+    void subFontStsSetting() override {}
+    void SetStatusText(std::u16string_view text) override { status_ = text; }
+    void SetBusyPointer(bool) override {}
+    MessageAnswer ShowMessage(std::u16string_view text, MessageIcon icon,
+                              MessageButtons buttons) override;
+    bool BatchMode() override { return false; }
+    std::u16string BatchPath() override { return {}; }
+    void CloseMainWindow() override { closeRequested_ = true; }
+    void EndProgram() override { endRequested_ = true; }
+
+    const std::u16string& Text() const { return text_; }
+    const std::u16string& StatusText() const { return status_; }
+    bool HasEndBeenRequested() const { return endRequested_ || closeRequested_; }
+
+private:
+    std::u16string text_;
+    std::u16string status_;
+    std::ostream& messages_;
+    bool endRequested_ = false;
+    bool closeRequested_ = false;
+};
+
+struct CountResult {
+    bool failed = false; // the count ended unexpectedly; its message went to standard error
+    std::int32_t total = 0;
+    bool errorSeen = false;
+    std::u16string text;  // the source text after the count
+    std::string logBytes; // Zembro.log of the run (code page 932), when one was written
+    bool hasLog = false;
+};
+
+// Runs the Start command on text in a private temporary folder under $TMPDIR (or /tmp),
+// removed afterwards. debugMode makes the run write its log. observer may be null.
+CountResult CountSourceText(std::u16string text, const AppSettings& settings, bool debugMode,
+                            LayoutObserver* observer, std::ostream& messages);
+
+// The source box text for output: UTF-8, CR LF as LF, one LF after the last line.
+std::string FormatListingText(std::u16string_view text);
+
+// The log for output: decoded from code page 932, UTF-8, CR LF as LF.
+std::string FormatLogText(std::string_view cp932Bytes);
+
+// Lines ended by CR LF or a lone CR as lines ended by LF.
+std::u16string ToLfLineEnds(std::u16string_view text);
+
+} // namespace zembro::count

@@ -1,0 +1,86 @@
+#include "app/count/CountCommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace zembro::count {
+namespace {
+
+struct ValidCase {
+    std::vector<std::string> arguments;
+    OutputMode mode;
+    LayoutFormat format;
+    std::vector<std::string> files;
+    std::string settingsPath;
+};
+
+TEST(ParseCountArguments, AcceptsTheDocumentedForms) {
+    const ValidCase cases[] = {
+        {{"a.cbl"}, OutputMode::Totals, LayoutFormat::Csv, {"a.cbl"}, ""},
+        {{"a.cbl", "-", "b.cbl"},
+         OutputMode::Totals,
+         LayoutFormat::Csv,
+         {"a.cbl", "-", "b.cbl"},
+         ""},
+        {{"--listing", "a.cbl"}, OutputMode::Listing, LayoutFormat::Csv, {"a.cbl"}, ""},
+        {{"--log", "-"}, OutputMode::Log, LayoutFormat::Csv, {"-"}, ""},
+        {{"--settings", "z.ini", "a.cbl"},
+         OutputMode::Totals,
+         LayoutFormat::Csv,
+         {"a.cbl"},
+         "z.ini"},
+        {{"--settings=z.ini", "a.cbl"}, OutputMode::Totals, LayoutFormat::Csv, {"a.cbl"}, "z.ini"},
+        {{"--layout", "--format", "json", "a.cbl"},
+         OutputMode::Layout,
+         LayoutFormat::Json,
+         {"a.cbl"},
+         ""},
+        {{"--layout", "--format=csv", "a.cbl"},
+         OutputMode::Layout,
+         LayoutFormat::Csv,
+         {"a.cbl"},
+         ""},
+        {{"a.cbl", "--listing"}, OutputMode::Listing, LayoutFormat::Csv, {"a.cbl"}, ""},
+        {{"--", "--listing"}, OutputMode::Totals, LayoutFormat::Csv, {"--listing"}, ""},
+    };
+    for (const ValidCase& c : cases) {
+        const ParsedCommandLine parsed = ParseCountArguments(c.arguments);
+        SCOPED_TRACE(c.arguments.front());
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.mode, c.mode);
+        EXPECT_EQ(parsed.options.format, c.format);
+        EXPECT_EQ(parsed.options.files, c.files);
+        EXPECT_EQ(parsed.options.settingsPath, c.settingsPath);
+        EXPECT_EQ(parsed.options.hasSettingsPath, !c.settingsPath.empty());
+    }
+}
+
+TEST(ParseCountArguments, RejectsUsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--listing"},
+        {"--bogus", "a.cbl"},
+        {"--listing", "a.cbl", "b.cbl"},
+        {"--log", "a.cbl", "b.cbl"},
+        {"--layout", "a.cbl", "b.cbl"},
+        {"--listing", "--log", "a.cbl"},
+        {"--layout", "--listing", "a.cbl"},
+        {"--format", "json", "a.cbl"},
+        {"--layout", "--format", "xml", "a.cbl"},
+        {"--layout", "--format"},
+        {"a.cbl", "--settings"},
+    };
+    for (const auto& arguments : cases) {
+        EXPECT_NE(ParseCountArguments(arguments).error, "")
+            << "accepted: " << ::testing::PrintToString(arguments);
+    }
+}
+
+TEST(ParseCountArguments, HelpAndVersionNeedNoFile) {
+    EXPECT_TRUE(ParseCountArguments({"--help"}).options.help);
+    EXPECT_EQ(ParseCountArguments({"--help"}).error, "");
+    EXPECT_TRUE(ParseCountArguments({"--version"}).options.version);
+    EXPECT_EQ(ParseCountArguments({"--version"}).error, "");
+}
+
+} // namespace
+} // namespace zembro::count

@@ -1,0 +1,383 @@
+// Runs the built zembro-count on the fixture files, as a script would.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFileBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (const char ch : text) {
+        quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+    }
+    return quoted + "'";
+}
+
+// "cd DIR && " followed by start.
+std::string ShellCommandIn(const fs::path& dir, std::string_view start) {
+    std::string command = "cd ";
+    command += ShellQuote(dir.string());
+    command += " && ";
+    command += start;
+    return command;
+}
+
+std::vector<std::string> CountCommandWords(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{ZEMBRO_COUNT_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+}
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs zembro-count in a scratch copy of the fixtures folder, so relative FILE names (which
+// appear in the listing's header line) are short and stable.
+class CountToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               (std::string("zembro-app-") + info->name() + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "tmp");
+        for (const auto& entry : fs::directory_iterator(ZEMBRO_APP_FIXTURES)) {
+            fs::copy_file(entry.path(), dir_ / entry.path().filename());
+        }
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    RunResult Run(const std::vector<std::string>& arguments, const std::string& input = "") {
+        WriteFileBytes(dir_ / "stdin.txt", input);
+        std::string command = ShellCommandIn(dir_, "TMPDIR=");
+        command += ShellQuote((dir_ / "tmp").string());
+        for (const std::string& word : CountCommandWords(arguments)) {
+            command += ' ';
+            command += ShellQuote(word);
+        }
+        command += " <stdin.txt >stdout.txt 2>stderr.txt";
+        const int raw = std::system(command.c_str());
+        RunResult result;
+        result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        result.out = ReadFileBytes(dir_ / "stdout.txt");
+        result.err = ReadFileBytes(dir_ / "stderr.txt");
+        return result;
+    }
+
+    std::string Fixture(const std::string& name) { return ReadFileBytes(dir_ / name); }
+
+    // Every private folder of a run is gone once it ends.
+    bool HasLeftovers() { return !fs::is_empty(dir_ / "tmp"); }
+
+    fs::path dir_;
+};
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(CountToolTest, PrintsFileAndTotalPerFile) {
+    const RunResult r = Run({"welcome.cbl", "nested.cbl", "two-records.cbl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "welcome.cbl,22\nnested.cbl,25\ntwo-records.cbl,7\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(HasLeftovers());
+}
+
+TEST_F(CountToolTest, ReadsPastedTextFromStandardInput) {
+    // Pasted text has no header lines; LF line ends become the box's CR LF.
+    std::string pasted = Fixture("welcome.cbl");
+    pasted.erase(std::remove(pasted.begin(), pasted.end(), '\r'), pasted.end());
+    const RunResult r = Run({"-"}, pasted);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "-,22\n");
+
+    const RunResult listing = Run({"--listing", "-"}, pasted);
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    EXPECT_EQ(listing.out, Fixture("welcome-pasted.listing"));
+}
+
+TEST_F(CountToolTest, ListingCarriesThePositions) {
+    const RunResult r = Run({"--listing", "welcome.cbl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Fixture("welcome.listing"));
+    EXPECT_FALSE(HasLeftovers());
+}
+
+TEST_F(CountToolTest, ListingWithoutPositionExpansionIsTheCountedText) {
+    const RunResult r = Run({"--listing", "--settings", "colcalc-off.ini", "welcome.cbl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string expected = "******* welcome.cbl *******\n"
+                           "----+-*--1----+----2----+----3----+----4----+----5----+----6----+--"
+                           "--7--******\n" +
+                           Fixture("welcome.cbl") + "\n";
+    expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
+    EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(CountToolTest, LogHoldsTheStep3Section) {
+    const RunResult r = Run({"--log", "welcome.cbl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find('\r'), std::string::npos);
+    const std::regex time("\\d\\d:\\d\\d:\\d\\d");
+    const std::string log = std::regex_replace(r.out, time, "hh:mm:ss");
+    const std::string section = std::regex_replace(Fixture("welcome-step3.log"), time, "hh:mm:ss");
+    EXPECT_NE(log.find(section), std::string::npos) << log;
+    EXPECT_NE(log.find("<<< Total 22 Byte >>>"), std::string::npos) << log;
+    EXPECT_FALSE(HasLeftovers());
+}
+
+TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;     // exact standard output
+        std::string errPart; // part of standard error ("" when it must be empty)
+    };
+    const Case cases[] = {
+        {{"welcome.cbl"}, 0, "welcome.cbl,22\n", ""},
+        // The rejected line is reported, the rest still counted and printed.
+        {{"rejected.cbl"}, 1, "rejected.cbl,3\n", "Zembro: "},
+        {{"rejected.cbl", "welcome.cbl"}, 1, "rejected.cbl,3\nwelcome.cbl,22\n", "Zembro: "},
+        {{}, 2, "", "no FILE"},
+        {{"--bogus", "welcome.cbl"}, 2, "", "--bogus"},
+        {{"--listing", "welcome.cbl", "nested.cbl"}, 2, "", "one FILE"},
+        {{"--log", "welcome.cbl", "nested.cbl"}, 2, "", "one FILE"},
+        {{"missing.cbl"}, 2, "", "missing.cbl"},
+        {{"missing.cbl", "welcome.cbl"}, 2, "welcome.cbl,22\n", "missing.cbl"},
+        {{"--settings", "missing.ini", "welcome.cbl"}, 2, "", "missing.ini"},
+        {{"--settings", "start-column-zero.ini", "welcome.cbl"}, 3, "", "Zembro: "},
+        {{"--help"}, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const RunResult r = Run(c.arguments);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        if (c.arguments != std::vector<std::string>{"--help"}) {
+            EXPECT_EQ(r.out, c.out);
+        }
+        if (c.errPart.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_FALSE(HasLeftovers());
+}
+
+TEST_F(CountToolTest, UnexpectedErrorShowsTheEngineMessage) {
+    const RunResult r = Run({"--settings", "start-column-zero.ini", "welcome.cbl"});
+    EXPECT_EQ(r.status, 3);
+    // The stop box of Step 2, first line copied from the engine's text.
+    EXPECT_NE(r.err.find("予期せぬエラーが発生しました"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CountToolTest, HelpAndVersion) {
+    const RunResult help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: zembro-count", 0), 0u) << help.out;
+    const RunResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "zembro-count 2.3.0\n");
+}
+
+// Fields of one CSV row (RFC 4180 quoting), for reading the tool's output back.
+std::vector<std::string> SplitCsvRow(const std::string& row) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const char ch = row[i];
+        if (quoted && ch == '"' && i + 1 < row.size() && row[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (ch == '"') {
+            quoted = !quoted;
+        } else if (ch == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += ch;
+        }
+    }
+    return fields;
+}
+
+// The layout rows of one run, keyed by name: position, length, occurs, total, kind.
+struct LayoutCase {
+    const char* file;
+    std::vector<std::string> rows; // CSV rows after the header, in order
+};
+
+TEST_F(CountToolTest, LayoutCsvFollowsTheWalk) {
+    const LayoutCase cases[] = {
+        {"welcome.cbl",
+         {"3,1,WORK-AREA,group,1,22,1,22,", "4,3,WK-AAA,elementary,1,5,1,5,X(5)",
+          "5,3,WK-BBB,elementary,6,4,3,12,X(4)", "6,3,WK-CCC,elementary,18,5,1,5,S9(9)"}},
+        {"nested.cbl",
+         {"3,1,TBL,group,1,25,1,25,", "4,5,ROW,group,1,8,3,24,", "5,10,CELL,group,1,2,4,8,",
+          "6,15,FLD,elementary,1,2,1,2,X(2)", "7,5,NXT,elementary,25,1,1,1,X"}},
+        {"redefines.cbl",
+         {"3,1,REC,group,1,7,1,7,", "4,5,A,elementary,1,4,1,4,X(4)", "5,5,B,ignored,,,1,,",
+          "6,10,B1,ignored,,,1,,", "7,10,B2,ignored,,,1,,", "8,5,C,elementary,5,3,1,3,9(3)"}},
+        {"two-records.cbl",
+         {"3,1,R1,group,1,3,1,3,", "4,5,F1,elementary,1,3,1,3,X(3)", "5,1,R2,group,4,4,1,4,",
+          "6,5,F2,elementary,4,2,2,4,X(2)"}},
+        {"level-zero.cbl", {"3,1,R,group,1,2,1,2,", "4,5,F,elementary,1,2,1,2,X(2)"}},
+        {"quoting.cbl",
+         {"3,1,R,group,1,3,1,3,", "4,5,\"A,B\",elementary,1,2,1,2,X(2)",
+          "5,5,\"Q\"\"T\",elementary,3,1,1,1,X"}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        const RunResult r = Run({"--layout", c.file});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> expected = {
+            "line,level,name,kind,position,length,occurs,total,picture"};
+        expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+        EXPECT_EQ(SplitLines(r.out), expected);
+        EXPECT_EQ(r.out.size() - r.out.find_last_of('\n'), 1u); // ends with a record end
+        // The records' totals add up to what the plain run counts.
+        long long recordBytes = 0;
+        for (const std::string& row : c.rows) {
+            const std::vector<std::string> fields = SplitCsvRow(row);
+            if (fields[1] == "1") {
+                recordBytes += std::stoll(fields[7]);
+            }
+        }
+        EXPECT_EQ(Run({c.file}).out,
+                  std::string(c.file) + "," + std::to_string(recordBytes) + "\n");
+    }
+}
+
+TEST_F(CountToolTest, LayoutJsonCarriesTotalsAndNulls) {
+    const RunResult r = Run({"--layout", "--format", "json", "redefines.cbl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = SplitLines(r.out);
+    const std::vector<std::string> expected = {
+        "{\"file\":\"redefines.cbl\",\"total\":7,\"errorSeen\":false,\"entries\":[",
+        "{\"line\":3,\"level\":1,\"name\":\"REC\",\"kind\":\"group\",\"position\":1,\"length\":7,"
+        "\"occurs\":1,\"total\":7,\"picture\":null},",
+        "{\"line\":4,\"level\":5,\"name\":\"A\",\"kind\":\"elementary\",\"position\":1,"
+        "\"length\":4,\"occurs\":1,\"total\":4,\"picture\":\"X(4)\"},",
+        "{\"line\":5,\"level\":5,\"name\":\"B\",\"kind\":\"ignored\",\"position\":null,"
+        "\"length\":null,\"occurs\":1,\"total\":null,\"picture\":null},",
+        "{\"line\":6,\"level\":10,\"name\":\"B1\",\"kind\":\"ignored\",\"position\":null,"
+        "\"length\":null,\"occurs\":1,\"total\":null,\"picture\":null},",
+        "{\"line\":7,\"level\":10,\"name\":\"B2\",\"kind\":\"ignored\",\"position\":null,"
+        "\"length\":null,\"occurs\":1,\"total\":null,\"picture\":null},",
+        "{\"line\":8,\"level\":5,\"name\":\"C\",\"kind\":\"elementary\",\"position\":5,"
+        "\"length\":3,\"occurs\":1,\"total\":3,\"picture\":\"9(3)\"}",
+        "]}",
+    };
+    EXPECT_EQ(lines, expected);
+
+    const RunResult rejected = Run({"--layout", "--format=json", "rejected.cbl"});
+    EXPECT_EQ(rejected.status, 1);
+    EXPECT_EQ(rejected.out.rfind("{\"file\":\"rejected.cbl\",\"total\":3,\"errorSeen\":true,", 0),
+              0u)
+        << rejected.out;
+}
+
+} // namespace
+
+namespace {
+
+// One field as both sides see it: level, name, length of one occurrence, offset in its record.
+struct FieldPlace {
+    int level;
+    std::string name;
+    long long length;
+    long long offset;
+    bool operator==(const FieldPlace&) const = default;
+};
+
+void PrintTo(const FieldPlace& f, std::ostream* os) {
+    *os << f.level << ' ' << f.name << " len " << f.length << " at " << f.offset;
+}
+
+TEST_F(CountToolTest, LayoutPositionsAgreeWithGnuCobol) {
+    if (std::system("command -v cobc >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "cobc is not installed";
+    }
+    // The copybook as the working storage of a fixed-format program.
+    std::string copybook = Fixture("crosscheck.cpy");
+    copybook.erase(std::remove(copybook.begin(), copybook.end(), '\r'), copybook.end());
+    WriteFileBytes(dir_ / "xcheck.cbl", "       IDENTIFICATION DIVISION.\n"
+                                        "       PROGRAM-ID. XCHECK.\n"
+                                        "       DATA DIVISION.\n"
+                                        "       WORKING-STORAGE SECTION.\n" +
+                                            copybook +
+                                            "       PROCEDURE DIVISION.\n"
+                                            "           STOP RUN.\n");
+    const std::string compile =
+        ShellCommandIn(dir_, "cobc -std=ibm -C -fdump=ALL -o xcheck.c xcheck.cbl 2>/dev/null");
+    ASSERT_EQ(std::system(compile.c_str()), 0);
+
+    // cob_dump_field_ext (level, "NAME", COB_SET_FLD(f0, length, b_N + offset, ...
+    std::vector<FieldPlace> expected;
+    const std::string generated = Fixture("xcheck.c");
+    const std::regex dump(
+        R"re(cob_dump_field(?:_ext)?\s*\(\s*(\d+),\s*"([^"]+)",\s*COB_SET_FLD\(\w+,\s*(\d+),\s*b_\d+(?:\s*\+\s*(\d+))?)re");
+    for (auto it = std::sregex_iterator(generated.begin(), generated.end(), dump);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        expected.push_back(
+            {std::stoi(m[1]), m[2], std::stoll(m[3]), m[4].matched ? std::stoll(m[4]) : 0});
+    }
+    ASSERT_GT(expected.size(), 10u);
+
+    const RunResult r = Run({"--layout", "crosscheck.cpy"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // cobc lists neither condition names nor redefining entries; each record starts at 0.
+    std::vector<FieldPlace> actual;
+    long long recordPosition = 1;
+    const std::vector<std::string> lines = SplitLines(r.out);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = SplitCsvRow(lines[i]);
+        ASSERT_EQ(f.size(), 9u) << lines[i];
+        if (f[3] == "ignored" || f[1] == "88") {
+            continue;
+        }
+        const long long position = std::stoll(f[4]);
+        if (f[1] == "1") {
+            recordPosition = position;
+        }
+        actual.push_back({std::stoi(f[1]), f[2], std::stoll(f[5]), position - recordPosition});
+    }
+    EXPECT_EQ(actual, expected);
+}
+
+} // namespace
