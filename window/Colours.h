@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace zembro {
 
@@ -11,5 +13,9 @@ namespace zembro {
 QColor ColourFromReference(std::int32_t reference);
 // The plain 0x00BBGGRR reference of a colour (never a system colour).
 std::int32_t ReferenceFromColour(const QColor& colour);
+
+// A colour reference held as decimal text, as the settings keep it: blanks around it allowed,
+// a sign, digits, within 32 bits. Nothing for any other text.
+std::optional<std::int32_t> ColourReferenceFromText(std::string_view text);
 
 } // namespace zembro

@@ -1,1 +1,112 @@
-// placeholder
+#include "window/DialogSeam.h"
+
+#include "settings/Pickers.h"
+#include "window/FileFilter.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <cstdio>
+
+namespace zembro {
+
+namespace {
+
+// On the offscreen platform nobody can answer a dialog: boxes go to standard error and take
+// their default answer, so a batch run or a test never waits.
+bool IsOffscreen() {
+    return QGuiApplication::platformName() == QStringLiteral("offscreen");
+}
+
+QString DisplayText(const QString& text) {
+    QString display = text;
+    display.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    display.replace(u'\r', u'\n');
+    return display;
+}
+
+QMessageBox::Icon QtIcon(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::Critical:
+        return QMessageBox::Critical;
+    case MessageIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class QtDialogs final : public DialogSeam {
+public:
+    MessageAnswer ShowMessage(QWidget* owner, const QString& text, MessageIcon icon,
+                              MessageButtons buttons) override {
+        const MessageAnswer defaultAnswer =
+            buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+        if (IsOffscreen()) {
+            std::fprintf(stderr, "Zembro: %s\n", DisplayText(text).toLocal8Bit().constData());
+            return defaultAnswer;
+        }
+        QMessageBox box(QtIcon(icon), QStringLiteral("Zembro"), DisplayText(text),
+                        buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
+                                                         : QMessageBox::Ok,
+                        owner);
+        box.setDefaultButton(buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::Ok);
+        const int result = box.exec();
+        if (buttons == MessageButtons::YesNo) {
+            return result == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+        }
+        return MessageAnswer::Ok;
+    }
+
+    QString ShowOpenDialog(QWidget* owner, const OpenDialogRequest& request) override {
+        if (IsOffscreen()) {
+            std::fprintf(stderr, "Zembro: %s (no display: cancelled)\n",
+                         request.title.toLocal8Bit().constData());
+            return {};
+        }
+        QFileDialog dialog(owner, request.title, request.initialDir,
+                           QtFilterFromWindowsFilter(request.filter));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (!request.defaultExt.isEmpty()) {
+            dialog.setDefaultSuffix(request.defaultExt);
+        }
+        if (dialog.exec() != QDialog::Accepted) {
+            return {};
+        }
+        const QStringList files = dialog.selectedFiles();
+        return files.isEmpty() ? QString() : files.first();
+    }
+
+    std::int32_t ShowColorDialog(QWidget* owner, std::int32_t initialColour) override {
+        return RunColorPicker(owner, initialColour);
+    }
+
+    std::optional<FontChoice> ShowFontDialog(QWidget* owner, const FontRequest& request) override {
+        return RunFontPicker(owner, request);
+    }
+};
+
+QtDialogs& RealDialogs() {
+    static QtDialogs dialogs;
+    return dialogs;
+}
+
+DialogSeam* g_installed = nullptr;
+
+} // namespace
+
+DialogSeam& Dialogs() {
+    return g_installed != nullptr ? *g_installed : RealDialogs();
+}
+
+void SetDialogs(DialogSeam* seam) {
+    g_installed = seam;
+}
+
+} // namespace zembro

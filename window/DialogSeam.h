@@ -2,23 +2,23 @@
 // one shows Qt dialogs; tests install a scripted one that answers and records what was asked.
 #pragma once
 
+#include "engine/EngineHost.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-#include "engine/EngineHost.h"
-
 class QWidget;
 
 namespace zembro {
 
 struct OpenDialogRequest {
-    QString filter;      // the filter pairs, Windows form: "Name(*.A;*.B)\0*.A;*.B\0...\0\0"
-    QString initialDir;  // the folder the dialog starts in
+    QString filter;     // the filter pairs, Windows form: "Name(*.A;*.B)\0*.A;*.B\0...\0\0"
+    QString initialDir; // the folder the dialog starts in
     QString title;
-    unsigned flags = 0;  // the OFN_* flag word
+    unsigned flags = 0; // the OFN_* flag word
     QString defaultExt;
 };
 
@@ -54,7 +54,8 @@ public:
     // The chosen colour reference, or -1 when cancelled.
     virtual std::int32_t ShowColorDialog(QWidget* owner, std::int32_t initialColour) = 0;
     // The choice, or nothing when cancelled.
-    virtual std::optional<FontChoice> ShowFontDialog(QWidget* owner, const FontRequest& request) = 0;
+    virtual std::optional<FontChoice> ShowFontDialog(QWidget* owner,
+                                                     const FontRequest& request) = 0;
 };
 
 // The seam every window uses; the real Qt dialogs unless a test has installed its own.

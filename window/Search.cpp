@@ -1,0 +1,99 @@
+#include "window/Search.h"
+
+namespace zembro {
+
+namespace {
+
+bool IsBlankOnly(const QString& entry) {
+    // A blank is U+0020 only.
+    for (const QChar ch : entry) {
+        if (ch != u' ') {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString FromView(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+void UpdateSearchHistory(QStringList& history, const QString& text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    for (qsizetype i = 0; i < history.size();) {
+        if (IsBlankOnly(history[i]) || history[i].compare(text, Qt::CaseInsensitive) == 0) {
+            history.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    history.insert(0, text);
+}
+
+qsizetype FindNextOccurrence(const QString& text, const QString& needle, qsizetype caret,
+                             const QString& selectedText) {
+    if (needle.isEmpty() || caret < 0) {
+        return -1;
+    }
+    // 1-based start just after the caret; skip the occurrence that is selected now.
+    qsizetype start = caret + 1;
+    if (selectedText.compare(needle, Qt::CaseInsensitive) == 0) {
+        start += 1;
+    }
+    if (start - 1 > text.size()) {
+        return -1;
+    }
+    return text.indexOf(needle, start - 1, Qt::CaseInsensitive);
+}
+
+qsizetype FindPreviousOccurrence(const QString& text, const QString& needle, qsizetype caret) {
+    if (needle.isEmpty() || caret < 0) {
+        return -1;
+    }
+    qsizetype limit = caret + needle.size() - 1;
+    if (limit > text.size() - 1) {
+        limit = text.size() - 1;
+    }
+    const qsizetype lastStart = limit - needle.size();
+    if (limit < 1 || lastStart < 0) {
+        return -1;
+    }
+    return text.lastIndexOf(needle, lastStart, Qt::CaseInsensitive);
+}
+
+const SearchKeyName& LookUpSearchKeyName(const QString& name) {
+    for (const auto& row : kSearchKeyNames) {
+        if (name.compare(FromView(row.name), Qt::CaseInsensitive) == 0) {
+            return row;
+        }
+    }
+    return kSearchKeyFallback;
+}
+
+QString RelabelSearchCaption(const QString& caption, const SearchKeyName& row) {
+    return caption.left(1) + FromView(row.captionSuffix);
+}
+
+QString RelabelSearchToolTip(const QString& toolTip, const SearchKeyName& row) {
+    return toolTip.left(3) + FromView(row.toolTipSuffix);
+}
+
+SearchAction SearchActionForKey(SearchKey released, const std::array<SearchKey, 2>& bindings,
+                                KeySource source) {
+    if (released == bindings[1]) {
+        return SearchAction::Previous;
+    }
+    if (released == bindings[0]) {
+        return SearchAction::Next;
+    }
+    if (source == KeySource::SearchCombo && released.code == kVirtualKeyEnter) {
+        return SearchAction::Next;
+    }
+    return SearchAction::None;
+}
+
+} // namespace zembro
