@@ -1,0 +1,162 @@
+// A whole count of arbitrary text through the engine, in a private folder: it ends, the total
+// is not negative, the work files are gone, and the listing keeps every source line.
+#include "engine/Engine.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/Cp932.h"
+#include "platform/Program.h"
+#include "platform/TextFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace zembro;
+
+namespace {
+
+class FixedClock final : public platform::Clock {
+public:
+    double SecondsSinceMidnight() override { return 36930.25; }
+    std::string TimeOfDay() override { return "10:15:30"; }
+};
+
+// Holds the text and records what the engine asked of the window.
+class FuzzHost final : public EngineHost {
+public:
+    std::u16string text;
+    std::u16string status;
+    bool batch = false;
+    int messages = 0;
+    bool lastMessageCritical = false;
+    bool closed = false;
+    bool ended = false;
+
+    std::u16string SourceText() override { return text; }
+    void SetSourceText(std::u16string_view replacement) override { text = replacement; }
+    void subFontStsSetting() override {}
+    void SetStatusText(std::u16string_view replacement) override { status = replacement; }
+    void SetBusyPointer(bool) override {}
+    MessageAnswer ShowMessage(std::u16string_view, MessageIcon icon,
+                              MessageButtons buttons) override {
+        ++messages;
+        lastMessageCritical = icon == MessageIcon::Critical;
+        return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+    }
+    bool BatchMode() override { return batch; }
+    std::u16string BatchPath() override { return u"C:\\src\\A.CBL"; }
+    void CloseMainWindow() override { closed = true; }
+    void EndProgram() override { ended = true; }
+};
+
+// Line breaks as the work files count them: CR LF or a lone CR; a lone LF is no break.
+std::size_t CountLineBreaks(std::u16string_view text) {
+    std::size_t breaks = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+            ++breaks;
+            if (i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+            }
+        }
+    }
+    return breaks;
+}
+
+std::vector<std::string> WorkFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        // The lock file of the work files is meant to stay.
+        if (name.rfind("wkZembro.", 0) == 0 && name != "wkZembro.lock") {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+std::string LastLine(const std::string& bytes) {
+    std::string_view last;
+    platform::ForEachRawLine(bytes, [&](std::string_view line) { last = line; });
+    return std::string(last);
+}
+
+} // namespace
+
+// Input: a byte of switches, a byte for each marker column, then the source text in code
+// page 932.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::ByteReader reader(data, size);
+    const unsigned char switches = reader.TakeByte();
+    AppSettings settings;
+    settings.OptColCalc = (switches & 1) == 0;
+    settings.OptCOMEPos = (switches & 2) == 0;
+    settings.OptLine2 = (switches & 4) == 0;
+    // Columns from -2 up, so the start column below 1 of a hand-edited file is reached too.
+    settings.OptLinePos1 = static_cast<std::int16_t>(reader.TakeByte() % 80 - 2);
+    settings.OptLinePos2 = static_cast<std::int16_t>(reader.TakeByte() * 4);
+
+    const std::string& folder = fuzz::PrivateFolder();
+    const std::string listPath = folder + "/ZembroList.txt";
+    const std::string logPath = folder + "/Zembro.log";
+    platform::RemoveFile(listPath);
+    platform::RemoveFile(logPath);
+
+    FuzzHost host;
+    host.text = platform::DecodeCp932(reader.Rest());
+    host.batch = (switches & 16) != 0;
+    const std::u16string source = host.text;
+    FixedClock clock;
+    Engine engine(host, settings, folder, clock);
+    engine.State().DebugMode = (switches & 8) != 0;
+    engine.StartCount();
+
+    if (source.empty()) {
+        // Only the warning; nothing is written.
+        ZEMBRO_FUZZ_CHECK(host.messages == 1 && !host.closed);
+        ZEMBRO_FUZZ_CHECK(!platform::PathExists(listPath) && !platform::PathExists(logPath));
+        ZEMBRO_FUZZ_CHECK(WorkFilesIn(folder).empty());
+        return 0;
+    }
+    if (engine.ProgramEndRequested()) {
+        // Step 2's unexpected error: reported with the stop icon, program ended.
+        ZEMBRO_FUZZ_CHECK(host.ended && host.lastMessageCritical);
+        for (const std::string& name : WorkFilesIn(folder)) {
+            platform::RemoveFile(folder + "/" + name);
+        }
+        return 0;
+    }
+
+    const std::int32_t total = engine.State().TotalBytes;
+    ZEMBRO_FUZZ_CHECK(total >= 0);
+    ZEMBRO_FUZZ_CHECK(WorkFilesIn(folder).empty());
+    ZEMBRO_FUZZ_CHECK(!host.ended);
+
+    if (!settings.OptColCalc) {
+        ZEMBRO_FUZZ_CHECK(host.text == source);
+    } else if (source.find(u'\0') == std::u16string::npos && !engine.State().ErrorSeen) {
+        // One listing line per source line, in the same order.
+        ZEMBRO_FUZZ_CHECK(CountLineBreaks(host.text) == CountLineBreaks(source));
+    }
+
+    const std::string totalText = std::to_string(total);
+    if (host.batch) {
+        std::string list;
+        ZEMBRO_FUZZ_CHECK(!platform::ReadWholeFile(listPath, list));
+        ZEMBRO_FUZZ_CHECK(list == "C:\\src\\A.CBL," + totalText + "\r\n");
+        ZEMBRO_FUZZ_CHECK(host.closed);
+    } else {
+        ZEMBRO_FUZZ_CHECK(!host.closed && !platform::PathExists(listPath));
+        ZEMBRO_FUZZ_CHECK(host.status.rfind(u"Total  ", 0) == 0);
+    }
+    const bool logOn = engine.State().DebugMode || source.rfind(u"DEBUG * ON", 0) == 0;
+    if (logOn) {
+        std::string log;
+        ZEMBRO_FUZZ_CHECK(!platform::ReadWholeFile(logPath, log));
+        ZEMBRO_FUZZ_CHECK(LastLine(log).rfind("<<< Total " + totalText + " Byte >>>", 0) == 0);
+    } else {
+        ZEMBRO_FUZZ_CHECK(!platform::PathExists(logPath));
+    }
+    return 0;
+}
