@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <unistd.h>
 
@@ -53,6 +54,20 @@ private:
 CountHost::CountHost(std::u16string text, std::ostream& messages)
     : text_(std::move(text)), messages_(messages) {}
 
+void CountHost::SetSourceText(std::u16string_view text) {
+    // A listing of a large source is megabytes: free the old text before copying the new one,
+    // unless the new one is a view into it.
+    const std::less_equal<const char16_t*> notAfter;
+    const bool isOwnText = !text_.empty() && notAfter(text_.data(), text.data()) &&
+                           notAfter(text.data(), text_.data() + text_.size());
+    if (isOwnText) {
+        text_ = std::u16string(text);
+        return;
+    }
+    std::u16string().swap(text_);
+    text_.assign(text);
+}
+
 MessageAnswer CountHost::ShowMessage(std::u16string_view text, MessageIcon,
                                      MessageButtons buttons) {
     messages_ << "Zembro: " << platform::Utf8FromUtf16(ToLfLineEnds(text)) << '\n';
@@ -82,7 +97,7 @@ CountResult CountSourceText(std::u16string text, const AppSettings& settings, bo
     result.failed = engine.ProgramEndRequested() || host.HasEndBeenRequested();
     result.total = engine.State().TotalBytes;
     result.errorSeen = engine.State().ErrorSeen;
-    result.text = host.Text();
+    result.text = host.TakeText();
     const std::string logPath = engine.FilePath(kLogFileName);
     if (platform::PathExists(logPath)) {
         result.hasLog = !platform::ReadWholeFile(logPath, result.logBytes);

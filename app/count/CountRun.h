@@ -19,7 +19,7 @@ public:
     CountHost(std::u16string text, std::ostream& messages);
 
     std::u16string SourceText() override { return text_; }
-    void SetSourceText(std::u16string_view text) override { text_ = text; }
+    void SetSourceText(std::u16string_view text) override;
     void subFontStsSetting() override {}
     void SetStatusText(std::u16string_view text) override { status_ = text; }
     void SetBusyPointer(bool) override {}
@@ -31,6 +31,7 @@ public:
     void EndProgram() override { endRequested_ = true; }
 
     const std::u16string& Text() const { return text_; }
+    std::u16string TakeText() { return std::move(text_); }
     const std::u16string& StatusText() const { return status_; }
     bool HasEndBeenRequested() const { return endRequested_ || closeRequested_; }
 

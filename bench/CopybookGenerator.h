@@ -1,0 +1,16 @@
+// A large, realistic copybook for measuring the count: records with nested tables,
+// REDEFINES, condition names, entries over two lines, comments and sequence numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zembro::bench {
+
+// ASCII fixed-format lines (columns 1-6 sequence number, 7 indicator, 8-72 text), each ended
+// by CR LF; at least minLines lines, ending with a complete record. The same seed gives the
+// same text.
+std::string GenerateCopybook(std::size_t minLines, std::uint32_t seed = 932);
+
+} // namespace zembro::bench
