@@ -1,127 +1,40 @@
 #include "platform/Cp932.h"
 
-#include <array>
-#include <cerrno>
-#include <iconv.h>
-#include <memory>
-#include <mutex>
+#include <cstdint>
 
 namespace zembro::platform {
 namespace {
+
+#include "Cp932Tables.inc"
 
 constexpr char16_t kNoChar = 0xFFFF;      // a byte sequence that does not decode
 constexpr std::uint16_t kNoCode = 0xFFFF; // a character code page 932 cannot hold
 constexpr char16_t kReplacement = 0xFFFD;
 
-struct Tables {
-    std::array<char16_t, 256> single{};                // decoding of single bytes
-    std::array<std::array<char16_t, 256>, 256> pair{}; // decoding of lead and trail bytes
-    std::array<std::uint16_t, 0x10000> encode{}; // BMP character to its bytes (b or lead<<8|trail)
-};
-
-// Converts one sequence with iconv; returns the output length or 0 on failure.
-std::size_t ConvertOne(iconv_t cd, const char* in, std::size_t inLen, char* out,
-                       std::size_t outLen) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* inPtr = const_cast<char*>(in);
-    char* outPtr = out;
-    std::size_t inLeft = inLen;
-    std::size_t outLeft = outLen;
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<std::size_t>(-1) ||
-        inLeft != 0) {
-        return 0;
+// Single bytes: ASCII, half-width katakana, and the bytes Microsoft maps that glibc does not.
+constexpr char16_t DecodeSingleByte(unsigned char b) {
+    if (b < 0x80) {
+        return b;
     }
-    return outLen - outLeft;
+    if (b >= 0xA1 && b <= 0xDF) {
+        return static_cast<char16_t>(0xFF61 + (b - 0xA1));
+    }
+    if (b == 0x80 || b == 0xA0) {
+        return b;
+    }
+    if (b >= 0xFD) {
+        return static_cast<char16_t>(0xF8F1 + (b - 0xFD));
+    }
+    return kNoChar;
 }
 
-char16_t DecodeWithIconv(iconv_t cd, const unsigned char* bytes, std::size_t length) {
-    char out[8];
-    const std::size_t n = ConvertOne(cd, reinterpret_cast<const char*>(bytes), length, out, 8);
-    if (n != 2) {
-        return kNoChar; // nothing, or a character beyond the BMP (never in code page 932)
+// The character of a lead and a trail byte, or kNoChar.
+inline char16_t DecodePair(unsigned char lead, unsigned char trail) {
+    if (trail < 0x40 || trail > 0xFC) {
+        return kNoChar;
     }
-    return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
-                                 (static_cast<unsigned char>(out[1]) << 8));
-}
-
-std::unique_ptr<Tables> BuildTables() {
-    auto t = std::make_unique<Tables>();
-    iconv_t toUnicode = iconv_open("UTF-16LE", "CP932");
-    iconv_t fromUnicode = iconv_open("CP932", "UTF-16LE");
-    const bool haveIconv =
-        toUnicode != reinterpret_cast<iconv_t>(-1) && fromUnicode != reinterpret_cast<iconv_t>(-1);
-
-    for (auto& row : t->pair) {
-        row.fill(kNoChar);
-    }
-    for (unsigned b = 0; b < 256; ++b) {
-        t->single[b] = kNoChar;
-        if (b < 0x80) {
-            t->single[b] = static_cast<char16_t>(b);
-        } else if (b >= 0xA1 && b <= 0xDF) {
-            t->single[b] = static_cast<char16_t>(0xFF61 + (b - 0xA1)); // half-width katakana
-        }
-    }
-    // Microsoft maps these single bytes; glibc does not.
-    t->single[0x80] = 0x0080;
-    t->single[0xA0] = 0x00A0;
-    t->single[0xFD] = 0xF8F1;
-    t->single[0xFE] = 0xF8F2;
-    t->single[0xFF] = 0xF8F3;
-
-    t->encode.fill(kNoCode);
-    for (unsigned b = 0; b < 256; ++b) {
-        if (t->single[b] != kNoChar) {
-            t->encode[t->single[b]] = static_cast<std::uint16_t>(b);
-        }
-    }
-
-    if (haveIconv) {
-        for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!IsCp932LeadByte(static_cast<unsigned char>(lead))) {
-                continue;
-            }
-            for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-                const unsigned char seq[2] = {static_cast<unsigned char>(lead),
-                                              static_cast<unsigned char>(trail)};
-                t->pair[lead][trail] = DecodeWithIconv(toUnicode, seq, 2);
-            }
-        }
-        // The encoder follows iconv for every character beyond ASCII, which keeps Microsoft's
-        // choice among duplicate codes and iconv's one-way extras (U+301C to 0x8160 and so on).
-        for (unsigned cp = 0x80; cp < 0x10000; ++cp) {
-            if (cp >= 0xD800 && cp <= 0xDFFF) {
-                continue;
-            }
-            if (t->encode[cp] != kNoCode) {
-                continue; // the mended single bytes and half-width katakana
-            }
-            const char16_t ch = static_cast<char16_t>(cp);
-            const unsigned char in[2] = {static_cast<unsigned char>(ch & 0xFF),
-                                         static_cast<unsigned char>(ch >> 8)};
-            char out[8];
-            const std::size_t n =
-                ConvertOne(fromUnicode, reinterpret_cast<const char*>(in), 2, out, sizeof out);
-            if (n == 1) {
-                t->encode[cp] = static_cast<unsigned char>(out[0]);
-            } else if (n == 2) {
-                t->encode[cp] = static_cast<std::uint16_t>(
-                    (static_cast<unsigned char>(out[0]) << 8) | static_cast<unsigned char>(out[1]));
-            }
-        }
-    }
-    if (toUnicode != reinterpret_cast<iconv_t>(-1)) {
-        iconv_close(toUnicode);
-    }
-    if (fromUnicode != reinterpret_cast<iconv_t>(-1)) {
-        iconv_close(fromUnicode);
-    }
-    return t;
-}
-
-const Tables& GetTables() {
-    static const std::unique_ptr<Tables> tables = BuildTables();
-    return *tables;
+    const unsigned row = lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + 31u;
+    return kCp932PairDecode[row][trail - 0x40];
 }
 
 bool IsHighSurrogate(char16_t ch) {
@@ -134,12 +47,15 @@ bool IsLowSurrogate(char16_t ch) {
 } // namespace
 
 void AppendCp932(std::u16string_view text, std::string& out) {
-    const Tables& t = GetTables();
+    // At most two bytes a code unit: size once, write through a pointer, trim at the end.
+    const std::size_t start = out.size();
+    out.resize(start + 2 * text.size());
+    char* dst = out.data() + start;
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t ch = text[i];
         if (ch < 0x80) {
-            out.push_back(static_cast<char>(ch));
+            *dst++ = static_cast<char>(ch);
             continue;
         }
         if (IsHighSurrogate(ch) || IsLowSurrogate(ch)) {
@@ -147,19 +63,20 @@ void AppendCp932(std::u16string_view text, std::string& out) {
             if (IsHighSurrogate(ch) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
                 ++i;
             }
-            out.push_back('?');
+            *dst++ = '?';
             continue;
         }
-        const std::uint16_t code = t.encode[ch];
+        const std::uint16_t code = kCp932Encode[ch];
         if (code == kNoCode) {
-            out.push_back('?');
+            *dst++ = '?';
         } else if (code < 0x100) {
-            out.push_back(static_cast<char>(code));
+            *dst++ = static_cast<char>(code);
         } else {
-            out.push_back(static_cast<char>(code >> 8));
-            out.push_back(static_cast<char>(code & 0xFF));
+            *dst++ = static_cast<char>(code >> 8);
+            *dst++ = static_cast<char>(code & 0xFF);
         }
     }
+    out.resize(static_cast<std::size_t>(dst - out.data()));
 }
 
 std::string EncodeCp932(std::u16string_view text) {
@@ -170,25 +87,32 @@ std::string EncodeCp932(std::u16string_view text) {
 }
 
 void AppendDecodedCp932(std::string_view bytes, std::u16string& out) {
-    const Tables& t = GetTables();
-    const std::size_t n = bytes.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
+    // Never more characters than bytes: size once, write through a pointer, trim at the end.
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size());
+    char16_t* dst = out.data() + start;
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = src + bytes.size();
+    while (src < end) {
+        const unsigned char b = *src;
         if (b < 0x80) {
-            out.push_back(static_cast<char16_t>(b));
+            *dst++ = b;
+            ++src;
             continue;
         }
-        if (IsCp932LeadByte(b) && i + 1 < n) {
-            const char16_t ch = t.pair[b][static_cast<unsigned char>(bytes[i + 1])];
+        if (IsCp932LeadByte(b) && src + 1 < end) {
+            const char16_t ch = DecodePair(b, src[1]);
             if (ch != kNoChar) {
-                out.push_back(ch);
-                ++i;
+                *dst++ = ch;
+                src += 2;
                 continue;
             }
         }
-        const char16_t ch = t.single[b];
-        out.push_back(ch == kNoChar ? kReplacement : ch);
+        const char16_t ch = DecodeSingleByte(b);
+        *dst++ = ch == kNoChar ? kReplacement : ch;
+        ++src;
     }
+    out.resize(static_cast<std::size_t>(dst - out.data()));
 }
 
 std::u16string DecodeCp932(std::string_view bytes) {
@@ -202,11 +126,11 @@ std::size_t Cp932CharWidth(char16_t ch) {
     if (ch < 0x80) {
         return 1;
     }
-    return GetTables().encode[ch] >= 0x100 && GetTables().encode[ch] != kNoCode ? 2 : 1;
+    const std::uint16_t code = kCp932Encode[ch];
+    return code >= 0x100 && code != kNoCode ? 2 : 1;
 }
 
 std::size_t Cp932ByteLength(std::u16string_view text) {
-    const Tables& t = GetTables();
     std::size_t bytes = 0;
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -219,7 +143,7 @@ std::size_t Cp932ByteLength(std::u16string_view text) {
             }
             ++bytes;
         } else {
-            const std::uint16_t code = t.encode[ch];
+            const std::uint16_t code = kCp932Encode[ch];
             bytes += (code >= 0x100 && code != kNoCode) ? 2 : 1;
         }
     }
