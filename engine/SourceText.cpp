@@ -18,21 +18,22 @@ std::u16string LoadedFileHeaderLine(std::u16string_view path, int optLinePos1) {
 std::u16string NormaliseLineEnds(std::u16string_view contents) {
     // One pass does the three replacements: CR LF and a lone CR or LF each give one CR LF.
     std::u16string out;
-    out.reserve(contents.size() + contents.size() / 32 + 2);
+    out.reserve(contents.size() + contents.size() / 16 + 2);
     const std::size_t n = contents.size();
+    std::size_t runStart = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t ch = contents[i];
-        if (ch == u'\r') {
-            if (i + 1 < n && contents[i + 1] == u'\n') {
-                ++i;
-            }
-            out += u"\r\n";
-        } else if (ch == u'\n') {
-            out += u"\r\n";
-        } else {
-            out += ch;
+        if (ch != u'\r' && ch != u'\n') {
+            continue;
         }
+        out.append(contents.substr(runStart, i - runStart));
+        out += u"\r\n";
+        if (ch == u'\r' && i + 1 < n && contents[i + 1] == u'\n') {
+            ++i;
+        }
+        runStart = i + 1;
     }
+    out.append(contents.substr(runStart));
     return out;
 }
 
