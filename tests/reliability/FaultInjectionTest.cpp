@@ -1,0 +1,316 @@
+// Files that cannot be created, written, read or closed, or whose disk is full: every one is
+// named in a message, the run reports it, the user's text stays, and the next run works.
+#include "engine/Engine.h"
+#include "engine/EngineTexts.h"
+#include "platform/Cp932.h"
+#include "reliability/ReliabilitySupport.h"
+#include "settings/SettingsIO.h"
+#include "settings/clsIniFile.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace zembro::reliability {
+namespace {
+
+using platform::FileOperation;
+
+struct FaultCase {
+    const char* label;
+    std::string_view file;
+    FileOperation operation;
+    int code;
+    bool debugMode; // the log and wkZembro.0021 exist only in logged runs
+    bool batch;     // ZembroList.txt is written only in batch mode
+};
+
+void PrintTo(const FaultCase& fault, std::ostream* out) {
+    *out << fault.label;
+}
+
+// The welcome example plus a line rejected for its indicator column, so Step 2 of a logged run
+// writes wkZembro.0021.
+const std::u16string kSourceWithRejection =
+    std::u16string(kWelcomeSource) + u"\r\n000050/    03  WK-DDD   PIC X(3).";
+
+class EngineFault : public FolderTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
+    const FaultCase& fault = GetParam();
+    const std::u16string text =
+        fault.file == "wkZembro.0021" ? kSourceWithRejection : std::u16string(kWelcomeSource);
+    RecordingHost host;
+    host.text = text;
+    host.batch = fault.batch;
+    AppSettings settings;
+    FixedClock clock;
+    Engine engine(host, settings, folder_, clock);
+    engine.State().DebugMode = fault.debugMode;
+
+    // The listing of a run without the fault, to compare with.
+    engine.StartCount();
+    ASSERT_TRUE(host.messages.empty() || fault.file == "wkZembro.0021");
+    ASSERT_EQ(engine.State().TotalBytes, kWelcomeTotal);
+    const std::u16string listing = host.text;
+    const std::string listPath = PathOf("ZembroList.txt");
+    std::filesystem::remove(listPath);
+
+    std::string suffix = "/";
+    suffix += fault.file;
+    platform::SetFileFaultInjector([&fault, suffix](const std::string& path,
+                                                    FileOperation operation) {
+        const bool matches = path.size() >= suffix.size() &&
+                             path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return matches && operation == fault.operation ? fault.code : 0;
+    });
+    host.text = text;
+    host.messages.clear();
+    host.closes = 0;
+    engine.StartCount();
+    platform::SetFileFaultInjector(nullptr);
+
+    const std::u16string name = platform::Utf16FromUtf8(fault.file);
+    if (fault.operation == FileOperation::Remove) {
+        // A work file left behind is replaced by the next run; the count itself holds.
+        EXPECT_EQ(engine.State().TotalBytes, kWelcomeTotal);
+        EXPECT_FALSE(engine.ProgramEndRequested());
+    } else {
+        if (fault.file == "wkZembro.004" && fault.operation == FileOperation::Read) {
+            // The result display has its own box: its text, a line break, the error number.
+            const std::u16string expected = std::u16string(texts::kTextExpandFailed) + u"\r\n" +
+                                            platform::Utf16FromUtf8(std::to_string(fault.code));
+            ASSERT_FALSE(host.messages.empty());
+            EXPECT_EQ(host.messages.front().text, expected);
+            EXPECT_EQ(host.messages.front().icon, MessageIcon::Warning);
+        } else {
+            EXPECT_TRUE(host.HasMessageNaming(name)) << "no message names " << fault.file;
+        }
+        EXPECT_TRUE(engine.State().ErrorSeen || engine.ProgramEndRequested());
+        EXPECT_GE(engine.State().TotalBytes, 0);
+        if (engine.ProgramEndRequested()) {
+            // Step 2's own failure: the stop box, then the end of the program.
+            EXPECT_EQ(host.ends, 1);
+            EXPECT_EQ(host.messages.back().icon, MessageIcon::Critical);
+        }
+        if (fault.file.rfind("wkZembro.", 0) == 0) {
+            EXPECT_EQ(host.text, text) << "the user's text must stay";
+        } else {
+            // The log and the list do not touch the count: the listing is the usual one.
+            EXPECT_TRUE(host.text == text || host.text == listing);
+        }
+    }
+
+    // The next run, with nothing failing, works as if nothing had happened.
+    host.text = text;
+    host.messages.clear();
+    host.ends = 0;
+    std::filesystem::remove(listPath);
+    engine.StartCount();
+    EXPECT_FALSE(engine.ProgramEndRequested());
+    EXPECT_EQ(engine.State().TotalBytes, kWelcomeTotal);
+    EXPECT_EQ(host.text, listing);
+    EXPECT_TRUE(WorkFilesLeft().empty());
+    if (fault.file != "wkZembro.0021") {
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_FALSE(engine.State().ErrorSeen);
+    }
+    if (fault.batch) {
+        EXPECT_EQ(ReadBytes(listPath), "/src/A.CBL,22\r\n");
+    }
+}
+
+constexpr FaultCase kFaultCases[] = {
+    {"capture_open", "wkZembro.001", FileOperation::Open, EACCES, false, false},
+    {"capture_write", "wkZembro.001", FileOperation::Write, ENOSPC, false, false},
+    {"capture_close", "wkZembro.001", FileOperation::Close, EIO, false, false},
+    {"capture_read", "wkZembro.001", FileOperation::Read, EIO, false, false},
+    {"capture_remove", "wkZembro.001", FileOperation::Remove, EACCES, false, false},
+    {"entries_open", "wkZembro.002", FileOperation::Open, EACCES, false, false},
+    {"entries_write", "wkZembro.002", FileOperation::Write, ENOSPC, false, false},
+    {"entries_close", "wkZembro.002", FileOperation::Close, EIO, false, false},
+    {"entries_read", "wkZembro.002", FileOperation::Read, EIO, false, false},
+    {"entries_remove", "wkZembro.002", FileOperation::Remove, EACCES, false, false},
+    {"starts_open", "wkZembro.003", FileOperation::Open, EACCES, false, false},
+    {"starts_write", "wkZembro.003", FileOperation::Write, ENOSPC, false, false},
+    {"starts_read", "wkZembro.003", FileOperation::Read, EIO, false, false},
+    {"rejections_open", "wkZembro.0021", FileOperation::Open, EACCES, true, false},
+    {"rejections_write", "wkZembro.0021", FileOperation::Write, ENOSPC, true, false},
+    {"rejections_read", "wkZembro.0021", FileOperation::Read, EIO, true, false},
+    {"listing_open", "wkZembro.004", FileOperation::Open, EACCES, false, false},
+    {"listing_write", "wkZembro.004", FileOperation::Write, ENOSPC, false, false},
+    {"listing_close", "wkZembro.004", FileOperation::Close, EIO, false, false},
+    {"listing_read", "wkZembro.004", FileOperation::Read, EIO, false, false},
+    {"listing_remove", "wkZembro.004", FileOperation::Remove, EACCES, false, false},
+    {"log_open", "Zembro.log", FileOperation::Open, EACCES, true, false},
+    {"log_write", "Zembro.log", FileOperation::Write, ENOSPC, true, false},
+    {"log_close", "Zembro.log", FileOperation::Close, EIO, true, false},
+    {"list_open", "ZembroList.txt", FileOperation::Open, EACCES, false, true},
+    {"list_write", "ZembroList.txt", FileOperation::Write, ENOSPC, false, true},
+    {"list_close", "ZembroList.txt", FileOperation::Close, EIO, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, EngineFault, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// /dev/full gives the real ENOSPC of a full disk: the file is a link to it.
+class FullDisk : public FolderTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FullDisk, IsNamedReportedAndTheNextRunWorks) {
+    const FaultCase& fault = GetParam();
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this machine";
+    }
+    RecordingHost host;
+    host.text = std::u16string(kWelcomeSource);
+    host.batch = fault.batch;
+    AppSettings settings;
+    FixedClock clock;
+    Engine engine(host, settings, folder_, clock);
+    engine.State().DebugMode = fault.debugMode;
+    std::filesystem::create_symlink("/dev/full", PathOf(fault.file));
+
+    engine.StartCount();
+    EXPECT_TRUE(host.HasMessageNaming(platform::Utf16FromUtf8(fault.file)));
+    EXPECT_TRUE(host.HasMessageNaming(u"No space left on device"));
+    EXPECT_TRUE(engine.State().ErrorSeen);
+    EXPECT_FALSE(engine.ProgramEndRequested());
+    if (fault.file.rfind("wkZembro.", 0) == 0) {
+        EXPECT_EQ(host.text, kWelcomeSource);
+    }
+
+    std::filesystem::remove(PathOf(fault.file));
+    host.text = std::u16string(kWelcomeSource);
+    host.messages.clear();
+    engine.StartCount();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(engine.State().ErrorSeen);
+    EXPECT_EQ(engine.State().TotalBytes, kWelcomeTotal);
+    EXPECT_NE(host.text, kWelcomeSource);
+    EXPECT_TRUE(WorkFilesLeft().empty());
+}
+
+constexpr FaultCase kFullDiskCases[] = {
+    {"capture", "wkZembro.001", FileOperation::Write, ENOSPC, false, false},
+    {"listing", "wkZembro.004", FileOperation::Write, ENOSPC, false, false},
+    {"log", "Zembro.log", FileOperation::Write, ENOSPC, true, false},
+    {"list", "ZembroList.txt", FileOperation::Write, ENOSPC, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, FullDisk, ::testing::ValuesIn(kFullDiskCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The main window as the settings see it, with fixed values.
+class FixedSettingsWindow final : public SettingsWindow {
+public:
+    WindowState State() override { return WindowState::Normal; }
+    std::int32_t Left() override { return 1200; }
+    std::int32_t Top() override { return 900; }
+    std::int32_t Width() override { return 9000; }
+    std::int32_t Height() override { return 6000; }
+    void SetLeft(std::int32_t) override {}
+    void SetTop(std::int32_t) override {}
+    void SetWidth(std::int32_t) override {}
+    void SetHeight(std::int32_t) override {}
+    bool SearchBarChecked() override { return true; }
+    void SetSearchBarChecked(bool) override {}
+    std::vector<std::string> SearchHistory() override { return {"WK-AAA", "PIC"}; }
+    void AppendSearchHistory(const std::string&) override {}
+    SourceBoxFormat CurrentSourceBoxFormat() override { return {}; }
+    std::int32_t MarkerLineColour() override { return 0; }
+    void ApplySearchKeys() override {}
+};
+
+enum class IniFault { InjectedOpen, InjectedWrite, InjectedClose, InjectedReplace, FullDisk };
+
+class SettingsFileFault : public FolderTest, public ::testing::WithParamInterface<IniFault> {};
+
+// A save that cannot write leaves the old file exactly as it was and no temporary file beside
+// it; the next save works.
+TEST_P(SettingsFileFault, KeepsTheOldFileWhole) {
+    const std::string iniPath = PathOf("Zembro.ini");
+    const std::string old = "[Settings]\r\nMainLeft=15\r\n[Option]\r\nOptLinePos1=8\r\n";
+    WriteBytes(iniPath, old);
+    AppSettings settings;
+    settings.OptLinePos1 = 12;
+    FixedSettingsWindow window;
+
+    const IniFault fault = GetParam();
+    if (fault == IniFault::FullDisk) {
+        if (!std::filesystem::exists("/dev/full")) {
+            GTEST_SKIP() << "no /dev/full on this machine";
+        }
+        // The replacing file is written beside the old one under the program's process id.
+        std::filesystem::create_symlink("/dev/full", iniPath + ".tmp" + std::to_string(::getpid()));
+    } else {
+        platform::SetFileFaultInjector([fault](const std::string& path, FileOperation operation) {
+            if (path.find("Zembro.ini") == std::string::npos) {
+                return 0;
+            }
+            switch (fault) {
+            case IniFault::InjectedOpen:
+                return operation == FileOperation::Open && path.find(".tmp") != std::string::npos
+                           ? EACCES
+                           : 0;
+            case IniFault::InjectedWrite:
+                return operation == FileOperation::Write && path.find(".tmp") != std::string::npos
+                           ? ENOSPC
+                           : 0;
+            case IniFault::InjectedClose:
+                return operation == FileOperation::Close ? EIO : 0;
+            case IniFault::InjectedReplace:
+                return operation == FileOperation::Write && path.find(".tmp") == std::string::npos
+                           ? EXDEV
+                           : 0;
+            case IniFault::FullDisk:
+                return 0;
+            }
+            return 0;
+        });
+    }
+
+    clsIniFile ini;
+    ini.pFileName = iniPath;
+    EXPECT_FALSE(ini.mSetString("Option", "OptLinePos1", "9"));
+    // The failed write cleans up after itself; a full disk is met by that one write, since
+    // its cleanup removes the link as well.
+    if (fault != IniFault::FullDisk) {
+        SaveSettings(window, settings, iniPath);
+    }
+    platform::SetFileFaultInjector(nullptr);
+
+    EXPECT_EQ(ReadBytes(iniPath), old);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Zembro.ini"});
+
+    SaveSettings(window, settings, iniPath);
+    EXPECT_EQ(ini.mGetString("Option", "OptLinePos1"), "12");
+    EXPECT_EQ(ini.mGetString("Settings", "MainLeft"), "1200");
+    EXPECT_EQ(ini.mGetString("Search", "KeyWord01"), "PIC");
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, SettingsFileFault,
+                         ::testing::Values(IniFault::InjectedOpen, IniFault::InjectedWrite,
+                                           IniFault::InjectedClose, IniFault::InjectedReplace,
+                                           IniFault::FullDisk));
+
+// A settings file that cannot be read is never replaced by one holding a single key.
+TEST_F(FolderTest, UnreadableSettingsFileIsNotOverwritten) {
+    const std::string iniPath = PathOf("Zembro.ini");
+    const std::string old = "[Option]\r\nOptLinePos1=8\r\nTextFontName=IPAGothic\r\n";
+    WriteBytes(iniPath, old);
+    platform::SetFileFaultInjector([](const std::string& path, FileOperation operation) {
+        return path.find("Zembro.ini") != std::string::npos && operation == FileOperation::Read
+                   ? EIO
+                   : 0;
+    });
+    clsIniFile ini;
+    ini.pFileName = iniPath;
+    EXPECT_FALSE(ini.mSetString("Option", "OptLinePos1", "9"));
+    EXPECT_EQ(ini.mGetString("Option", "OptLinePos1", "7"), "7");
+    platform::SetFileFaultInjector(nullptr);
+    EXPECT_EQ(ReadBytes(iniPath), old);
+}
+
+} // namespace
+} // namespace zembro::reliability
