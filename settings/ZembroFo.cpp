@@ -1,1 +1,340 @@
-// placeholder
+#include "settings/ZembroFo.h"
+
+#include "settings/OptionTexts.h"
+#include "settings/Pickers.h"
+#include "settings/SettingsIO.h"
+#include "window/Colours.h"
+#include "window/DialogSeam.h"
+#include "window/Search.h"
+#include "window/Twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <string>
+
+namespace zembro {
+
+namespace {
+
+// A scroll bar holds 81 − column: its top (1) is column 80, its bottom (80) column 1.
+constexpr int kScrollMinimum = 1;
+constexpr int kScrollMaximum = 80;
+constexpr int kScrollDesignValue = 1;
+constexpr int kColumnMirror = 81;
+
+QString Text(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+ZembroFo::ZembroFo(AppSettings& settings, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      settings_(settings) {
+    setObjectName(QStringLiteral("ZembroFo"));
+    setWindowTitle(Text(kCaptionZembroFo));
+    setModal(true);
+    CreateControls();
+    // The design size holds every control with its margins; the window frame comes on top.
+    setFixedSize(PixelsFromTwips(3975, logicalDpiX()), PixelsFromTwips(5775, logicalDpiX()));
+    LoadControls();
+}
+
+void ZembroFo::PlaceInTwips(QWidget* control, int left, int top, int width, int height) {
+    const double dpi = logicalDpiX();
+    control->setGeometry(PixelsFromTwips(left, dpi), PixelsFromTwips(top, dpi),
+                         PixelsFromTwips(width, dpi), PixelsFromTwips(height, dpi));
+}
+
+void ZembroFo::CreateControls() {
+    auto* frame1 = new QGroupBox(Text(kCaptionFrame1), this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    PlaceInTwips(frame1, 120, 120, 3735, 1575);
+
+    struct LineControls {
+        int checkLeft;
+        int labelLeft;
+        int scrollLeft;
+    };
+    constexpr LineControls kLineControls[] = {{240, 360, 840}, {1560, 1680, 2160}};
+    for (int i = 0; i < 2; ++i) {
+        const QString index = QString::number(i + 1);
+        ChkLinePos[i] = new QCheckBox(Text(kCaptionChkLinePos), frame1);
+        ChkLinePos[i]->setObjectName(QStringLiteral("ChkLinePos(%1)").arg(index));
+        PlaceInTwips(ChkLinePos[i], kLineControls[i].checkLeft, 360, 1095, 300);
+
+        LblLinePos[i] = new QLabel(frame1);
+        LblLinePos[i]->setObjectName(QStringLiteral("LblLinePos(%1)").arg(index));
+        LblLinePos[i]->setFrameShape(QFrame::Box);
+        LblLinePos[i]->setAlignment(Qt::AlignCenter);
+        PlaceInTwips(LblLinePos[i], kLineControls[i].labelLeft, 720, 495, 255);
+
+        ScrLinePos[i] = new QScrollBar(Qt::Vertical, frame1);
+        ScrLinePos[i]->setObjectName(QStringLiteral("ScrLinePos(%1)").arg(index));
+        ScrLinePos[i]->setRange(kScrollMinimum, kScrollMaximum);
+        ScrLinePos[i]->setValue(kScrollDesignValue);
+        PlaceInTwips(ScrLinePos[i], kLineControls[i].scrollLeft, 720, 255, 255);
+        connect(ScrLinePos[i], &QScrollBar::valueChanged, this, [this, i] { ScrLinePosChange(i); });
+    }
+
+    PicColor = new QFrame(frame1);
+    PicColor->setObjectName(QStringLiteral("PicColor"));
+    PicColor->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PicColor->setAutoFillBackground(true);
+    PlaceInTwips(PicColor, 2760, 240, 735, 375);
+
+    auto* btnColor = new QPushButton(Text(kCaptionBtnColor), frame1);
+    btnColor->setObjectName(QStringLiteral("BtnColor"));
+    PlaceInTwips(btnColor, 2760, 600, 735, 375);
+    connect(btnColor, &QPushButton::clicked, this, &ZembroFo::BtnColorClick);
+
+    ChkCOMEPos = new QCheckBox(Text(kCaptionChkCOMEPos), frame1);
+    ChkCOMEPos->setObjectName(QStringLiteral("ChkCOMEPos"));
+    PlaceInTwips(ChkCOMEPos, 240, 1160, 3255, 255);
+
+    auto* frame2 = new QGroupBox(Text(kCaptionFrame2), this);
+    frame2->setObjectName(QStringLiteral("Frame2"));
+    PlaceInTwips(frame2, 120, 1920, 3735, 975);
+
+    Text1 = new QLineEdit(Text(kTextSample), frame2);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    PlaceInTwips(Text1, 240, 240, 2415, 375);
+
+    auto* btnFont = new QPushButton(Text(kCaptionBtnFont), frame2);
+    btnFont->setObjectName(QStringLiteral("BtnFont"));
+    PlaceInTwips(btnFont, 2760, 240, 735, 375);
+    connect(btnFont, &QPushButton::clicked, this, &ZembroFo::BtnFontClick);
+
+    auto* label1 = new QLabel(Text(kCaptionLabel1), frame2);
+    label1->setObjectName(QStringLiteral("Label1"));
+    QFont adviceFont(Text(kFontLabel1));
+    adviceFont.setPointSizeF(8.25);
+    label1->setFont(adviceFont);
+    PlaceInTwips(label1, 360, 675, 2655, 255);
+
+    auto* frame3 = new QGroupBox(Text(kCaptionFrame3), this);
+    frame3->setObjectName(QStringLiteral("Frame3"));
+    PlaceInTwips(frame3, 120, 3120, 3735, 975);
+
+    auto* label2 = new QLabel(Text(kCaptionLabel2), frame3);
+    label2->setObjectName(QStringLiteral("Label2"));
+    PlaceInTwips(label2, 480, 240, 1215, 255);
+
+    auto* label3 = new QLabel(Text(kCaptionLabel3), frame3);
+    label3->setObjectName(QStringLiteral("Label3"));
+    PlaceInTwips(label3, 2160, 240, 1215, 255);
+
+    // CmbFKey(1) is the previous-search key on the left, CmbFKey(0) the next-search key.
+    constexpr int kComboLefts[] = {1920, 240};
+    for (int i = 0; i < 2; ++i) {
+        CmbFKey[i] = new QComboBox(frame3);
+        CmbFKey[i]->setObjectName(QStringLiteral("CmbFKey(%1)").arg(i));
+        CmbFKey[i]->setEditable(true);
+        CmbFKey[i]->setInsertPolicy(QComboBox::NoInsert);
+        PlaceInTwips(CmbFKey[i], kComboLefts[i], 480, 1455, 300);
+    }
+
+    ChkColCalc = new QCheckBox(Text(kCaptionChkColCalc), this);
+    ChkColCalc->setObjectName(QStringLiteral("ChkColCalc"));
+    PlaceInTwips(ChkColCalc, 240, 4320, 2295, 255);
+
+    ChkDropCalc = new QCheckBox(Text(kCaptionChkDropCalc), this);
+    ChkDropCalc->setObjectName(QStringLiteral("ChkDropCalc"));
+    PlaceInTwips(ChkDropCalc, 240, 4680, 3015, 255);
+
+    auto* btnDef = new QPushButton(Text(kCaptionBtnDef), this);
+    btnDef->setObjectName(QStringLiteral("BtnDef"));
+    PlaceInTwips(btnDef, 120, 5280, 735, 375);
+    connect(btnDef, &QPushButton::clicked, this, &ZembroFo::BtnDefClick);
+
+    auto* btnOK = new QPushButton(Text(kCaptionBtnOK), this);
+    btnOK->setObjectName(QStringLiteral("BtnOK"));
+    btnOK->setDefault(true);
+    PlaceInTwips(btnOK, 2040, 5280, 855, 375);
+    connect(btnOK, &QPushButton::clicked, this, &ZembroFo::BtnOKClick);
+
+    // Esc and the close box reject the dialog as this button does.
+    auto* btnEnd = new QPushButton(Text(kCaptionBtnEnd), this);
+    btnEnd->setObjectName(QStringLiteral("BtnEnd"));
+    PlaceInTwips(btnEnd, 3000, 5280, 855, 375);
+    connect(btnEnd, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ZembroFo::LoadControls() {
+    LblLinePos[0]->setText(QString::number(settings_.OptLinePos1));
+    LblLinePos[1]->setText(QString::number(settings_.OptLinePos2));
+    ChkLinePos[0]->setChecked(settings_.OptLine1);
+    ChkLinePos[1]->setChecked(settings_.OptLine2);
+    // A column outside 1–80 has no place on the bar: the bar keeps its design value and the
+    // label keeps the column.
+    const int columns[] = {settings_.OptLinePos1, settings_.OptLinePos2};
+    for (int i = 0; i < 2; ++i) {
+        const int value = kColumnMirror - columns[i];
+        if (value >= kScrollMinimum && value <= kScrollMaximum) {
+            ScrLinePos[i]->setValue(value);
+        }
+    }
+
+    QFont sample = Text1->font();
+    sample.setBold(settings_.TextFontBold);
+    sample.setItalic(settings_.TextFontItalic);
+    if (!settings_.TextFontName.empty()) {
+        sample.setFamily(FromUtf8(settings_.TextFontName));
+    }
+    if (settings_.TextFontSize > 0) {
+        sample.setPointSize(settings_.TextFontSize);
+    }
+    sample.setStrikeOut(settings_.TextFontStrikethru);
+    sample.setUnderline(settings_.TextFontUnderline);
+    Text1->setFont(sample);
+    // A colour that does not read as a number is skipped; the control keeps its own.
+    if (const auto colour = ColourReferenceFromText(settings_.TextForeColor)) {
+        SetSampleColour(*colour);
+    } else {
+        SetSampleColour(sampleColour_);
+    }
+    if (const auto colour = ColourReferenceFromText(settings_.PicBackColor)) {
+        SetPicColor(*colour);
+    } else {
+        SetPicColor(picColour_);
+    }
+
+    ChkColCalc->setChecked(settings_.OptColCalc);
+    ChkDropCalc->setChecked(settings_.OptDropCalc);
+    ChkCOMEPos->setChecked(settings_.OptCOMEPos);
+
+    const std::string* keys[] = {&settings_.FunkKey0, &settings_.FunkKey1};
+    for (int i = 0; i < 2; ++i) {
+        CmbFKey[i]->clear();
+        for (const SearchKeyName& row : kSearchKeyNames) {
+            CmbFKey[i]->addItem(Text(row.name));
+        }
+        CmbFKey[i]->setCurrentText(FromUtf8(*keys[i]));
+    }
+}
+
+void ZembroFo::ScrLinePosChange(int index) {
+    LblLinePos[index]->setText(QString::number(kColumnMirror - ScrLinePos[index]->value()));
+}
+
+void ZembroFo::BtnDefClick() {
+    // The standard values are those of a settings record that no file has touched.
+    const AppSettings standard;
+    ChkLinePos[0]->setChecked(true);
+    ScrLinePos[0]->setValue(kColumnMirror - standard.OptLinePos1);
+    ChkLinePos[1]->setChecked(true);
+    ScrLinePos[1]->setValue(kColumnMirror - standard.OptLinePos2);
+    ChkColCalc->setChecked(true);
+    ChkDropCalc->setChecked(true);
+    ChkCOMEPos->setChecked(true);
+    SetPicColor(kSystemColourButtonFace);
+
+    QFont sample = Text1->font();
+    sample.setBold(false);
+    sample.setItalic(false);
+    sample.setFamily(FromUtf8(standard.TextFontName));
+    sample.setPointSize(standard.TextFontSize);
+    sample.setStrikeOut(false);
+    sample.setUnderline(false);
+    Text1->setFont(sample);
+    SetSampleColour(kSystemColourWindowText);
+
+    CmbFKey[0]->setCurrentText(FromUtf8(standard.FunkKey0));
+    CmbFKey[1]->setCurrentText(FromUtf8(standard.FunkKey1));
+}
+
+void ZembroFo::BtnOKClick() {
+    // Exact comparison: "F3" and "f3" pass here.
+    if (CmbFKey[0]->currentText() == CmbFKey[1]->currentText()) {
+        Dialogs().ShowMessage(this, Text(kMessageDuplicateKeys), MessageIcon::Warning,
+                              MessageButtons::Ok);
+        return;
+    }
+    // The labels, not the bars, hold the columns: a column outside 1–80 stays as loaded.
+    if (const auto column = ReadInt16Text(LblLinePos[0]->text().toStdString())) {
+        settings_.OptLinePos1 = *column;
+    }
+    if (const auto column = ReadInt16Text(LblLinePos[1]->text().toStdString())) {
+        settings_.OptLinePos2 = *column;
+    }
+    settings_.OptLine1 = ChkLinePos[0]->isChecked();
+    settings_.OptLine2 = ChkLinePos[1]->isChecked();
+    settings_.OptColCalc = ChkColCalc->isChecked();
+    settings_.OptDropCalc = ChkDropCalc->isChecked();
+    settings_.OptCOMEPos = ChkCOMEPos->isChecked();
+
+    const QFont sample = Text1->font();
+    settings_.TextFontBold = sample.bold();
+    settings_.TextFontItalic = sample.italic();
+    settings_.TextFontName = sample.family().toStdString();
+    settings_.TextFontSize = static_cast<std::int16_t>(WholePointSize(sample.pointSizeF()));
+    settings_.TextFontStrikethru = sample.strikeOut();
+    settings_.TextFontUnderline = sample.underline();
+    settings_.TextForeColor = std::to_string(sampleColour_);
+    settings_.PicBackColor = std::to_string(picColour_);
+    settings_.FunkKey0 = CmbFKey[0]->currentText().toStdString();
+    settings_.FunkKey1 = CmbFKey[1]->currentText().toStdString();
+    accept();
+}
+
+void ZembroFo::BtnColorClick() {
+    const std::int32_t chosen = Dialogs().ShowColorDialog(this, picColour_);
+    if (chosen != -1) {
+        SetPicColor(chosen);
+    }
+}
+
+void ZembroFo::BtnFontClick() {
+    const QFont sample = Text1->font();
+    FontRequest request;
+    request.faceName = sample.family();
+    request.colour = sampleColour_;
+    request.size = WholePointSize(sample.pointSizeF());
+    request.bold = sample.bold();
+    request.italic = sample.italic();
+    request.strikethrough = sample.strikeOut();
+    request.underline = sample.underline();
+    const std::optional<FontChoice> choice = Dialogs().ShowFontDialog(this, request);
+    if (!choice) {
+        return;
+    }
+    QFont font = sample;
+    font.setBold(choice->bold);
+    font.setItalic(choice->italic);
+    font.setFamily(choice->faceName);
+    if (choice->size > 0) {
+        font.setPointSize(choice->size);
+    }
+    font.setStrikeOut(choice->strikethrough);
+    font.setUnderline(choice->underline);
+    Text1->setFont(font);
+    SetSampleColour(choice->colour);
+}
+
+void ZembroFo::SetPicColor(std::int32_t reference) {
+    picColour_ = reference;
+    QPalette palette = PicColor->palette();
+    palette.setColor(QPalette::Window, ColourFromReference(reference));
+    PicColor->setPalette(palette);
+}
+
+void ZembroFo::SetSampleColour(std::int32_t reference) {
+    sampleColour_ = reference;
+    QPalette palette = Text1->palette();
+    palette.setColor(QPalette::Text, ColourFromReference(reference));
+    Text1->setPalette(palette);
+}
+
+} // namespace zembro

@@ -1,0 +1,34 @@
+// The texts of the options dialog.
+#pragma once
+
+#include <string_view>
+
+namespace zembro {
+
+// The dialog.
+inline constexpr std::u16string_view kCaptionZembroFo = u"ｵﾌﾟｼｮﾝ設定";
+inline constexpr std::u16string_view kCaptionFrame1 = u" Line ";
+// Both marker-line check boxes.
+inline constexpr std::u16string_view kCaptionChkLinePos = u"表示する";
+inline constexpr std::u16string_view kCaptionBtnColor = u"COLOR";
+inline constexpr std::u16string_view kCaptionChkCOMEPos = u"この桁位置を区切りとする";
+inline constexpr std::u16string_view kCaptionFrame2 = u" ﾃｷｽﾄﾎﾞｯｸｽ ";
+// The read-only sample box.
+inline constexpr std::u16string_view kTextSample = u"01 WK-ABC PIC X(3)";
+inline constexpr std::u16string_view kCaptionBtnFont = u"FONT";
+inline constexpr std::u16string_view kCaptionLabel1 = u"（推奨） MSゴシック または MS明朝";
+// The advice label's font, 8.25 pt.
+inline constexpr std::u16string_view kFontLabel1 = u"ＭＳ Ｐゴシック";
+inline constexpr std::u16string_view kCaptionFrame3 = u" 検索ﾎﾞﾀﾝ設定 ";
+inline constexpr std::u16string_view kCaptionLabel2 = u"△ 前検索";
+inline constexpr std::u16string_view kCaptionLabel3 = u"▽ 次検索";
+inline constexpr std::u16string_view kCaptionChkColCalc = u"位置計算を行う";
+inline constexpr std::u16string_view kCaptionChkDropCalc = u"ドロップと同時に計算を行う";
+inline constexpr std::u16string_view kCaptionBtnDef = u"標準";
+inline constexpr std::u16string_view kCaptionBtnOK = u"OK";
+inline constexpr std::u16string_view kCaptionBtnEnd = u"ｷｬﾝｾﾙ";
+// Shown when both search keys are the same text.
+inline constexpr std::u16string_view kMessageDuplicateKeys =
+    u"前検索ﾎﾞﾀﾝと次検索ﾎﾞﾀﾝが重複しています。";
+
+} // namespace zembro

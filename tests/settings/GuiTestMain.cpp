@@ -1,0 +1,16 @@
+// GoogleTest main for the dialog tests: a QApplication on the offscreen platform, with the
+// Windows font names mapped to the installed IPA fonts.
+#include "window/Fonts.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    zembro::RegisterFontSubstitutions();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,245 @@
+#include "settings/Pickers.h"
+
+#include "settings/AppSettings.h"
+#include "window/Colours.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace zembro {
+namespace {
+
+const QString kFontName = QStringLiteral("ＭＳ ゴシック");
+
+// Runs act on the picker of type T once it is shown modally; act accepts or rejects it.
+template <typename T> void WhenShown(std::function<void(T&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(*dialog);
+        }
+    });
+    timer->start();
+}
+
+TEST(WholePointSizeTest, RoundsHalvesToEven) {
+    const std::pair<double, int> cases[] = {{9.0, 9},  {9.75, 10}, {10.5, 10}, {11.5, 12},
+                                            {8.25, 8}, {8.5, 8},   {9.5, 10},  {24.4, 24}};
+    for (const auto& [points, whole] : cases) {
+        EXPECT_EQ(WholePointSize(points), whole) << points;
+    }
+}
+
+TEST(ColorPickerTest, StartsOnTheColourWithSixteenWhiteCustomColours) {
+    QColorDialog::setCustomColor(3, QColor(Qt::red)); // left over from an earlier opening
+    QColor shown;
+    std::vector<QColor> customs;
+    WhenShown<QColorDialog>([&](QColorDialog& dialog) {
+        shown = dialog.currentColor();
+        for (int i = 0; i < QColorDialog::customCount(); ++i) {
+            customs.push_back(QColorDialog::customColor(i));
+        }
+        QColorDialog::setCustomColor(0, QColor(Qt::green)); // the user defines one
+        dialog.accept();
+    });
+    EXPECT_EQ(RunColorPicker(nullptr, 0x00123456), 0x00123456);
+    EXPECT_EQ(shown, QColor(0x56, 0x34, 0x12));
+    ASSERT_EQ(customs.size(), 16u);
+    for (const QColor& custom : customs) {
+        EXPECT_EQ(custom, QColor(Qt::white));
+    }
+
+    QColor nextCustom;
+    WhenShown<QColorDialog>([&](QColorDialog& dialog) {
+        nextCustom = QColorDialog::customColor(0);
+        dialog.accept();
+    });
+    RunColorPicker(nullptr, 0);
+    EXPECT_EQ(nextCustom, QColor(Qt::white));
+}
+
+TEST(ColorPickerTest, ReturnsTheChosenColourOrMinusOneOnCancel) {
+    WhenShown<QColorDialog>([](QColorDialog& dialog) {
+        dialog.setCurrentColor(QColor(0, 0, 255));
+        dialog.accept();
+    });
+    EXPECT_EQ(RunColorPicker(nullptr, kSystemColourButtonFace), 0x00FF0000);
+
+    WhenShown<QColorDialog>([](QColorDialog& dialog) {
+        dialog.setCurrentColor(QColor(0, 0, 255));
+        dialog.reject();
+    });
+    EXPECT_EQ(RunColorPicker(nullptr, 0x00123456), -1);
+}
+
+TEST(ColorPickerTest, ASystemColourStartsOnItsPaletteColour) {
+    QColor shown;
+    WhenShown<QColorDialog>([&](QColorDialog& dialog) {
+        shown = dialog.currentColor();
+        dialog.reject();
+    });
+    RunColorPicker(nullptr, kSystemColourButtonFace);
+    EXPECT_EQ(shown, ColourFromReference(kSystemColourButtonFace));
+}
+
+FontRequest Request(bool bold) {
+    FontRequest request;
+    request.faceName = kFontName;
+    request.colour = 0x00FF0000; // blue
+    request.size = 9;
+    request.bold = bold;
+    request.italic = true;
+    request.strikethrough = false;
+    request.underline = true;
+    return request;
+}
+
+// The controls of the font picker, found by name.
+struct FontPickerControls {
+    explicit FontPickerControls(QDialog& dialog)
+        : family(dialog.findChild<QComboBox*>("FontFamily")),
+          size(dialog.findChild<QComboBox*>("FontSize")),
+          bold(dialog.findChild<QCheckBox*>("FontBold")),
+          italic(dialog.findChild<QCheckBox*>("FontItalic")),
+          strikeOut(dialog.findChild<QCheckBox*>("FontStrikeout")),
+          underline(dialog.findChild<QCheckBox*>("FontUnderline")),
+          colour(dialog.findChild<QComboBox*>("FontColour")) {}
+    bool IsComplete() const {
+        return family && size && bold && italic && strikeOut && underline && colour;
+    }
+    QComboBox* family;
+    QComboBox* size;
+    QCheckBox* bold;
+    QCheckBox* italic;
+    QCheckBox* strikeOut;
+    QCheckBox* underline;
+    QComboBox* colour;
+};
+
+void WhenFontPickerShown(std::function<void(QDialog&, FontPickerControls&)> act) {
+    WhenShown<QDialog>([act](QDialog& dialog) {
+        FontPickerControls controls(dialog);
+        if (dialog.objectName() != "FontPicker" || !controls.IsComplete()) {
+            ADD_FAILURE() << "no font picker";
+            dialog.reject();
+            return;
+        }
+        act(dialog, controls);
+    });
+}
+
+TEST(FontPickerTest, ConfirmedUnchangedItReturnsWhatItWasGiven) {
+    for (const bool bold : {true, false}) {
+        QString family;
+        bool shownBold = !bold;
+        bool shownItalic = false;
+        bool shownUnderline = false;
+        bool shownStrikeOut = true;
+        int shownSize = 0;
+        std::int32_t shownColour = 0;
+        WhenFontPickerShown([&](QDialog& dialog, FontPickerControls& c) {
+            family = c.family->currentText();
+            shownSize = c.size->currentData().toInt();
+            shownBold = c.bold->isChecked();
+            shownItalic = c.italic->isChecked();
+            shownUnderline = c.underline->isChecked();
+            shownStrikeOut = c.strikeOut->isChecked();
+            shownColour = c.colour->currentData().toInt();
+            dialog.accept();
+        });
+        const std::optional<FontChoice> choice = RunFontPicker(nullptr, Request(bold));
+        EXPECT_EQ(family, kFontName);
+        EXPECT_EQ(shownSize, 9);
+        EXPECT_EQ(shownBold, bold);
+        EXPECT_TRUE(shownItalic);
+        EXPECT_TRUE(shownUnderline);
+        EXPECT_FALSE(shownStrikeOut);
+        EXPECT_EQ(shownColour, 0x00FF0000);
+        ASSERT_TRUE(choice.has_value());
+        EXPECT_EQ(choice->faceName, kFontName);
+        EXPECT_EQ(choice->size, 9);
+        EXPECT_EQ(choice->bold, bold);
+        EXPECT_TRUE(choice->italic);
+        EXPECT_FALSE(choice->strikethrough);
+        EXPECT_TRUE(choice->underline);
+        EXPECT_EQ(choice->colour, 0x00FF0000);
+    }
+}
+
+TEST(FontPickerTest, ReportsTheChosenFontEffectsAndColour) {
+    WhenFontPickerShown([](QDialog& dialog, FontPickerControls& c) {
+        c.family->setCurrentText("IPAMincho");
+        c.size->setCurrentIndex(c.size->findData(14));
+        c.bold->setChecked(true);
+        c.italic->setChecked(false);
+        c.strikeOut->setChecked(true);
+        c.underline->setChecked(false);
+        c.colour->setCurrentIndex(c.colour->findText("Red"));
+        dialog.accept();
+    });
+    const std::optional<FontChoice> choice = RunFontPicker(nullptr, Request(false));
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->faceName, "IPAMincho");
+    EXPECT_EQ(choice->size, 14);
+    EXPECT_TRUE(choice->bold);
+    EXPECT_FALSE(choice->italic);
+    EXPECT_TRUE(choice->strikethrough);
+    EXPECT_FALSE(choice->underline);
+    EXPECT_EQ(choice->colour, 0x000000FF);
+}
+
+TEST(FontPickerTest, OffersNoSizeBelowEightOrAboveTwentyFour) {
+    for (const int asked : {6, 8, 13, 24, 30}) {
+        QList<int> sizes;
+        int shown = 0;
+        WhenFontPickerShown([&](QDialog& dialog, FontPickerControls& c) {
+            for (int i = 0; i < c.size->count(); ++i) {
+                sizes << c.size->itemData(i).toInt();
+            }
+            shown = c.size->currentData().toInt();
+            EXPECT_FALSE(c.size->isEditable());
+            dialog.accept();
+        });
+        FontRequest request = Request(false);
+        request.size = asked;
+        const std::optional<FontChoice> choice = RunFontPicker(nullptr, request);
+        ASSERT_FALSE(sizes.isEmpty()) << asked;
+        EXPECT_EQ(*std::min_element(sizes.begin(), sizes.end()), 8) << asked;
+        EXPECT_EQ(*std::max_element(sizes.begin(), sizes.end()), 24) << asked;
+        EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end())) << asked;
+        EXPECT_EQ(shown, std::clamp(asked, 8, 24)) << asked;
+        ASSERT_TRUE(choice.has_value());
+        EXPECT_EQ(choice->size, std::clamp(asked, 8, 24)) << asked;
+    }
+}
+
+TEST(FontPickerTest, ASystemTextColourComesBackUnchanged) {
+    WhenFontPickerShown([](QDialog& dialog, FontPickerControls&) { dialog.accept(); });
+    FontRequest request = Request(false);
+    request.colour = kSystemColourWindowText;
+    const std::optional<FontChoice> choice = RunFontPicker(nullptr, request);
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->colour, kSystemColourWindowText);
+}
+
+TEST(FontPickerTest, CancelReportsNoChoice) {
+    WhenFontPickerShown([](QDialog& dialog, FontPickerControls&) { dialog.accept(); });
+    ASSERT_TRUE(RunFontPicker(nullptr, Request(true)).has_value());
+    WhenFontPickerShown([](QDialog& dialog, FontPickerControls& c) {
+        c.size->setCurrentIndex(c.size->findData(20));
+        dialog.reject();
+    });
+    EXPECT_FALSE(RunFontPicker(nullptr, Request(true)).has_value());
+}
+
+} // namespace
+} // namespace zembro

@@ -1,0 +1,468 @@
+#include "settings/ZembroFo.h"
+
+#include "settings/OptionTexts.h"
+#include "window/Colours.h"
+#include "window/DialogSeam.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace zembro {
+namespace {
+
+QString Text(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Answers the dialogs from a script and records what was asked.
+class ScriptedDialogs : public DialogSeam {
+public:
+    struct Message {
+        QString text;
+        MessageIcon icon;
+        MessageButtons buttons;
+    };
+    std::vector<Message> messages;
+    std::deque<std::int32_t> colourAnswers;
+    std::vector<std::int32_t> colourRequests;
+    std::deque<std::optional<FontChoice>> fontAnswers;
+    std::vector<FontRequest> fontRequests;
+
+    MessageAnswer ShowMessage(QWidget*, const QString& text, MessageIcon icon,
+                              MessageButtons buttons) override {
+        messages.push_back({text, icon, buttons});
+        return MessageAnswer::Ok;
+    }
+    QString ShowOpenDialog(QWidget*, const OpenDialogRequest&) override {
+        ADD_FAILURE() << "the options dialog opens no file dialog";
+        return {};
+    }
+    std::int32_t ShowColorDialog(QWidget*, std::int32_t initialColour) override {
+        colourRequests.push_back(initialColour);
+        EXPECT_FALSE(colourAnswers.empty()) << "unexpected colour picker";
+        if (colourAnswers.empty()) {
+            return -1;
+        }
+        const std::int32_t answer = colourAnswers.front();
+        colourAnswers.pop_front();
+        return answer;
+    }
+    std::optional<FontChoice> ShowFontDialog(QWidget*, const FontRequest& request) override {
+        fontRequests.push_back(request);
+        EXPECT_FALSE(fontAnswers.empty()) << "unexpected font picker";
+        if (fontAnswers.empty()) {
+            return std::nullopt;
+        }
+        const std::optional<FontChoice> answer = fontAnswers.front();
+        fontAnswers.pop_front();
+        return answer;
+    }
+};
+
+// Settings that differ from the standard values in every field.
+AppSettings NonStandardSettings() {
+    AppSettings s;
+    s.OptLine1 = false;
+    s.OptLine2 = false;
+    s.OptPath = "/work/src/";
+    s.OptLinePos1 = 12;
+    s.OptLinePos2 = 60;
+    s.OptColCalc = false;
+    s.OptDropCalc = false;
+    s.OptCOMEPos = false;
+    s.TextFontBold = true;
+    s.TextFontItalic = true;
+    s.TextFontName = "IPAMincho";
+    s.TextFontSize = 14;
+    s.TextFontStrikethru = true;
+    s.TextFontUnderline = true;
+    s.TextForeColor = "255";
+    s.PicBackColor = "65280";
+    s.FunkKey0 = "F4";
+    s.FunkKey1 = "Shift + F1";
+    return s;
+}
+
+void ExpectSameSettings(const AppSettings& a, const AppSettings& b) {
+    EXPECT_EQ(a.OptLine1, b.OptLine1);
+    EXPECT_EQ(a.OptLine2, b.OptLine2);
+    EXPECT_EQ(a.OptPath, b.OptPath);
+    EXPECT_EQ(a.OptLinePos1, b.OptLinePos1);
+    EXPECT_EQ(a.OptLinePos2, b.OptLinePos2);
+    EXPECT_EQ(a.OptColCalc, b.OptColCalc);
+    EXPECT_EQ(a.OptDropCalc, b.OptDropCalc);
+    EXPECT_EQ(a.OptCOMEPos, b.OptCOMEPos);
+    EXPECT_EQ(a.TextFontBold, b.TextFontBold);
+    EXPECT_EQ(a.TextFontItalic, b.TextFontItalic);
+    EXPECT_EQ(a.TextFontName, b.TextFontName);
+    EXPECT_EQ(a.TextFontSize, b.TextFontSize);
+    EXPECT_EQ(a.TextFontStrikethru, b.TextFontStrikethru);
+    EXPECT_EQ(a.TextFontUnderline, b.TextFontUnderline);
+    EXPECT_EQ(a.TextForeColor, b.TextForeColor);
+    EXPECT_EQ(a.PicBackColor, b.PicBackColor);
+    EXPECT_EQ(a.FunkKey0, b.FunkKey0);
+    EXPECT_EQ(a.FunkKey1, b.FunkKey1);
+}
+
+class ZembroFoTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetDialogs(&dialogs_); }
+    void TearDown() override { SetDialogs(nullptr); }
+
+    template <typename T> static T* Control(ZembroFo& dlg, const char* name) {
+        T* control = dlg.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    static void Click(ZembroFo& dlg, const char* button) {
+        QTest::mouseClick(Control<QPushButton>(dlg, button), Qt::LeftButton);
+    }
+    static QString Column(ZembroFo& dlg, int line) {
+        const QString name = QStringLiteral("LblLinePos(%1)").arg(line);
+        return dlg.findChild<QLabel*>(name)->text();
+    }
+    // Presses an arrow of a scroll bar where the style draws it.
+    static void ClickArrow(QScrollBar* bar, QStyle::SubControl arrow) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.subControls = QStyle::SC_All;
+        const QRect rect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, arrow, bar);
+        ASSERT_TRUE(rect.isValid());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, rect.center());
+    }
+
+    ScriptedDialogs dialogs_;
+};
+
+TEST_F(ZembroFoTest, LoadShowsTheSettings) {
+    AppSettings settings = NonStandardSettings();
+    ZembroFo dlg(settings, nullptr);
+
+    EXPECT_EQ(Column(dlg, 1), "12");
+    EXPECT_EQ(Column(dlg, 2), "60");
+    EXPECT_EQ(Control<QScrollBar>(dlg, "ScrLinePos(1)")->value(), 69);
+    EXPECT_EQ(Control<QScrollBar>(dlg, "ScrLinePos(2)")->value(), 21);
+    EXPECT_FALSE(Control<QCheckBox>(dlg, "ChkLinePos(1)")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(dlg, "ChkLinePos(2)")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(dlg, "ChkColCalc")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(dlg, "ChkDropCalc")->isChecked());
+    EXPECT_FALSE(Control<QCheckBox>(dlg, "ChkCOMEPos")->isChecked());
+
+    const QFont sample = Control<QLineEdit>(dlg, "Text1")->font();
+    EXPECT_EQ(sample.family(), "IPAMincho");
+    EXPECT_EQ(sample.pointSize(), 14);
+    EXPECT_TRUE(sample.bold());
+    EXPECT_TRUE(sample.italic());
+    EXPECT_TRUE(sample.strikeOut());
+    EXPECT_TRUE(sample.underline());
+    EXPECT_EQ(dlg.SampleColourReference(), 255);
+    EXPECT_EQ(Control<QLineEdit>(dlg, "Text1")->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(dlg.PicColorReference(), 65280);
+    EXPECT_EQ(Control<QFrame>(dlg, "PicColor")->palette().color(QPalette::Window),
+              QColor(0, 255, 0));
+
+    const QStringList names = {"F1",         "F2",         "F3",         "F4",
+                               "Shift + F1", "Shift + F2", "Shift + F3", "Shift + F4"};
+    for (const char* name : {"CmbFKey(0)", "CmbFKey(1)"}) {
+        QComboBox* combo = Control<QComboBox>(dlg, name);
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i) {
+            items << combo->itemText(i);
+        }
+        EXPECT_EQ(items, names) << name;
+        EXPECT_TRUE(combo->isEditable()) << name;
+    }
+    EXPECT_EQ(Control<QComboBox>(dlg, "CmbFKey(0)")->currentText(), "F4");
+    EXPECT_EQ(Control<QComboBox>(dlg, "CmbFKey(1)")->currentText(), "Shift + F1");
+}
+
+TEST_F(ZembroFoTest, StandardThenOkStoresTheStandardValues) {
+    AppSettings settings = NonStandardSettings();
+    ZembroFo dlg(settings, nullptr);
+    dlg.show();
+    Click(dlg, "BtnDef");
+    Click(dlg, "BtnOK");
+
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_FALSE(dlg.isVisible());
+    AppSettings expected;            // the standard values
+    expected.OptPath = "/work/src/"; // OK never touches the folder
+    ExpectSameSettings(settings, expected);
+    EXPECT_EQ(settings.TextFontName, "ＭＳ ゴシック");
+    EXPECT_EQ(settings.TextForeColor, "-2147483640");
+    EXPECT_EQ(settings.PicBackColor, "-2147483633");
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(ZembroFoTest, CancelEscapeAndTheCloseBoxStoreNothing) {
+    const std::vector<std::pair<const char*, std::function<void(ZembroFo&)>>> closes = {
+        {"cancel button", [](ZembroFo& dlg) { Click(dlg, "BtnEnd"); }},
+        {"Esc", [](ZembroFo& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); }},
+        {"close box", [](ZembroFo& dlg) { dlg.close(); }},
+    };
+    for (const auto& [name, close] : closes) {
+        AppSettings settings = NonStandardSettings();
+        ZembroFo dlg(settings, nullptr);
+        dlg.show();
+        Click(dlg, "BtnDef");
+        close(dlg);
+        EXPECT_FALSE(dlg.isVisible()) << name;
+        EXPECT_EQ(dlg.result(), QDialog::Rejected) << name;
+        ExpectSameSettings(settings, NonStandardSettings());
+    }
+}
+
+TEST_F(ZembroFoTest, EnterPressesOk) {
+    AppSettings settings = NonStandardSettings();
+    ZembroFo dlg(settings, nullptr);
+    dlg.show();
+    Control<QCheckBox>(dlg, "ChkColCalc")->setChecked(true);
+    QTest::keyClick(&dlg, Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_TRUE(settings.OptColCalc);
+}
+
+TEST_F(ZembroFoTest, EqualKeysWarnAndKeepTheDialogOpen) {
+    AppSettings settings = NonStandardSettings();
+    ZembroFo dlg(settings, nullptr);
+    dlg.show();
+    Control<QComboBox>(dlg, "CmbFKey(0)")->setCurrentText("F3");
+    Control<QComboBox>(dlg, "CmbFKey(1)")->setCurrentText("F3");
+    Control<QCheckBox>(dlg, "ChkLinePos(1)")->setChecked(true);
+    Click(dlg, "BtnOK");
+
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, Text(kMessageDuplicateKeys));
+    EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(dialogs_.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_TRUE(dlg.isVisible());
+    ExpectSameSettings(settings, NonStandardSettings());
+
+    Control<QComboBox>(dlg, "CmbFKey(1)")->setCurrentText("F2");
+    Click(dlg, "BtnOK");
+    EXPECT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(settings.FunkKey0, "F3");
+    EXPECT_EQ(settings.FunkKey1, "F2");
+    EXPECT_TRUE(settings.OptLine1);
+}
+
+TEST_F(ZembroFoTest, KeysThatDifferInLetterCaseOnlyPass) {
+    AppSettings settings = NonStandardSettings();
+    ZembroFo dlg(settings, nullptr);
+    dlg.show();
+    QComboBox* next = Control<QComboBox>(dlg, "CmbFKey(0)");
+    QComboBox* previous = Control<QComboBox>(dlg, "CmbFKey(1)");
+    next->lineEdit()->clear();
+    QTest::keyClicks(next->lineEdit(), "F3");
+    previous->lineEdit()->clear();
+    QTest::keyClicks(previous->lineEdit(), "f3");
+    Click(dlg, "BtnOK");
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_EQ(settings.FunkKey0, "F3");
+    EXPECT_EQ(settings.FunkKey1, "f3");
+}
+
+TEST_F(ZembroFoTest, ScrollBarArrowsMoveTheColumn) {
+    struct Case {
+        std::int16_t column;
+        QStyle::SubControl arrow;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {7, QStyle::SC_ScrollBarSubLine, "8"},   // the upper arrow raises the column
+        {7, QStyle::SC_ScrollBarAddLine, "6"},   // the lower arrow lowers it
+        {80, QStyle::SC_ScrollBarSubLine, "80"}, // already at the top
+        {1, QStyle::SC_ScrollBarAddLine, "1"},   // already at the bottom
+    };
+    for (const Case& c : cases) {
+        AppSettings settings;
+        settings.OptLinePos1 = c.column;
+        ZembroFo dlg(settings, nullptr);
+        dlg.show();
+        ClickArrow(Control<QScrollBar>(dlg, "ScrLinePos(1)"), c.arrow);
+        EXPECT_EQ(Column(dlg, 1), c.shown) << c.column;
+        Click(dlg, "BtnOK");
+        EXPECT_EQ(settings.OptLinePos1, QString(c.shown).toInt()) << c.column;
+        EXPECT_EQ(settings.OptLinePos2, 73) << c.column;
+    }
+}
+
+TEST_F(ZembroFoTest, AColumnOutsideTheBarIsKeptUnlessTheBarMoves) {
+    for (const std::int16_t column : {std::int16_t{0}, std::int16_t{200}, std::int16_t{-5}}) {
+        AppSettings settings;
+        settings.OptLinePos1 = column;
+        settings.OptLinePos2 = column;
+        ZembroFo dlg(settings, nullptr);
+        dlg.show();
+        EXPECT_EQ(Column(dlg, 1), QString::number(column));
+        EXPECT_EQ(Control<QScrollBar>(dlg, "ScrLinePos(1)")->value(), 1);
+        // Line 2's bar moves one step down from its design value: column 79.
+        ClickArrow(Control<QScrollBar>(dlg, "ScrLinePos(2)"), QStyle::SC_ScrollBarAddLine);
+        Click(dlg, "BtnOK");
+        EXPECT_EQ(settings.OptLinePos1, column);
+        EXPECT_EQ(settings.OptLinePos2, 79) << column;
+    }
+}
+
+TEST_F(ZembroFoTest, SampleSizesAreStoredToTheNearestWholePoint) {
+    const std::pair<double, int> sizes[] = {{9.75, 10}, {10.5, 10}, {11.5, 12}, {9.0, 9}};
+    for (const auto& [size, stored] : sizes) {
+        AppSettings settings;
+        ZembroFo dlg(settings, nullptr);
+        QLineEdit* sample = Control<QLineEdit>(dlg, "Text1");
+        QFont font = sample->font();
+        font.setPointSizeF(size);
+        sample->setFont(font);
+        Click(dlg, "BtnOK");
+        EXPECT_EQ(settings.TextFontSize, stored) << size;
+    }
+}
+
+TEST_F(ZembroFoTest, ColourPickerStartsOnTheSwatchAndACancelChangesNothing) {
+    AppSettings settings = NonStandardSettings();
+    ZembroFo dlg(settings, nullptr);
+    dialogs_.colourAnswers = {-1, 0x00123456};
+    Click(dlg, "BtnColor");
+    EXPECT_EQ(dlg.PicColorReference(), 65280);
+    Click(dlg, "BtnColor");
+    EXPECT_EQ(dlg.PicColorReference(), 0x00123456);
+    EXPECT_EQ(Control<QFrame>(dlg, "PicColor")->palette().color(QPalette::Window),
+              QColor(0x56, 0x34, 0x12));
+    EXPECT_EQ(dialogs_.colourRequests, (std::vector<std::int32_t>{65280, 65280}));
+    Click(dlg, "BtnOK");
+    EXPECT_EQ(settings.PicBackColor, std::to_string(0x00123456));
+}
+
+TEST_F(ZembroFoTest, FontPickerStartsOnTheSampleAndACancelChangesNothing) {
+    AppSettings settings = NonStandardSettings();
+    ZembroFo dlg(settings, nullptr);
+    QLineEdit* sample = Control<QLineEdit>(dlg, "Text1");
+    QFont start = sample->font();
+    start.setPointSizeF(10.5);
+    sample->setFont(start);
+
+    FontChoice choice;
+    choice.faceName = "IPAGothic";
+    choice.size = 12;
+    choice.bold = false;
+    choice.italic = false;
+    choice.strikethrough = false;
+    choice.underline = true;
+    choice.colour = 0x00FF0000;
+    dialogs_.fontAnswers = {std::nullopt, choice};
+
+    Click(dlg, "BtnFont");
+    ASSERT_EQ(dialogs_.fontRequests.size(), 1u);
+    const FontRequest& request = dialogs_.fontRequests[0];
+    EXPECT_EQ(request.faceName, "IPAMincho");
+    EXPECT_EQ(request.colour, 255);
+    EXPECT_EQ(request.size, 10);
+    EXPECT_TRUE(request.bold);
+    EXPECT_TRUE(request.italic);
+    EXPECT_TRUE(request.strikethrough);
+    EXPECT_TRUE(request.underline);
+    EXPECT_EQ(sample->font(), start);
+    EXPECT_EQ(dlg.SampleColourReference(), 255);
+
+    Click(dlg, "BtnFont");
+    EXPECT_EQ(sample->font().family(), "IPAGothic");
+    EXPECT_EQ(sample->palette().color(QPalette::Text), QColor(0, 0, 255));
+    Click(dlg, "BtnOK");
+    EXPECT_EQ(settings.TextFontName, "IPAGothic");
+    EXPECT_EQ(settings.TextFontSize, 12);
+    EXPECT_FALSE(settings.TextFontBold);
+    EXPECT_FALSE(settings.TextFontItalic);
+    EXPECT_FALSE(settings.TextFontStrikethru);
+    EXPECT_TRUE(settings.TextFontUnderline);
+    EXPECT_EQ(settings.TextForeColor, std::to_string(0x00FF0000));
+}
+
+TEST_F(ZembroFoTest, UnreadableColoursAreSkippedAndTheRestLoads) {
+    AppSettings settings = NonStandardSettings();
+    settings.TextForeColor = "red";
+    settings.PicBackColor = "";
+    ZembroFo dlg(settings, nullptr);
+    EXPECT_EQ(dlg.SampleColourReference(), kSystemColourWindowText);
+    EXPECT_EQ(dlg.PicColorReference(), kSystemColourButtonFace);
+    EXPECT_EQ(Column(dlg, 2), "60");
+    EXPECT_EQ(Control<QComboBox>(dlg, "CmbFKey(1)")->currentText(), "Shift + F1");
+}
+
+TEST_F(ZembroFoTest, ControlsSitAtTheirDesignPlaces) {
+    AppSettings settings;
+    ZembroFo dlg(settings, nullptr);
+    const double dpi = dlg.logicalDpiX();
+    const auto px = [dpi](int twips) { return qRound(twips * dpi / 1440.0); };
+    struct Case {
+        const char* name;
+        int left, top, width, height;
+    };
+    const Case cases[] = {
+        {"Frame1", 120, 120, 3735, 1575},       {"ChkLinePos(1)", 240, 360, 1095, 300},
+        {"LblLinePos(2)", 1680, 720, 495, 255}, {"ScrLinePos(2)", 2160, 720, 255, 255},
+        {"PicColor", 2760, 240, 735, 375},      {"ChkCOMEPos", 240, 1160, 3255, 255},
+        {"Frame2", 120, 1920, 3735, 975},       {"Text1", 240, 240, 2415, 375},
+        {"Label1", 360, 675, 2655, 255},        {"Frame3", 120, 3120, 3735, 975},
+        {"CmbFKey(0)", 1920, 480, 1455, 300},   {"CmbFKey(1)", 240, 480, 1455, 300},
+        {"ChkDropCalc", 240, 4680, 3015, 255},  {"BtnOK", 2040, 5280, 855, 375},
+        {"BtnEnd", 3000, 5280, 855, 375},
+    };
+    for (const Case& c : cases) {
+        QWidget* control = dlg.findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_EQ(control->geometry(), QRect(px(c.left), px(c.top), px(c.width), px(c.height)))
+            << c.name;
+    }
+    EXPECT_EQ(dlg.size(), QSize(px(3975), px(5775)));
+    EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
+    EXPECT_EQ(dlg.windowTitle(), Text(kCaptionZembroFo));
+    EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(dlg.isModal());
+    EXPECT_TRUE(Control<QPushButton>(dlg, "BtnOK")->isDefault());
+    EXPECT_TRUE(Control<QLineEdit>(dlg, "Text1")->isReadOnly());
+    EXPECT_EQ(Control<QLineEdit>(dlg, "Text1")->text(), Text(kTextSample));
+    EXPECT_EQ(Control<QGroupBox>(dlg, "Frame3")->title(), Text(kCaptionFrame3));
+
+    // A picture of the dialog for a look by eye, when asked for.
+    const QByteArray shot = qgetenv("ZEMBRO_SCREENSHOT");
+    if (!shot.isEmpty()) {
+        dlg.show();
+        EXPECT_TRUE(dlg.grab().save(QString::fromLocal8Bit(shot)));
+    }
+}
+
+TEST_F(ZembroFoTest, OpensCentredOnItsOwner) {
+    QWidget owner;
+    owner.setGeometry(100, 80, 900, 700);
+    owner.show();
+    AppSettings settings;
+    ZembroFo dlg(settings, &owner);
+    dlg.show();
+    const QPoint ownerCentre = owner.frameGeometry().center();
+    const QPoint centre = dlg.frameGeometry().center();
+    EXPECT_LE((centre - ownerCentre).manhattanLength(), 4);
+}
+
+} // namespace
+} // namespace zembro
