@@ -168,11 +168,8 @@ void ZembroF1::CreateMenus() {
     connect(MenuOpen, &QAction::triggered, this, [this] { OpenCommand(); });
     connect(MenuEnd, &QAction::triggered, this, [this] { close(); });
     connect(MenuClear, &QAction::triggered, this, [this] { ClearCommand(); });
-    // The check mark is set by ToggleSearchBar itself.
-    connect(MenuSearch, &QAction::triggered, this, [this] {
-        MenuSearch->setChecked(!MenuSearch->isChecked());
-        ToggleSearchBar();
-    });
+    // A checkable action has flipped its mark before it reports the click.
+    connect(MenuSearch, &QAction::triggered, this, [this] { RunLayout(); });
     connect(MenuDEBUG, &QAction::triggered, this, [this] { ToggleDebugMode(); });
     connect(MenuOpt, &QAction::triggered, this, [this] { OpenOptions(); });
 }
@@ -290,6 +287,17 @@ void ZembroF1::CreateControls() {
 void ZembroF1::TakeCurrentSizeAsMinimum() {
     MinWidth = Width();
     MinHeight = Height();
+    minimumHasFrame_ = isVisible();
+}
+
+void ZembroF1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Before the first show the window has no frame yet; the outer size at load includes it.
+    if (!minimumHasFrame_) {
+        minimumHasFrame_ = true;
+        MinWidth += Tw(frameGeometry().width() - width());
+        MinHeight += Tw(frameGeometry().height() - height());
+    }
 }
 
 // ---- Layout and styling ----
@@ -320,10 +328,18 @@ void ZembroF1::RunLayout() {
     case LayoutResult::Action::None:
         return;
     case LayoutResult::Action::SnapWidth:
-        SetWidth(out.snapWidth);
-        return;
     case LayoutResult::Action::SnapHeight:
-        SetHeight(out.snapHeight);
+        // After the resize in progress has been handled; the snap raises a new resize.
+        QMetaObject::invokeMethod(
+            this,
+            [this, out] {
+                if (out.action == LayoutResult::Action::SnapWidth) {
+                    SetWidth(out.snapWidth);
+                } else {
+                    SetHeight(out.snapHeight);
+                }
+            },
+            Qt::QueuedConnection);
         return;
     case LayoutResult::Action::Place:
         break;
@@ -469,8 +485,7 @@ void ZembroF1::ClearCommand() {
 }
 
 void ZembroF1::ToggleSearchBar() {
-    // The check mark has been flipped; the layout shows or hides the bar.
-    RunLayout();
+    MenuSearch->trigger();
 }
 
 void ZembroF1::ToggleDebugMode() {

@@ -147,6 +147,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -166,6 +167,7 @@ private:
     bool batchMode_ = false;
     std::u16string batchPath_;
     bool busy_ = false;
+    bool minimumHasFrame_ = false;
     std::int32_t textColour_ = kSystemColourWindowText; // the colour reference Text1 carries
     std::int32_t markerColour_ = kSystemColourButtonFace;
 };

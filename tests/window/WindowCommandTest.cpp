@@ -1,0 +1,473 @@
+// The window's commands: the count, the search with its keys, the file load, Open and drop.
+#include "WindowTestSupport.h"
+#include "engine/EngineTexts.h"
+#include "platform/Program.h"
+#include "platform/TextFile.h"
+#include "window/WindowTexts.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+namespace zembro::testing {
+namespace {
+
+// ---- Count ----
+
+// Records the status text each time the status box is painted.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QLineEdit* box) : box_(box) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted << box_->text();
+        }
+        return false;
+    }
+    QStringList painted;
+
+private:
+    QLineEdit* box_;
+};
+
+TEST_F(WindowTest, StartButtonCountsTheWelcomeExampleAndShowsTheListing) {
+    W().SetSourceText(u"000010 01  WORK-AREA.\r\n"
+                      u"000020     03  WK-AAA             PIC  X(5).\r\n"
+                      u"000030     03  WK-BBB             PIC  X(4)  OCCURS  3.\r\n"
+                      u"000040     03  WK-CCC             PIC S9(9)  COMP-3.\r\n");
+    PaintRecorder recorder(W().Label1);
+    W().Label1->installEventFilter(&recorder);
+    QTest::mouseClick(W().BtnStart, Qt::LeftButton);
+    W().Label1->removeEventFilter(&recorder);
+
+    EXPECT_TRUE(recorder.painted.contains(QStringLiteral("Count Start")));
+    EXPECT_EQ(W().Label1->text(), QStringLiteral("Total  22 Byte"));
+    for (const auto& m : dialogs_.messages) {
+        ADD_FAILURE() << "unexpected box: " << m.text.toStdString();
+    }
+    const QStringList lines = BoxLines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[4].isEmpty());
+    const struct {
+        int line;
+        const char* source;
+        int position;
+    } rows[] = {{0, "000010 01  WORK-AREA.", 1},
+                {1, "000020     03  WK-AAA             PIC  X(5).", 1},
+                {2, "000030     03  WK-BBB             PIC  X(4)  OCCURS  3.", 6},
+                {3, "000040     03  WK-CCC             PIC S9(9)  COMP-3.", 18}};
+    for (const auto& row : rows) {
+        const QString& line = lines[row.line];
+        EXPECT_EQ(line.left(72), QString::fromLatin1(row.source).leftJustified(72)) << row.line;
+        EXPECT_EQ(line.mid(72), QString::number(row.position).rightJustified(10)) << row.line;
+    }
+    // Restyled after the listing: the caret is at the start.
+    EXPECT_EQ(W().Text1->textCursor().position(), 0);
+}
+
+TEST_F(WindowTest, CountKeepsTheTextWithoutColumnListing) {
+    W().Settings().OptColCalc = false;
+    const QString before = BoxText();
+    W().MenuStart->trigger();
+    EXPECT_EQ(W().Label1->text(), QStringLiteral("Total  22 Byte"));
+    EXPECT_EQ(BoxText(), before);
+}
+
+TEST_F(WindowTest, RejectedLinesGiveTheWarningThenTheTotal) {
+    W().SetSourceText(
+        u"000010 01  A.\r\n000020     03  B PIC X(1234).\r\n000030?    05  C PIC X.\r\n");
+    W().StartCount();
+    ASSERT_EQ(dialogs_.messages.size(), 1u) << W().Label1->text().toStdString() << "\n"
+                                            << BoxText().toStdString();
+    EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(dialogs_.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(dialogs_.messages[0].text,
+              View(texts::kTextCountMayBeWrong1) + "\r\n" + View(texts::kTextCountMayBeWrong2));
+    EXPECT_EQ(W().Label1->text(), QStringLiteral("Total  1,234 Byte"));
+}
+
+TEST_F(WindowTest, EmptyBoxWarnsAndKeepsTheStatus) {
+    W().SetSourceText(u"");
+    W().SetStatusText(u"before");
+    W().StartCount();
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, View(texts::kTextNothingToCount));
+    EXPECT_EQ(W().Label1->text(), QStringLiteral("before"));
+}
+
+TEST_F(WindowTest, FailedListingExpansionWarnsKeepsTheTextAndRestyles) {
+    const std::string listing = PathOf("wkZembro.004");
+    platform::SetFileFaultInjector([listing](const std::string& path, platform::FileOperation op) {
+        return path == listing && op == platform::FileOperation::Read ? EIO : 0;
+    });
+    const QString before = BoxText();
+    QTextCursor cursor = W().Text1->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    W().Text1->setTextCursor(cursor);
+    W().StartCount();
+    platform::SetFileFaultInjector(nullptr);
+    EXPECT_EQ(BoxText(), before);
+    ASSERT_GE(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(dialogs_.messages[0].text.contains(QStringLiteral("\r\n")));
+    EXPECT_EQ(W().Text1->textCursor().position(), 0); // restyled nonetheless
+    EXPECT_EQ(W().Label1->text(), QStringLiteral("Total  22 Byte"));
+}
+
+// ---- Search ----
+
+struct SearchStep {
+    int index;                          // 0 next, 1 previous
+    std::vector<MessageAnswer> answers; // to the wrap-around questions
+    int selectionStart;                 // -1: no selection afterwards
+    int questions;                      // questions asked by this step
+};
+
+struct SearchCase {
+    const char* name;
+    const char* text;
+    int caret;
+    const char* searched;
+    std::vector<SearchStep> steps;
+};
+
+class SearchRunTest : public WindowTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(SearchRunTest, SelectsAndAsks) {
+    const SearchCase& c = GetParam();
+    W().SetSourceText(QString::fromUtf8(c.text).toStdU16String());
+    QTextCursor cursor = W().Text1->textCursor();
+    cursor.setPosition(c.caret);
+    W().Text1->setTextCursor(cursor);
+    W().CmbSearch->setEditText(QString::fromUtf8(c.searched));
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        const SearchStep& step = c.steps[i];
+        dialogs_.messages.clear();
+        dialogs_.answers.assign(step.answers.begin(), step.answers.end());
+        W().RunSearch(step.index);
+        ASSERT_EQ(static_cast<int>(dialogs_.messages.size()), step.questions) << "step " << i;
+        for (const auto& message : dialogs_.messages) {
+            EXPECT_EQ(message.icon, MessageIcon::Question);
+            EXPECT_EQ(message.buttons, MessageButtons::YesNo);
+            EXPECT_EQ(message.text,
+                      View(kSearchNotFound) + "\r\n" +
+                          View(step.index == 0 ? kSearchAgainFromTop : kSearchAgainFromEnd));
+        }
+        const QTextCursor now = W().Text1->textCursor();
+        if (step.selectionStart < 0) {
+            EXPECT_FALSE(now.hasSelection()) << "step " << i;
+        } else {
+            EXPECT_EQ(now.selectionStart(), step.selectionStart) << "step " << i;
+            EXPECT_EQ(now.selectionEnd() - now.selectionStart(),
+                      QString::fromUtf8(c.searched).size())
+                << "step " << i;
+        }
+    }
+}
+
+const MessageAnswer Yes = MessageAnswer::Yes;
+const MessageAnswer No = MessageAnswer::No;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchRunTest,
+    ::testing::Values(
+        SearchCase{"ForwardsWrapsOnYes",
+                   "abcABCabc",
+                   0,
+                   "ABC",
+                   {{0, {}, 0, 0}, {0, {}, 3, 0}, {0, {}, 6, 0}, {0, {Yes}, 0, 1}}},
+        SearchCase{
+            "ForwardsNoKeepsSelection", "abcABCabc", 6, "abc", {{0, {}, 6, 0}, {0, {No}, 6, 1}}},
+        SearchCase{"BackwardsFromEnd",
+                   "abcABCabc",
+                   9,
+                   "abc",
+                   {{1, {}, 3, 0}, {1, {}, 0, 0}, {1, {No}, 0, 1}}},
+        SearchCase{"BackwardsWrapsToEnd", "abcABCabc", 0, "abc", {{1, {Yes}, 3, 1}}},
+        SearchCase{"AcrossLines", "ab\r\ncd\r\nab", 1, "AB", {{0, {}, 6, 0}, {1, {}, 0, 0}}},
+        SearchCase{"EmptyBoxAsksAgainAfterYes", "", 0, "x", {{0, {Yes, Yes, No}, -1, 3}}},
+        SearchCase{"EmptySearchTextAsksNothing", "abc", 1, "", {{0, {}, -1, 0}, {1, {}, -1, 0}}},
+        SearchCase{"NotInTextAsksUntilNo", "abc", 0, "zz", {{1, {Yes, No}, -1, 2}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, SearchUpdatesTheHistory) {
+    W().AppendSearchHistory("  ");
+    W().AppendSearchHistory("ABC");
+    W().AppendSearchHistory("other");
+    W().SetSourceText(u"abc");
+    W().CmbSearch->setEditText(QStringLiteral("abc"));
+    W().RunSearch(0);
+    EXPECT_EQ(W().SearchHistory(), (std::vector<std::string>{"abc", "other"}));
+    EXPECT_EQ(W().CmbSearch->currentText(), QStringLiteral("abc"));
+}
+
+TEST_F(WindowTest, HiddenBarSearchesNothingUntilShownAgain) {
+    W().SetSourceText(u"xxabc");
+    W().CmbSearch->setEditText(QStringLiteral("abc"));
+    W().SetSearchBarChecked(false);
+    W().RunSearch(0);
+    W().BtnSearch[0]->click();
+    EXPECT_FALSE(W().Text1->textCursor().hasSelection());
+    EXPECT_EQ(W().CmbSearch->count(), 0);
+    W().SetSearchBarChecked(true);
+    W().BtnSearch[0]->click();
+    EXPECT_EQ(W().Text1->textCursor().selectionStart(), 2);
+    EXPECT_EQ(W().CmbSearch->count(), 1);
+}
+
+// Keys released in the source box or the combo, as the bindings from the key names decide.
+struct KeyCase {
+    const char* name;
+    const char* funkKey0;
+    const char* funkKey1;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool inCombo;
+    bool searchBar;
+    int expectedStart; // selection start afterwards; -1 nothing ran
+};
+
+class SearchKeyTest : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(SearchKeyTest, RunsTheBoundSearch) {
+    const KeyCase& c = GetParam();
+    W().Settings().FunkKey0 = c.funkKey0;
+    W().Settings().FunkKey1 = c.funkKey1;
+    W().ApplySearchKeys();
+    W().SetSearchBarChecked(c.searchBar);
+    // Next from the caret at 4 selects 6, previous selects 3.
+    W().SetSourceText(u"abcABCabc");
+    QTextCursor cursor = W().Text1->textCursor();
+    cursor.setPosition(4);
+    W().Text1->setTextCursor(cursor);
+    W().CmbSearch->setEditText(QStringLiteral("abc"));
+    QWidget* target = c.inCombo ? static_cast<QWidget*>(W().CmbSearch->lineEdit()) : W().Text1;
+    QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers);
+    QApplication::sendEvent(target, &release);
+    const QTextCursor now = W().Text1->textCursor();
+    if (c.expectedStart < 0) {
+        EXPECT_FALSE(now.hasSelection());
+        EXPECT_TRUE(dialogs_.messages.empty());
+    } else {
+        EXPECT_EQ(now.selectionStart(), c.expectedStart);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SearchKeyTest,
+    ::testing::Values(
+        KeyCase{"F3Next", "F3", "F2", Qt::Key_F3, Qt::NoModifier, false, true, 6},
+        KeyCase{"F2Previous", "F3", "F2", Qt::Key_F2, Qt::NoModifier, false, true, 3},
+        KeyCase{"CtrlF3Nothing", "F3", "F2", Qt::Key_F3, Qt::ControlModifier, false, true, -1},
+        KeyCase{"ShiftF2Previous", "F3", "Shift + F2", Qt::Key_F2, Qt::ShiftModifier, false, true,
+                3},
+        KeyCase{"F2AloneNothing", "F3", "Shift + F2", Qt::Key_F2, Qt::NoModifier, false, true, -1},
+        KeyCase{"LowerCaseName", "f3", "F2", Qt::Key_F3, Qt::NoModifier, false, true, 6},
+        KeyCase{"SharedKeyNext", "F3", "Shift + F3", Qt::Key_F3, Qt::NoModifier, false, true, 6},
+        KeyCase{"SharedKeyPrevious", "F3", "Shift + F3", Qt::Key_F3, Qt::ShiftModifier, false, true,
+                3},
+        KeyCase{"EnterInCombo", "F3", "F2", Qt::Key_Return, Qt::NoModifier, true, true, 6},
+        KeyCase{"ShiftEnterInCombo", "F3", "F2", Qt::Key_Return, Qt::ShiftModifier, true, true, 6},
+        KeyCase{"F2InCombo", "F3", "F2", Qt::Key_F2, Qt::NoModifier, true, true, 3},
+        KeyCase{"EnterInBoxNothing", "F3", "F2", Qt::Key_Return, Qt::NoModifier, false, true, -1},
+        KeyCase{"BarHiddenNothing", "F3", "F2", Qt::Key_F3, Qt::NoModifier, false, false, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowTest, ApplySearchKeysRelabelsTheButtons) {
+    W().Settings().FunkKey0 = "f3";
+    W().Settings().FunkKey1 = "Shift + F2";
+    for (int round = 0; round < 2; ++round) {
+        W().ApplySearchKeys();
+        EXPECT_EQ(W().BtnSearch[0]->text(), View(kCaptionBtnSearch0).left(1) + "(F3)");
+        EXPECT_EQ(W().BtnSearch[0]->toolTip(), View(kToolTipBtnSearch0).left(3) + "(F3)");
+        EXPECT_EQ(W().BtnSearch[1]->text(), View(kCaptionBtnSearch1).left(1) + "(S2)");
+        EXPECT_EQ(W().BtnSearch[1]->toolTip(), View(kToolTipBtnSearch1).left(3) + "(Shift+F2)");
+    }
+    EXPECT_EQ(W().SearchKeyCode, (std::array<std::int16_t, 2>{114, 113}));
+    EXPECT_EQ(W().SearchKeyShift, (std::array<std::int16_t, 2>{0, 1}));
+}
+
+// ---- Source loading ----
+
+QString HeaderOf(const QString& path, int stars) {
+    return QString(stars, u'*') + u' ' + path + QStringLiteral(" *******");
+}
+
+TEST_F(WindowTest, LineEndsOfEveryKindLoadAsTheSameLines) {
+    const struct {
+        const char* name;
+        const char* bytes;
+    } files[] = {
+        {"lf.cbl", "A1\nB2\n\nC3"}, {"cr.cbl", "A1\rB2\r\rC3"}, {"crlf.cbl", "A1\r\nB2\r\n\r\nC3"}};
+    for (const auto& f : files) {
+        WriteBytes(PathOf(f.name), f.bytes);
+        W().LoadSourceFile(QString::fromStdString(PathOf(f.name)));
+        const QStringList lines = BoxLines();
+        ASSERT_EQ(lines.size(), 6) << f.name;
+        EXPECT_EQ(lines[0], HeaderOf(QString::fromStdString(PathOf(f.name)), 7));
+        EXPECT_EQ(lines[1], View(platform::RulerText));
+        EXPECT_EQ(lines.mid(2), (QStringList{"A1", "B2", "", "C3"})) << f.name;
+    }
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(WindowTest, HeaderFollowsTheFirstMarkerColumn) {
+    WriteBytes(PathOf("a.cbl"), "000010 01 A PIC X.\r\n");
+    const QString path = QString::fromStdString(PathOf("a.cbl"));
+    for (const auto& [column, stars] : {std::pair{7, 7}, {8, 8}, {0, 0}, {-2, 0}, {150, 100}}) {
+        W().Settings().OptLinePos1 = static_cast<std::int16_t>(column);
+        W().LoadSourceFile(path);
+        EXPECT_EQ(BoxLines()[0], HeaderOf(path, stars)) << column;
+        EXPECT_EQ(BoxLines()[2], QStringLiteral("000010 01 A PIC X.")) << column;
+    }
+}
+
+TEST_F(WindowTest, CodePage932ContentsAreDecoded) {
+    // "ＡＢ" in code page 932, then a half-width katakana.
+    WriteBytes(PathOf("j.cbl"), "\x82\x60\x82\x61\xB1");
+    W().LoadSourceFile(QString::fromStdString(PathOf("j.cbl")));
+    EXPECT_EQ(BoxLines()[2], QString::fromUtf8("\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBD\xB1"));
+}
+
+TEST_F(WindowTest, LoadRemembersTheFolderOfThePath) {
+    std::filesystem::create_directory(PathOf("src"));
+    WriteBytes(PathOf("src/a.cbl"), "x");
+    W().LoadSourceFile(QString::fromStdString(PathOf("src/a.cbl")));
+    EXPECT_EQ(W().Settings().OptPath, PathOf("src/"));
+    EXPECT_TRUE(W().Label1->text().isEmpty());
+
+    // A bare file name loads from the working folder and empties OptPath.
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(PathOf("src")));
+    W().LoadSourceFile(QStringLiteral("a.cbl"));
+    QDir::setCurrent(previous);
+    EXPECT_EQ(W().Settings().OptPath, "");
+    EXPECT_EQ(BoxLines()[0], HeaderOf(QStringLiteral("a.cbl"), 7));
+    EXPECT_EQ(BoxLines()[2], QStringLiteral("x"));
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(WindowTest, UnreadablePathsWarnOnceAndLeaveTheHeader) {
+    std::filesystem::create_directory(PathOf("folder"));
+    for (const std::string& name : {std::string("missing.cbl"), std::string("folder")}) {
+        dialogs_.messages.clear();
+        const QString path = QString::fromStdString(PathOf(name));
+        W().LoadSourceFile(path);
+        ASSERT_EQ(dialogs_.messages.size(), 1u) << name;
+        const QString text = dialogs_.messages[0].text;
+        EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
+        EXPECT_TRUE(text.startsWith(View(kLoadErrorText) + "\r\n")) << name;
+        bool isNumber = false;
+        text.mid(View(kLoadErrorText).size() + 2).toInt(&isNumber);
+        EXPECT_TRUE(isNumber) << text.toStdString();
+        EXPECT_EQ(BoxText(), HeaderOf(path, 7) + "\r\n" + View(platform::RulerText) + "\r\n");
+        EXPECT_EQ(W().Settings().OptPath, folder_ + "/");
+        EXPECT_TRUE(W().Label1->text().isEmpty());
+    }
+}
+
+TEST_F(WindowTest, EmptyFileLoadsWithoutWarning) {
+    WriteBytes(PathOf("empty.cbl"), "");
+    const QString path = QString::fromStdString(PathOf("empty.cbl"));
+    W().LoadSourceFile(path);
+    EXPECT_TRUE(dialogs_.messages.empty());
+    EXPECT_EQ(BoxText(), HeaderOf(path, 7) + "\r\n" + View(platform::RulerText) + "\r\n");
+}
+
+TEST_F(WindowTest, OpenAsksTheSeamExactlyAndLoadsWithoutCounting) {
+    std::filesystem::create_directory(PathOf("src"));
+    WriteBytes(PathOf("src/a.cbl"), "000010 01 A PIC X(3).\r\n");
+    W().Settings().OptPath = PathOf("src/");
+    dialogs_.openAnswer = QString::fromStdString(PathOf("src/a.cbl"));
+    W().BtnOpen->click();
+    ASSERT_EQ(dialogs_.openRequests.size(), 1u);
+    const OpenDialogRequest& request = dialogs_.openRequests[0];
+    const QChar nul(u'\0');
+    EXPECT_EQ(request.filter, View(kOpenFilterName1) + nul + View(kOpenFilterPattern1) + nul +
+                                  View(kOpenFilterName2) + nul + View(kOpenFilterPattern2) + nul +
+                                  nul);
+    EXPECT_EQ(request.initialDir, QString::fromStdString(PathOf("src/")));
+    EXPECT_EQ(request.title, View(kOpenDialogTitle));
+    EXPECT_EQ(request.flags, 0x81804u);
+    EXPECT_TRUE(request.defaultExt.isEmpty());
+    EXPECT_EQ(BoxLines()[2], QStringLiteral("000010 01 A PIC X(3)."));
+    EXPECT_TRUE(W().Label1->text().isEmpty()); // no count
+
+    // The folder is gone: the dialog starts in the program folder, which OptPath keeps.
+    std::filesystem::remove_all(PathOf("src"));
+    dialogs_.openAnswer.clear();
+    const QString before = BoxText();
+    W().MenuOpen->trigger();
+    ASSERT_EQ(dialogs_.openRequests.size(), 2u);
+    EXPECT_EQ(dialogs_.openRequests[1].initialDir, QString::fromStdString(folder_));
+    EXPECT_EQ(W().Settings().OptPath, folder_);
+    EXPECT_EQ(BoxText(), before); // cancelled
+}
+
+std::unique_ptr<QMimeData> FileListData(const std::vector<std::string>& paths) {
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const auto& path : paths) {
+        urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    }
+    data->setUrls(urls);
+    return data;
+}
+
+bool DragIsAccepted(QWidget* viewport, const QMimeData* data) {
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    return enter.isAccepted() && enter.dropAction() == Qt::CopyAction;
+}
+
+void Drop(QWidget* viewport, const QMimeData* data) {
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+}
+
+TEST_F(WindowTest, DroppedFilesLoadTheFirstAndCountWhenAsked) {
+    WriteBytes(PathOf("one.cbl"), "000010 01 A PIC X(7).\r\n");
+    WriteBytes(PathOf("two.cbl"), "000010 01 B PIC X(9).\r\n");
+    WriteBytes(PathOf("three.cbl"), "000010 01 C PIC X(11).\r\n");
+    const auto data = FileListData({PathOf("one.cbl"), PathOf("two.cbl"), PathOf("three.cbl")});
+    QWidget* viewport = W().Text1->viewport();
+    for (const bool dropCalc : {false, true}) {
+        W().SetStatusText(u"");
+        W().Settings().OptDropCalc = dropCalc;
+        ASSERT_TRUE(DragIsAccepted(viewport, data.get()));
+        Drop(viewport, data.get());
+        EXPECT_EQ(BoxLines()[0], HeaderOf(QString::fromStdString(PathOf("one.cbl")), 7));
+        EXPECT_EQ(W().Label1->text(), dropCalc ? QStringLiteral("Total  7 Byte") : QString());
+    }
+}
+
+TEST_F(WindowTest, OnlyLocalFileListsMayBeDropped) {
+    QWidget* viewport = W().Text1->viewport();
+    QMimeData text;
+    text.setText(QStringLiteral("000010 01 A PIC X."));
+    EXPECT_FALSE(DragIsAccepted(viewport, &text));
+    const QString before = BoxText();
+    Drop(viewport, &text);
+    EXPECT_EQ(BoxText(), before);
+
+    QMimeData remote;
+    remote.setUrls({QUrl(QStringLiteral("https://zembro.example/a.cbl"))});
+    EXPECT_FALSE(DragIsAccepted(viewport, &remote));
+    Drop(viewport, &remote);
+    EXPECT_EQ(BoxText(), before);
+}
+
+TEST_F(WindowTest, PastedTextStillArrives) {
+    W().SetSourceText(u"");
+    QApplication::clipboard()->setText(QStringLiteral("000010 01 A PIC X.\r\n000020 01 B."));
+    W().Text1->paste();
+    EXPECT_EQ(BoxText(), QStringLiteral("000010 01 A PIC X.\r\n000020 01 B."));
+}
+
+} // namespace
+} // namespace zembro::testing

@@ -1,0 +1,156 @@
+// window_bench: what the window's big operations cost against a bare setPlainText of the same
+// text into the same widget. Run by hand (offscreen): ./window_bench [lines]
+#include "window/DialogSeam.h"
+#include "window/Fonts.h"
+#include "window/ZembroF1.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using zembro::ZembroF1;
+
+// A copybook of the given number of lines: one group, then elementary items, some OCCURS.
+std::string MakeCopybook(int lines) {
+    std::string text = "000000 01  BIG-RECORD.\r\n";
+    char line[128];
+    for (int i = 1; i < lines; ++i) {
+        if (i % 10 == 0) {
+            std::snprintf(line, sizeof line,
+                          "%06d     05  ITEM-%06d          PIC S9(7) COMP-3.\r\n", i % 1000000, i);
+        } else if (i % 7 == 0) {
+            std::snprintf(line, sizeof line,
+                          "%06d     05  ITEM-%06d          PIC X(3) OCCURS 2.\r\n", i % 1000000, i);
+        } else {
+            std::snprintf(line, sizeof line, "%06d     05  ITEM-%06d          PIC X(10).\r\n",
+                          i % 1000000, i);
+        }
+        text += line;
+    }
+    return text;
+}
+
+// The smallest of several runs, in milliseconds.
+double BestOf(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        best = std::min(best, ms);
+    }
+    return best;
+}
+
+class SilentDialogs final : public zembro::DialogSeam {
+public:
+    zembro::MessageAnswer ShowMessage(QWidget*, const QString&, zembro::MessageIcon,
+                                      zembro::MessageButtons) override {
+        return zembro::MessageAnswer::No;
+    }
+    QString ShowOpenDialog(QWidget*, const zembro::OpenDialogRequest&) override { return {}; }
+    std::int32_t ShowColorDialog(QWidget*, std::int32_t) override { return -1; }
+    std::optional<zembro::FontChoice> ShowFontDialog(QWidget*,
+                                                     const zembro::FontRequest&) override {
+        return std::nullopt;
+    }
+};
+
+QString ToQt(const std::u16string& text) {
+    QString plain = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return plain;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    zembro::RegisterFontSubstitutions();
+    const int lines = argc > 1 ? std::max(std::atoi(argv[1]), 10) : 100000;
+    SilentDialogs dialogs;
+    zembro::SetDialogs(&dialogs);
+
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("zembro-window-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string copybookBytes = MakeCopybook(lines);
+    const std::string copybookPath = (folder / "BIG.CBL").string();
+    std::ofstream(copybookPath, std::ios::binary) << copybookBytes;
+    const std::u16string copybook(copybookBytes.begin(), copybookBytes.end()); // ASCII only
+
+    ZembroF1 window(folder.string());
+    window.show();
+    QApplication::processEvents();
+    const int runs = 3;
+
+    // The listing this copybook gives, for the bare setPlainText of the same text.
+    window.SetSourceText(copybook);
+    window.StartCount();
+    const QString listing = ToQt(window.SourceText());
+    const QString total =
+        window.findChild<QWidget*>(QStringLiteral("Label1"))->property("text").toString();
+
+    const double bareListing = BestOf(
+        runs, [&] { window.SetSourceText(copybook); },
+        [&] { window.Text1->setPlainText(listing); });
+    const double count = BestOf(
+        runs, [&] { window.SetSourceText(copybook); }, [&] { window.StartCount(); });
+
+    window.SetSourceText(copybook);
+    window.subFontStsSetting();
+    const double restyle = BestOf(
+        10, [] {}, [&] { window.subFontStsSetting(); });
+
+    window.LoadSourceFile(QString::fromStdString(copybookPath));
+    const QString loaded = ToQt(window.SourceText());
+    const double bareLoad = BestOf(
+        runs, [&] { window.SetSourceText(u"x"); }, [&] { window.Text1->setPlainText(loaded); });
+    const double load = BestOf(
+        runs, [&] { window.SetSourceText(u"x"); },
+        [&] { window.LoadSourceFile(QString::fromStdString(copybookPath)); });
+
+    // A search whose only occurrence stands on the last line.
+    window.SetSourceText(copybook + u"000000     05  NEEDLE-AT-END PIC X.\r\n");
+    const double search = BestOf(
+        10,
+        [&] {
+            QTextCursor cursor = window.Text1->textCursor();
+            cursor.setPosition(0);
+            window.Text1->setTextCursor(cursor);
+            window.CmbSearch->setEditText(QStringLiteral("needle-at-end"));
+        },
+        [&] { window.RunSearch(0); });
+    const bool found = window.Text1->textCursor().hasSelection();
+
+    std::printf("lines                         %d (%s)\n", lines, total.toUtf8().constData());
+    std::printf("count + redisplay             %9.1f ms\n", count);
+    std::printf("bare setPlainText of listing  %9.1f ms   ratio %.2f (bar 1.30)\n", bareListing,
+                count / bareListing);
+    std::printf("restyle, unchanged settings   %9.2f ms   (bar 5)\n", restyle);
+    std::printf("load file                     %9.1f ms\n", load);
+    std::printf("bare setPlainText of the load %9.1f ms   ratio %.2f (bar 1.30)\n", bareLoad,
+                load / bareLoad);
+    std::printf("search near the end           %9.2f ms   found %s (bar 50)\n", search,
+                found ? "yes" : "no");
+
+    zembro::SetDialogs(nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}
