@@ -1,1 +1,283 @@
-// placeholder
+// The Start command, the engine driver, Step 1, the result display and the shared helpers.
+#include "engine/Engine.h"
+
+#include "engine/EngineImpl.h"
+#include "engine/EngineTexts.h"
+#include "engine/Layout.h"
+#include "platform/Cp932.h"
+#include "platform/Program.h"
+
+#include <cstdio>
+
+namespace zembro {
+
+namespace {
+
+constexpr std::u16string_view kBannerStep1 =
+    u"----+----1---+----2----+----< Step 1 >-4----+----5----+----6----+----7-- << ";
+constexpr std::u16string_view kBannerStepEnd =
+    u"----------------------------< Step END >-------------------------------- << ";
+constexpr std::u16string_view kDebugOnMark = u"DEBUG * ON";
+
+// Our own texts for failures the count rules leave open.
+constexpr std::u16string_view kTextWorkFileFailed =
+    u"作業ファイルの読み書きに失敗したため、カウント結果は正しくありません。";
+constexpr std::u16string_view kTextLogFailed = u"デバッグログを書き込めませんでした。";
+constexpr std::u16string_view kTextListFailed =
+    u"結果リスト（ZembroList.txt）に書き込めませんでした。";
+
+} // namespace
+
+void AppendDecimal(std::u16string& out, std::int64_t value) {
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
+    for (int i = 0; i < n; ++i) {
+        out += static_cast<char16_t>(digits[i]);
+    }
+}
+
+void AppendAtLeastThreeDigits(std::u16string& out, std::int64_t value) {
+    char digits[24];
+    const int n = std::snprintf(digits, sizeof digits, "%03lld", static_cast<long long>(value));
+    for (int i = 0; i < n; ++i) {
+        out += static_cast<char16_t>(digits[i]);
+    }
+}
+
+std::u16string FormatGrouped(std::int64_t value) {
+    std::u16string digits;
+    AppendDecimal(digits, value);
+    const std::size_t sign = (!digits.empty() && digits[0] == u'-') ? 1 : 0;
+    std::u16string out(digits, 0, sign);
+    const std::size_t count = digits.size() - sign;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0) {
+            out += u',';
+        }
+        out += digits[sign + i];
+    }
+    return out;
+}
+
+std::u16string AlignRight(std::u16string_view text, std::size_t width) {
+    std::u16string out;
+    if (text.size() < width) {
+        out.assign(width - text.size(), u' ');
+    }
+    out += text;
+    return out;
+}
+
+std::u16string WidenAscii(std::string_view text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+std::size_t Cp932CutLength(std::string_view raw, std::size_t limit) {
+    if (raw.size() <= limit) {
+        return raw.size();
+    }
+    bool ascii = true;
+    for (std::size_t i = 0; i < limit && ascii; ++i) {
+        ascii = static_cast<unsigned char>(raw[i]) < 0x80;
+    }
+    if (ascii) {
+        return limit;
+    }
+    // Walk the characters as the decoder sees them; the byte after the limit decides whether
+    // the last byte before it begins a double-byte character.
+    const std::u16string decoded = platform::DecodeCp932(raw.substr(0, limit + 1));
+    std::size_t kept = 0;
+    for (const char16_t ch : decoded) {
+        const std::size_t width = platform::Cp932CharWidth(ch);
+        if (kept + width > limit) {
+            break;
+        }
+        kept += width;
+    }
+    return kept;
+}
+
+std::u16string DescribeFileFailure(std::u16string_view what, const platform::FileError& error) {
+    std::u16string text(what);
+    text += u"\r\n";
+    text += platform::Utf16FromUtf8(error.message);
+    return text;
+}
+
+Engine::Engine(EngineHost& host, const AppSettings& settings, std::string folder,
+               platform::Clock& clock)
+    : host_(host), settings_(settings), folder_(std::move(folder)), clock_(clock),
+      impl_(std::make_unique<Impl>()) {}
+
+Engine::~Engine() = default;
+
+std::string Engine::FilePath(std::string_view name) const {
+    std::string path = platform::AddTrailingBackslash(folder_);
+    path += name;
+    return path;
+}
+
+void Engine::StartCount() {
+    if (host_.SourceText().empty()) {
+        host_.ShowMessage(texts::kTextNothingToCount, MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
+    host_.SetBusyPointer(true);
+    host_.SetStatusText(u"Count Start");
+    state_.ErrorSeen = false;
+    RunCount();
+    if (programEndRequested_) {
+        return; // the host ends the program; nothing of the run is reported
+    }
+
+    if (host_.BatchMode()) {
+        std::u16string line = host_.BatchPath();
+        line += u',';
+        AppendDecimal(line, state_.TotalBytes);
+        std::string bytes = platform::EncodeCp932(line);
+        bytes += "\r\n";
+        // One write of the whole line, appended: parallel batch runs never interleave.
+        platform::TextFileWriter list;
+        platform::FileError error =
+            list.Open(FilePath(kListFileName), platform::TextFileWriter::Mode::Append);
+        if (!error) {
+            list.WriteBytes(bytes);
+            error = list.Close();
+        }
+        if (error) {
+            state_.ErrorSeen = true;
+            host_.ShowMessage(DescribeFileFailure(kTextListFailed, error), MessageIcon::Warning,
+                              MessageButtons::Ok);
+        }
+        host_.CloseMainWindow();
+        return;
+    }
+
+    if (state_.ErrorSeen) {
+        std::u16string text(texts::kTextCountMayBeWrong1);
+        text += u"\r\n";
+        text += texts::kTextCountMayBeWrong2;
+        host_.ShowMessage(text, MessageIcon::Warning, MessageButtons::Ok);
+    }
+    std::u16string status = u"Total  ";
+    status += FormatGrouped(state_.TotalBytes);
+    status += u" Byte";
+    host_.SetStatusText(status);
+    host_.SetBusyPointer(false);
+}
+
+void Engine::RunCount() {
+    state_.ErrorSeen = false;
+    programEndRequested_ = false;
+    impl_->ResetRun();
+    const double started = clock_.SecondsSinceMidnight();
+
+    {
+        const std::u16string text = host_.SourceText();
+        state_.LogOn = state_.DebugMode || text.starts_with(kDebugOnMark);
+    }
+    if (state_.LogOn) {
+        if (const platform::FileError error = state_.LogFile.Open(
+                FilePath(kLogFileName), platform::TextFileWriter::Mode::Create)) {
+            impl_->RecordWarning(DescribeFileFailure(kTextLogFailed, error));
+        }
+    }
+
+    Step1CaptureInput();
+    if (impl_->runAbandoned) {
+        state_.TotalBytes = 0; // nothing of this run was counted
+    } else {
+        Step2ExtractLines();
+        if (programEndRequested_) {
+            // The log ends with Step 2's error lines; Step 2's handler has closed it.
+            return;
+        }
+        Step3AnalyzeItems();
+    }
+
+    const float elapsed = static_cast<float>(clock_.SecondsSinceMidnight() - started);
+    if (state_.LogOn) {
+        std::u16string closing = u"<<< Total ";
+        AppendDecimal(closing, state_.TotalBytes);
+        closing += u" Byte >>>          ";
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(elapsed));
+        closing += WidenAscii(seconds);
+        closing += texts::kTextSeconds;
+        state_.LogFile.WriteLine(closing);
+        if (const platform::FileError error = state_.LogFile.Close()) {
+            impl_->RecordWarning(DescribeFileFailure(kTextLogFailed, error));
+        }
+    }
+
+    if (!impl_->pendingWarning.empty()) {
+        state_.ErrorSeen = true;
+        host_.ShowMessage(impl_->pendingWarning, MessageIcon::Warning, MessageButtons::Ok);
+        impl_->pendingWarning.clear();
+    }
+}
+
+void Engine::Step1CaptureInput() {
+    const std::u16string text = host_.SourceText();
+    const std::u16string time = WidenAscii(clock_.TimeOfDay());
+    platform::TextFileWriter& log = state_.LogFile;
+    if (state_.LogOn) {
+        log.WriteLine(texts::kTextStep1Heading);
+        std::u16string banner(kBannerStep1);
+        banner += time;
+        log.WriteLine(banner);
+        log.WriteLine(text);
+    }
+
+    platform::TextFileWriter capture;
+    platform::FileError error =
+        capture.Open(FilePath(kWorkFile001), platform::TextFileWriter::Mode::Create);
+    if (!error) {
+        capture.WriteLine(text);
+        error = capture.Close();
+    }
+    if (error) {
+        impl_->RecordWarning(DescribeFileFailure(kTextWorkFileFailed, error));
+        impl_->runAbandoned = true;
+        platform::RemoveFile(FilePath(kWorkFile001));
+    }
+
+    if (state_.LogOn) {
+        std::u16string banner(kBannerStepEnd);
+        banner += WidenAscii(clock_.TimeOfDay());
+        log.WriteLine(banner);
+        log.WriteLine(u"");
+        log.WriteLine(u"");
+    }
+}
+
+void Engine::ExpandPositions() {
+    std::string& bytes = impl_->bytes;
+    if (const platform::FileError error = platform::ReadWholeFile(FilePath(kWorkFile004), bytes)) {
+        std::u16string text(texts::kTextExpandFailed);
+        text += u"\r\n";
+        AppendDecimal(text, error.code);
+        host_.ShowMessage(text, MessageIcon::Warning, MessageButtons::Ok);
+        state_.ErrorSeen = true;
+        host_.subFontStsSetting();
+        return;
+    }
+    std::u16string& text = impl_->text;
+    text.clear();
+    platform::AppendDecodedCp932(bytes, text);
+    if (const std::size_t nul = text.find(u'\0'); nul != std::u16string::npos) {
+        text.resize(nul);
+    }
+    // The CR LF that ends the listing's last line; a text cut at a NUL has none to lose.
+    if (text.ends_with(u"\r\n")) {
+        text.resize(text.size() - 2);
+    }
+    host_.SetSourceText(text);
+    host_.subFontStsSetting();
+    text.clear();
+    text.shrink_to_fit();
+    bytes.clear();
+    bytes.shrink_to_fit();
+}
+
+} // namespace zembro

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/EngineHost.h"
@@ -40,6 +41,8 @@ public:
     void Step1CaptureInput();
     void Step2ExtractLines();
     void Step3AnalyzeItems();
+    // Puts the listing wkZembro.004 into the source box and restyles it (OptColCalc on).
+    void ExpandPositions();
 
     // True after Step 2 met an unexpected error and asked the host to end the program.
     bool ProgramEndRequested() const { return programEndRequested_; }
@@ -57,6 +60,7 @@ private:
     RunState state_;
     bool programEndRequested_ = false;
     LayoutObserver* observer_ = nullptr;
+    std::unique_ptr<Impl> impl_; // per-run scratch: reports waiting for the end of the run
 };
 
 // Work-file and program-file names.

@@ -1,1 +1,226 @@
-// placeholder
+#include "engine/PicSize.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace zembro {
+namespace {
+
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
+
+bool IsNumberBlank(char16_t ch) {
+    return ch == u' ' || ch == u'\t' || ch == u'\n';
+}
+
+bool IsDigit(char16_t ch) {
+    return ch >= u'0' && ch <= u'9';
+}
+
+bool Contains(std::u16string_view text, std::u16string_view part) {
+    return text.find(part) != std::u16string_view::npos;
+}
+
+// Adds with saturation; a sum past 64 bits is far past 32 bits, so overflow is reported anyway.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? kInt64Max : kInt64Min;
+    }
+    return sum;
+}
+
+bool IsBeyond32Bits(std::int64_t value) {
+    return value > kInt32Max || value < std::numeric_limits<std::int32_t>::min();
+}
+
+// Half-word, word and double-word binary items by digit count (COMP, BINARY).
+std::int64_t BinarySize(std::int64_t digits) {
+    if (digits >= 1 && digits <= 4) {
+        return 2;
+    }
+    if (digits >= 5 && digits <= 9) {
+        return 4;
+    }
+    if (digits >= 10 && digits <= 18) {
+        return 8;
+    }
+    return 0;
+}
+
+// Bytes of an H picture by its position count, the same steps as the binary items.
+std::int64_t HSize(std::int64_t n) {
+    if (n >= 1 && n <= 6) {
+        return 2;
+    }
+    if (n >= 7 && n <= 11) {
+        return 4;
+    }
+    if (n >= 12 && n <= 19) {
+        return 8;
+    }
+    return 0;
+}
+
+std::u16string_view FindPictureString(std::u16string_view entry) {
+    const std::size_t pic = entry.find(u" PIC ");
+    if (pic == std::u16string_view::npos) {
+        return {};
+    }
+    std::size_t start = pic + 4;
+    while (start < entry.size() && entry[start] == u' ') {
+        ++start;
+    }
+    std::size_t end = start;
+    while (end < entry.size() && entry[end] != u' ') {
+        ++end;
+    }
+    return entry.substr(start, end - start);
+}
+
+} // namespace
+
+double LeadingNumber(std::u16string_view text) {
+    // Blanks may stand anywhere, even between digits, so the number is gathered first. A zero
+    // goes in front so that from_chars also takes a point without a digit before it (".5").
+    std::string number = "0";
+    bool negative = false;
+    bool seenDigit = false;
+    bool seenPoint = false;
+    bool seenSign = false;
+    for (const char16_t ch : text) {
+        if (IsNumberBlank(ch)) {
+            continue;
+        }
+        if ((ch == u'+' || ch == u'-') && !seenSign && !seenDigit && !seenPoint) {
+            seenSign = true;
+            negative = ch == u'-';
+            continue;
+        }
+        if (IsDigit(ch)) {
+            seenDigit = true;
+            number += static_cast<char>(ch);
+            continue;
+        }
+        if (ch == u'.' && !seenPoint) {
+            seenPoint = true;
+            number += '.';
+            continue;
+        }
+        break;
+    }
+    if (!seenDigit) {
+        return 0.0;
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        value = std::numeric_limits<double>::infinity();
+    }
+    return negative ? -value : value;
+}
+
+std::int64_t RoundHalfEven(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    // 2^63 is exact in a double; anything at or beyond it is clamped.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (value >= kLimit) {
+        return kInt64Max;
+    }
+    if (value < -kLimit) {
+        return kInt64Min;
+    }
+    const double floor = std::floor(value);
+    const double fraction = value - floor;
+    double rounded = floor;
+    if (fraction > 0.5) {
+        rounded = floor + 1.0;
+    } else if (fraction == 0.5) {
+        rounded = std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
+    }
+    if (rounded >= kLimit) {
+        return kInt64Max;
+    }
+    return static_cast<std::int64_t>(rounded);
+}
+
+PicSizeResult PicSizeDetailed(std::u16string_view entry) {
+    PicSizeResult result;
+    const std::u16string_view picture = FindPictureString(entry);
+    result.picture.assign(picture);
+
+    // Positions are counted from the last symbol to the first, so a ")" is met before its "(".
+    std::int64_t n = 0;
+    std::ptrdiff_t i = static_cast<std::ptrdiff_t>(picture.size()) - 1;
+    while (i >= 0) {
+        const char16_t ch = picture[static_cast<std::size_t>(i)];
+        if (ch == u'P' || ch == u'V' || ch == u'S') {
+            --i; // scaling positions, the assumed point and the sign take no storage
+            continue;
+        }
+        if (ch != u')') {
+            n = SaturatingAdd(n, 1);
+            --i;
+            continue;
+        }
+        const std::size_t close = static_cast<std::size_t>(i);
+        const std::size_t open = picture.rfind(u'(', close);
+        if (open == std::u16string_view::npos || open == 0) {
+            // No symbol to repeat: the stray factor is left out of the count.
+            result.unpairedParen = true;
+            i = open == std::u16string_view::npos ? i - 1 : -1;
+            continue;
+        }
+        std::int64_t repeat =
+            RoundHalfEven(LeadingNumber(picture.substr(open + 1, close - open - 1)));
+        if (repeat < 0) {
+            // A negative repeat would take bytes away from the record; it repeats nothing.
+            result.negativeRepeat = true;
+            repeat = 0;
+        }
+        if (picture[open - 1] != u'P') {
+            n = SaturatingAdd(n, repeat);
+        }
+        i = static_cast<std::ptrdiff_t>(open) - 2;
+    }
+
+    std::int64_t size = n;
+    if (Contains(picture, u"N") || Contains(picture, u"G") || Contains(picture, u"J")) {
+        // Double-byte characters take two bytes each.
+        size = n > kInt64Max / 2 ? kInt64Max : 2 * n;
+    } else if (Contains(picture, u"H")) {
+        size = HSize(n);
+    } else if (Contains(entry, u" PACKED-DECIMAL ") || Contains(entry, u" COMP-3 ")) {
+        // COMP-3 packs two digits a byte and keeps a half byte for the sign.
+        size = n / 2 + 1;
+    } else if (Contains(entry, u" BINARY ") || Contains(entry, u" COMP ")) {
+        size = BinarySize(n);
+    } else if (!picture.empty() && picture[0] == u'1' && Contains(entry, u" BIT ")) {
+        // One byte for every started group of eight bits.
+        size = n / 8 + (n % 8 != 0 ? 1 : 0);
+    }
+    result.overflow = IsBeyond32Bits(n) || IsBeyond32Bits(size);
+    result.size = size;
+    return result;
+}
+
+std::int32_t PicSize(std::u16string_view entry) {
+    const PicSizeResult result = PicSizeDetailed(entry);
+    // A size past 32 bits saturates; PicSizeDetailed tells the caller about it.
+    if (result.size > kInt32Max) {
+        return static_cast<std::int32_t>(kInt32Max);
+    }
+    return static_cast<std::int32_t>(result.size);
+}
+
+bool IsLevelPrefix(std::u16string_view text) {
+    // Code-unit order, a shorter text before every longer text that begins with it.
+    const std::u16string_view prefix = text.substr(0, 2);
+    return prefix > std::u16string_view(u"00") && prefix < std::u16string_view(u"99");
+}
+
+} // namespace zembro

@@ -17,10 +17,11 @@ double LeadingNumber(std::u16string_view text);
 std::int64_t RoundHalfEven(double value);
 
 struct PicSizeResult {
-    std::int64_t size = 0;      // bytes; never negative
-    std::u16string picture;     // the picture string found after " PIC "
-    bool unpairedParen = false; // a ")" without a "(" (or a leading "("): the size may be wrong
-    bool overflow = false;      // a count or size beyond 32 bits
+    std::int64_t size = 0;       // bytes; never negative
+    std::u16string picture;      // the picture string found after " PIC "
+    bool unpairedParen = false;  // a ")" without a "(" (or a leading "("): the size may be wrong
+    bool overflow = false;       // a count or size beyond 32 bits
+    bool negativeRepeat = false; // a repeat factor below 0, counted as 0 so no bytes are lost
 };
 
 // The storage size of one elementary entry (text as Step 3 passes it: " PICTURE " already

@@ -1,0 +1,63 @@
+// Inside the engine only: the per-run scratch of Engine and the small formatting helpers that
+// the steps share.
+#pragma once
+
+#include "engine/Engine.h"
+#include "platform/TextFile.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zembro {
+
+// Thrown inside Step 2 only, for the failures that end the program; Step 2's handler catches it.
+struct Step2Failure {
+    int code = 0;
+    std::u16string description;
+};
+
+struct Engine::Impl {
+    // The first failure of a file or of the 32-bit range met during the run; shown in one
+    // warning box at the end of RunCount.
+    std::u16string pendingWarning;
+    // Step 1 could not capture the text: the later steps would count a stale or missing file.
+    bool runAbandoned = false;
+
+    // Reused line buffers, so the steps allocate once per run, not once per line.
+    std::string raw;
+    std::string bytes;
+    std::u16string line;
+    std::u16string area;
+    std::u16string entry;
+    std::u16string text;
+
+    void ResetRun() {
+        pendingWarning.clear();
+        runAbandoned = false;
+    }
+    // Keeps the first report of the run; later ones would only repeat the cause.
+    void RecordWarning(std::u16string_view message) {
+        if (pendingWarning.empty()) {
+            pendingWarning.assign(message);
+        }
+    }
+};
+
+// Appends value in plain decimal digits.
+void AppendDecimal(std::u16string& out, std::int64_t value);
+// Appends value with at least three digits, zeros in front (the format "000").
+void AppendAtLeastThreeDigits(std::u16string& out, std::int64_t value);
+// value in digits grouped by thousands (the format "#,##0").
+std::u16string FormatGrouped(std::int64_t value);
+// text right-aligned in width characters, blanks on the left; a longer text is kept whole.
+std::u16string AlignRight(std::u16string_view text, std::size_t width);
+// An ASCII text as UTF-16.
+std::u16string WidenAscii(std::string_view text);
+// Bytes of raw that a cut at no more than limit bytes keeps without splitting a double-byte
+// character (raw is code page 932).
+std::size_t Cp932CutLength(std::string_view raw, std::size_t limit);
+// A file failure as a warning box text: what failed, then the file and the system's reason.
+std::u16string DescribeFileFailure(std::u16string_view what, const platform::FileError& error);
+
+} // namespace zembro

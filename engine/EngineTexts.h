@@ -1,0 +1,54 @@
+// The engine's Japanese texts, word for word as the user sees them.
+#pragma once
+
+#include <string_view>
+
+namespace zembro::texts {
+
+// Start command: the source box is empty.
+inline constexpr std::u16string_view kTextNothingToCount = u"カウント対象文字列がありません";
+// Start command: a line was rejected (first line of the box).
+inline constexpr std::u16string_view kTextCountMayBeWrong1 =
+    u"カウント処理でエラー発生のため、正しく計算されていない可能性があります。";
+// Start command: a line was rejected (second line of the box).
+inline constexpr std::u16string_view kTextCountMayBeWrong2 =
+    u"オプションのDEBUGモードでエラー内容を確認してください";
+// closing log line, after the elapsed seconds
+inline constexpr std::u16string_view kTextSeconds = u" 秒";
+inline constexpr std::u16string_view kTextStep1Heading = u"画面入力テキストは以下の通りです。";
+inline constexpr std::u16string_view kTextStep2Heading =
+    u"有効行を抽出します。抽出された有効行は以下の通りです。";
+inline constexpr std::u16string_view kTextStep2RejectHeading =
+    u"無効、エラー、解析不能な行とその理由は以下の通りです。";
+inline constexpr std::u16string_view kTextStep3Heading =
+    u"各行を解析・計算しながら以下のように判定しました。";
+// between a line or entry number and its text
+inline constexpr std::u16string_view kTextLineMark = u" 行目 ";
+// starts the reason line of a rejection
+inline constexpr std::u16string_view kTextReason = u" ERR理由 ";
+// indicator column: head, start column, tail
+inline constexpr std::u16string_view kTextReasonIndicatorHead = u"上記";
+inline constexpr std::u16string_view kTextReasonIndicatorTail =
+    u"桁目に不正な文字を検出しました。この行は処理対象外とします。";
+inline constexpr std::u16string_view kTextReasonSequence =
+    u"上記行番号に不正な文字を検出しました。この行は処理対象外とします。";
+inline constexpr std::u16string_view kTextReasonLevel =
+    u"レベル番号が不正です。この行は処理対象外とします。";
+inline constexpr std::u16string_view kTextCountTail = u" ) 行";
+inline constexpr std::u16string_view kTextCountAllLines = u"入力テキスト　総行数　　 (";
+inline constexpr std::u16string_view kTextCountValidLines = u"　　　　　　　　　有効行 (";
+inline constexpr std::u16string_view kTextCountInvalidLines = u"　　　　　　　　　無効行 (";
+inline constexpr std::u16string_view kTextCountEntries = u"判定対象有効行数　　　　 (";
+inline constexpr std::u16string_view kTextCountSequenceRejected = u"シーケンス判定不能行数　 (";
+inline constexpr std::u16string_view kTextCountLevelRejected = u"レベル番号判定不能行数　 (";
+inline constexpr std::u16string_view kTextUnexpectedError = u"予期せぬエラーが発生しました";
+// Step 3 annotation of an ignored entry
+inline constexpr std::u16string_view kTextIgnored = u"   →   無視";
+// Step 3 annotation of an elementary entry, before its sizes
+inline constexpr std::u16string_view kTextSizeArrow = u"   →  ";
+// Step 3 annotation of a group entry
+inline constexpr std::u16string_view kTextGroup = u"   →   集団項目";
+inline constexpr std::u16string_view kTextExpandFailed =
+    u"位置計算データの展開中にエラーが発生しました";
+
+} // namespace zembro::texts

@@ -1,0 +1,460 @@
+// Step 3: walks the entries as a tree by level, sizes them, sums the total and writes the
+// listing with each entry's starting position.
+#include "engine/Engine.h"
+#include "engine/EngineImpl.h"
+#include "engine/EngineTexts.h"
+#include "engine/Layout.h"
+#include "engine/PicSize.h"
+#include "platform/Cp932.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace zembro {
+
+namespace {
+
+constexpr std::u16string_view kBannerStep3 =
+    u"--LINE---LV--DATA-----------< Step 3 >---------------------------------- << ";
+constexpr std::u16string_view kBannerStepEnd =
+    u"----------------------------< Step END >-------------------------------- << ";
+constexpr std::u16string_view kEndMarker = u"01 dummy eof";
+// Above every two-digit level: no entry is being skipped.
+constexpr std::int32_t kNoSkip = 100;
+constexpr std::size_t kPositionWidth = 10;
+
+// Our own texts: reasons appended to an entry's log line, and the box for the 32-bit range.
+constexpr std::u16string_view kTextUnpairedParen =
+    u"PICTURE文字列の括弧が対応していません。サイズが正しくない可能性があります。";
+constexpr std::u16string_view kTextNegativeRepeat =
+    u"繰り返し回数が負の値のため、0回として計算しました。";
+constexpr std::u16string_view kTextNegativeOccurs =
+    u"OCCURSの回数が負の値のため、0回として計算しました。";
+constexpr std::u16string_view kTextSizeOverflow = u"サイズが32ビット整数の範囲を超えました。";
+constexpr std::u16string_view kTextTotalOverflow =
+    u"バイト数が32ビット整数の範囲を超えたため、合計は正しくありません。";
+constexpr std::u16string_view kTextComputedTotal = u"計算上の合計 ";
+constexpr std::u16string_view kTextWorkFileFailed =
+    u"作業ファイルの読み書きに失敗したため、カウント結果は正しくありません。";
+
+bool Contains(std::u16string_view text, std::u16string_view part) {
+    return text.find(part) != std::u16string_view::npos;
+}
+
+bool IsBeyond32Bits(std::int64_t value) {
+    return value > std::numeric_limits<std::int32_t>::max() ||
+           value < std::numeric_limits<std::int32_t>::min();
+}
+
+std::int64_t SaturatingMultiply(std::int64_t a, std::int64_t b) {
+    std::int64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product)) {
+        return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min()
+                                  : std::numeric_limits<std::int64_t>::max();
+    }
+    return product;
+}
+
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                     : std::numeric_limits<std::int64_t>::min();
+    }
+    return sum;
+}
+
+// Every " PICTURE " becomes " PIC ", scanning on after each replacement.
+void ReplacePictureKeyword(std::u16string& text) {
+    constexpr std::u16string_view kLong = u" PICTURE ";
+    std::size_t at = text.find(kLong);
+    while (at != std::u16string::npos) {
+        text.replace(at, kLong.size(), u" PIC ");
+        at = text.find(kLong, at + 5);
+    }
+}
+
+// The count after the first "OCCURS", read up to the blank that replaced the period.
+std::int64_t OccursCount(std::u16string_view entry) {
+    const std::size_t at = entry.find(u"OCCURS");
+    if (at == std::u16string_view::npos || entry.empty()) {
+        return 0;
+    }
+    const std::size_t start = at + 6;
+    const std::size_t end = entry.size() - 1;
+    if (start >= end) {
+        return 0;
+    }
+    return RoundHalfEven(LeadingNumber(entry.substr(start, end - start)));
+}
+
+// The word after the level number.
+std::u16string EntryName(std::u16string_view entry) {
+    std::size_t i = 0;
+    while (i < entry.size() && entry[i] != u' ') {
+        ++i;
+    }
+    while (i < entry.size() && entry[i] == u' ') {
+        ++i;
+    }
+    std::size_t end = i;
+    while (end < entry.size() && entry[end] != u' ') {
+        ++end;
+    }
+    return std::u16string(entry.substr(i, end - i));
+}
+
+struct WalkEntry {
+    std::u16string text;
+    std::u16string lineNumber; // the line of wkZembro.003 beside it
+};
+
+// The walk of one run of Step 3 over the open work files (AnalysisState and its procedures).
+class ItemWalk {
+public:
+    ItemWalk(RunState& state, LayoutObserver* observer, platform::TextLineReader& entries,
+             platform::TextLineReader& startLines, platform::TextLineReader& source,
+             platform::TextFileWriter& listing)
+        : state_(state), observer_(observer), entries_(entries), startLines_(startLines),
+          source_(source), listing_(listing),
+          width_(state.DataEndColumn > 1 ? static_cast<std::size_t>(state.DataEndColumn) - 1 : 0) {}
+
+    // Returns the bytes of the entries it consumed; parentLevel 0 for the top call.
+    std::int64_t AnalyzeItem(std::int32_t parentLevel);
+
+    // Copies the rest of wkZembro.001 unchanged.
+    void CopyRemainingSource() {
+        while (source_.ReadRawLine(raw_)) {
+            WriteRawLine(raw_);
+        }
+    }
+
+    std::int64_t RunningOffset() const { return runningOffset_; }
+    bool OverflowSeen() const { return overflowSeen_; }
+
+private:
+    bool ReadEntry(WalkEntry& entry);
+    void WriteListingLine(std::u16string_view lineNumber, bool ignored);
+    void WriteRawLine(std::string_view bytes) {
+        listing_.WriteBytes(bytes);
+        listing_.WriteBytes("\r\n");
+    }
+    void LogEnd(std::u16string_view annotation) {
+        if (state_.LogOn) {
+            state_.LogFile.WriteLine(annotation);
+        }
+    }
+    // A reason line under the entry's log line; the count may be wrong, so the run warns.
+    void ReportDoubt(std::u16string_view reason) {
+        state_.ErrorSeen = true;
+        if (state_.LogOn) {
+            std::u16string line(texts::kTextReason);
+            line += reason;
+            state_.LogFile.WriteLine(line);
+        }
+    }
+    void CheckRange(std::int64_t value) {
+        if (IsBeyond32Bits(value)) {
+            overflowSeen_ = true;
+        }
+    }
+    std::size_t NotifyEntry(const WalkEntry& entry, std::int32_t level, LayoutKind kind,
+                            const PicSizeResult* picture, std::int64_t count, bool hasOccurs) {
+        if (observer_ == nullptr) {
+            return 0;
+        }
+        LayoutEntry layout;
+        layout.line = static_cast<std::int32_t>(RoundHalfEven(LeadingNumber(entry.lineNumber)));
+        layout.level = level;
+        layout.name = EntryName(entry.text);
+        layout.kind = kind;
+        layout.position = runningOffset_ + 1;
+        layout.occurs = hasOccurs ? count : 1;
+        layout.hasOccurs = hasOccurs;
+        if (picture != nullptr) {
+            layout.picSize = picture->size;
+            layout.picture = picture->picture;
+        }
+        observer_->OnEntry(layout);
+        return entriesMet_++;
+    }
+
+    RunState& state_;
+    LayoutObserver* observer_;
+    platform::TextLineReader& entries_;
+    platform::TextLineReader& startLines_;
+    platform::TextLineReader& source_;
+    platform::TextFileWriter& listing_;
+    const std::size_t width_; // DataEndColumn - 1 bytes of source line before the position
+
+    std::int64_t runningOffset_ = 0;
+    std::int64_t entriesRead_ = 0;
+    std::int64_t sourceLinesRead_ = 0;
+    WalkEntry pending_;
+    bool hasPending_ = false;
+    std::size_t entriesMet_ = 0;
+    bool overflowSeen_ = false;
+
+    std::string raw_;
+    std::string lineBytes_;
+    std::u16string scratch_;
+};
+
+bool ItemWalk::ReadEntry(WalkEntry& entry) {
+    if (!entries_.ReadLine(entry.text)) {
+        return false;
+    }
+    if (!startLines_.ReadLine(entry.lineNumber)) {
+        entry.lineNumber.clear();
+    }
+    ++entriesRead_;
+    if (state_.LogOn) {
+        scratch_.clear();
+        AppendAtLeastThreeDigits(scratch_, entriesRead_);
+        scratch_ += texts::kTextLineMark;
+        scratch_ += entry.text;
+        state_.LogFile.Write(scratch_); // the decision ends the line
+    }
+    return true;
+}
+
+std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
+    std::int32_t skipLevel = kNoSkip;
+    std::int64_t sum = 0;
+    WalkEntry entry;
+    for (;;) {
+        if (entries_.AtEnd()) {
+            return sum; // a pending entry here is the end marker
+        }
+        if (hasPending_) {
+            std::swap(entry, pending_);
+            hasPending_ = false;
+        } else if (!ReadEntry(entry)) {
+            return sum;
+        }
+
+        const std::int32_t level = static_cast<std::int32_t>(
+            RoundHalfEven(LeadingNumber(std::u16string_view(entry.text).substr(0, 2))));
+        if (level <= parentLevel) {
+            std::swap(pending_, entry);
+            hasPending_ = true;
+            return sum;
+        }
+        if (entry.text == kEndMarker) {
+            return sum;
+        }
+
+        const bool redefines = Contains(entry.text, u" REDEFINES");
+        if (level > skipLevel || redefines) {
+            // The very first entry redefines nothing the walk has counted: only it is ignored.
+            if (redefines && level <= skipLevel && entriesRead_ != 1) {
+                skipLevel = level;
+            }
+            const bool hasOccurs = Contains(entry.text, u" OCCURS");
+            NotifyEntry(entry, level, LayoutKind::Ignored, nullptr,
+                        hasOccurs ? OccursCount(entry.text) : 1, hasOccurs);
+            LogEnd(texts::kTextIgnored);
+            WriteListingLine(entry.lineNumber, true);
+            continue;
+        }
+        skipLevel = kNoSkip;
+
+        if (Contains(entry.text, u" PICTURE ") || Contains(entry.text, u" PIC ")) {
+            ReplacePictureKeyword(entry.text);
+            const PicSizeResult picture = PicSizeDetailed(entry.text);
+            const bool hasOccurs = Contains(entry.text, u" OCCURS");
+            std::int64_t count = hasOccurs ? OccursCount(entry.text) : 1;
+            const bool negativeOccurs = count < 0;
+            if (negativeOccurs) {
+                count = 0; // a negative count would take bytes away from the record
+            }
+            const std::int64_t size = SaturatingMultiply(picture.size, count);
+            NotifyEntry(entry, level, LayoutKind::Elementary, &picture, count, hasOccurs);
+            WriteListingLine(entry.lineNumber, false);
+            sum = SaturatingAdd(sum, size);
+            runningOffset_ = SaturatingAdd(runningOffset_, size);
+            if (state_.LogOn) {
+                scratch_.assign(texts::kTextSizeArrow);
+                if (count != 1) {
+                    AppendDecimal(scratch_, picture.size);
+                    scratch_ += u" x ";
+                    AppendDecimal(scratch_, count);
+                    scratch_ += u" = ";
+                }
+                AppendDecimal(scratch_, size);
+                scratch_ += u" Byte";
+                state_.LogFile.WriteLine(scratch_);
+            }
+            if (picture.unpairedParen) {
+                ReportDoubt(kTextUnpairedParen);
+            }
+            if (picture.negativeRepeat) {
+                ReportDoubt(kTextNegativeRepeat);
+            }
+            if (negativeOccurs) {
+                ReportDoubt(kTextNegativeOccurs);
+            }
+            if (picture.overflow || IsBeyond32Bits(count) || IsBeyond32Bits(size)) {
+                overflowSeen_ = true;
+                ReportDoubt(kTextSizeOverflow);
+            }
+            CheckRange(sum);
+            CheckRange(runningOffset_);
+            continue;
+        }
+
+        if (!Contains(entry.text, u" OCCURS")) {
+            // Its subordinate entries are counted by this same call.
+            NotifyEntry(entry, level, LayoutKind::Group, nullptr, 1, false);
+            LogEnd(texts::kTextGroup);
+            WriteListingLine(entry.lineNumber, false);
+            continue;
+        }
+
+        std::int64_t count = OccursCount(entry.text);
+        const bool negativeOccurs = count < 0;
+        if (negativeOccurs) {
+            count = 0;
+        }
+        const std::size_t index =
+            NotifyEntry(entry, level, LayoutKind::Group, nullptr, count, true);
+        LogEnd(texts::kTextGroup);
+        if (negativeOccurs) {
+            ReportDoubt(kTextNegativeOccurs);
+        }
+        WriteListingLine(entry.lineNumber, false);
+        // Positions below are those of the first occurrence.
+        const std::int64_t occurrence = AnalyzeItem(level);
+        sum = SaturatingAdd(sum, SaturatingMultiply(count, occurrence));
+        runningOffset_ = SaturatingAdd(runningOffset_, SaturatingMultiply(count - 1, occurrence));
+        CheckRange(count);
+        CheckRange(SaturatingMultiply(count, occurrence));
+        CheckRange(sum);
+        CheckRange(runningOffset_);
+        if (observer_ != nullptr) {
+            observer_->OnOccursGroupEnd(index, occurrence);
+        }
+    }
+}
+
+void ItemWalk::WriteListingLine(std::u16string_view lineNumber, bool ignored) {
+    const std::int64_t target = RoundHalfEven(LeadingNumber(lineNumber));
+    for (;;) {
+        if (!source_.ReadRawLine(raw_)) {
+            return; // a read failure is reported when the walk ends
+        }
+        ++sourceLinesRead_;
+        if (sourceLinesRead_ >= target) {
+            break;
+        }
+        WriteRawLine(raw_);
+    }
+    // Cut or padded by bytes, so the position field starts at the same column of a fixed-pitch
+    // display. A cut inside a double-byte character leaves a blank in place of its first half.
+    const std::size_t kept = Cp932CutLength(raw_, width_);
+    lineBytes_.assign(raw_, 0, kept);
+    lineBytes_.append(width_ - kept, ' ');
+    scratch_.clear();
+    if (ignored) {
+        scratch_ = u"R";
+    } else {
+        AppendDecimal(scratch_, runningOffset_ + 1);
+    }
+    const std::u16string field = AlignRight(scratch_, kPositionWidth);
+    for (const char16_t ch : field) {
+        lineBytes_ += static_cast<char>(ch); // blanks, digits, "-" and "R" only
+    }
+    WriteRawLine(lineBytes_);
+}
+
+} // namespace
+
+void Engine::Step3AnalyzeItems() {
+    platform::TextFileWriter& log = state_.LogFile;
+    if (state_.LogOn) {
+        log.WriteLine(texts::kTextStep3Heading);
+        std::u16string banner(kBannerStep3);
+        banner += WidenAscii(clock_.TimeOfDay());
+        log.WriteLine(banner);
+    }
+    state_.TotalBytes = 0;
+
+    platform::TextLineReader entries;
+    platform::TextLineReader source;
+    platform::TextLineReader startLines;
+    platform::TextFileWriter listing;
+    platform::FileError failure = entries.Open(FilePath(kWorkFile002));
+    if (!failure) {
+        failure = source.Open(FilePath(kWorkFile001));
+    }
+    if (!failure) {
+        failure = startLines.Open(FilePath(kWorkFile003));
+    }
+    if (!failure) {
+        failure = listing.Open(FilePath(kWorkFile004), platform::TextFileWriter::Mode::Create);
+    }
+
+    if (!failure) {
+        ItemWalk walk(state_, observer_, entries, startLines, source, listing);
+        const std::int64_t total = walk.AnalyzeItem(0);
+        if (observer_ != nullptr) {
+            observer_->OnWalkEnd(total);
+        }
+        if (walk.OverflowSeen() || IsBeyond32Bits(total)) {
+            // TotalBytes holds the nearest value it can; the box gives the computed total.
+            state_.TotalBytes = static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(total, std::numeric_limits<std::int32_t>::min(),
+                                         std::numeric_limits<std::int32_t>::max()));
+            std::u16string text(kTextTotalOverflow);
+            text += u"\r\n";
+            text += kTextComputedTotal;
+            AppendDecimal(text, total);
+            text += u" Byte";
+            impl_->RecordWarning(text);
+        } else {
+            state_.TotalBytes = static_cast<std::int32_t>(total);
+        }
+        if (settings_.OptColCalc) {
+            walk.CopyRemainingSource();
+        }
+        if (const platform::FileError& error = entries.Error()) {
+            failure = error;
+        } else if (const platform::FileError& error = startLines.Error()) {
+            failure = error;
+        } else if (const platform::FileError& error = source.Error()) {
+            failure = error;
+        }
+        source.Close();
+        startLines.Close();
+        if (platform::FileError error = listing.Close(); error && !failure) {
+            failure = error;
+        }
+        // A listing that is incomplete must not replace the source box.
+        if (!failure && settings_.OptColCalc) {
+            ExpandPositions();
+        }
+    }
+    if (failure) {
+        impl_->RecordWarning(DescribeFileFailure(kTextWorkFileFailed, failure));
+    }
+
+    source.Close();
+    startLines.Close();
+    listing.Close();
+    platform::RemoveFile(FilePath(kWorkFile003));
+    platform::RemoveFile(FilePath(kWorkFile004));
+    entries.Close();
+    platform::RemoveFile(FilePath(kWorkFile001));
+    platform::RemoveFile(FilePath(kWorkFile002));
+
+    if (state_.LogOn) {
+        log.Write(u"\r\n"); // ends the end marker's open log line
+        std::u16string banner(kBannerStepEnd);
+        banner += WidenAscii(clock_.TimeOfDay());
+        log.WriteLine(banner);
+        log.WriteLine(u"");
+    }
+}
+
+} // namespace zembro

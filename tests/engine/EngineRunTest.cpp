@@ -1,0 +1,578 @@
+// Whole runs through the Start command with a recording host: the edges of the run, the work
+// files, batch mode and the failures of files and of the 32-bit range.
+#include "EngineTestSupport.h"
+#include "engine/EngineTexts.h"
+#include "engine/Layout.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+namespace zembro::testing {
+namespace {
+
+const std::vector<std::string> kWelcome = {
+    "000010 01  WORK-AREA.",
+    "000020     03  WK-AAA             PIC  X(5).",
+    "000030     03  WK-BBB             PIC  X(4)  OCCURS  3.",
+    "000040     03  WK-CCC             PIC S9(9)  COMP-3.",
+};
+
+std::u16string StandardWarning() {
+    std::u16string text(texts::kTextCountMayBeWrong1);
+    text += u"\r\n";
+    text += texts::kTextCountMayBeWrong2;
+    return text;
+}
+
+// Makes every operation of the given kinds on files whose name ends with suffix fail.
+void FailFiles(std::string suffix, std::vector<platform::FileOperation> operations,
+               int code = EACCES) {
+    platform::SetFileFaultInjector([=](const std::string& path, platform::FileOperation op) {
+        const bool named = path.size() >= suffix.size() &&
+                           path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
+        for (const platform::FileOperation wanted : operations) {
+            if (named && op == wanted) {
+                return code;
+            }
+        }
+        return 0;
+    });
+}
+
+using RunEdges = EngineFixture;
+
+TEST_F(RunEdges, EmptySourceWarnsAndTouchesNothing) {
+    // An earlier log stays as it was.
+    std::ofstream(folder / "Zembro.log") << "earlier";
+    for (const bool batch : {false, true}) {
+        host.messages.clear();
+        host.batchMode = batch;
+        host.sourceText.clear();
+        engine->StartCount();
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].text, texts::kTextNothingToCount);
+        EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
+        EXPECT_TRUE(host.statusTexts.empty());
+        EXPECT_TRUE(host.busyPointer.empty());
+        EXPECT_EQ(host.closeCalls, 0);
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Zembro.log"});
+        EXPECT_EQ(ReadBytes("Zembro.log"), "earlier");
+    }
+}
+
+TEST_F(RunEdges, WelcomeExampleReportsTheTotalAndLeavesNoFiles) {
+    host.sourceText = BoxText(kWelcome);
+    engine->StartCount();
+    EXPECT_EQ(engine->State().TotalBytes, 22);
+    EXPECT_FALSE(engine->State().ErrorSeen);
+    EXPECT_EQ(host.statusTexts, (std::vector<std::u16string>{u"Count Start", u"Total  22 Byte"}));
+    EXPECT_EQ(host.busyPointer, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.styleCalls, 1);
+    EXPECT_TRUE(FolderEntries().empty()) << "no log without debug mode, no work file left";
+}
+
+TEST_F(RunEdges, TheLogIsOnForDebugModeOrAnExactFirstLine) {
+    struct Case {
+        const char* firstLine;
+        bool debugMode;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"DEBUG * ON", false, true},
+        {"DEBUG * ON and more", false, true},
+        {"debug * on", false, false},
+        {"DEBUG * OFF", false, false},
+        {"  DEBUG * ON", false, false},
+        {"000005* plain comment", true, true},
+        {"000005* plain comment", false, false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder / "Zembro.log");
+        std::vector<std::string> lines = kWelcome;
+        lines.insert(lines.begin(), c.firstLine);
+        host.sourceText = BoxText(lines);
+        engine->State().DebugMode = c.debugMode;
+        engine->StartCount();
+        EXPECT_EQ(Exists("Zembro.log"), c.logged) << c.firstLine;
+        // The first line is a comment or an indicator-column rejection; it adds nothing.
+        EXPECT_EQ(engine->State().TotalBytes, 22) << c.firstLine;
+    }
+}
+
+TEST_F(RunEdges, ARunWithoutTheLogKeepsTheLogOfAnEarlierRun) {
+    host.sourceText = BoxText(kWelcome);
+    engine->State().DebugMode = true;
+    engine->StartCount();
+    const std::string logged = ReadBytes("Zembro.log");
+    ASSERT_FALSE(logged.empty());
+    engine->State().DebugMode = false;
+    host.sourceText = BoxText({"000010 01  OTHER PIC X."});
+    engine->StartCount();
+    EXPECT_EQ(ReadBytes("Zembro.log"), logged);
+}
+
+TEST_F(RunEdges, WorkFilesAreAllDeletedWhateverTheSettings) {
+    std::vector<std::string> lines = kWelcome;
+    lines.push_back("000050/    REJECTED BY ITS INDICATOR");
+    for (const bool colCalc : {true, false}) {
+        for (const bool debug : {true, false}) {
+            settings.OptColCalc = colCalc;
+            engine->State().DebugMode = debug;
+            host.sourceText = BoxText(lines);
+            engine->StartCount();
+            std::vector<std::string> expected;
+            if (debug) {
+                expected.push_back("Zembro.log");
+            }
+            EXPECT_EQ(FolderEntries(), expected) << colCalc << debug;
+            std::filesystem::remove(folder / "Zembro.log");
+        }
+    }
+}
+
+TEST_F(RunEdges, OptColCalcOffLeavesTheBoxAsItWas) {
+    settings.OptColCalc = false;
+    host.sourceText = BoxText(kWelcome);
+    engine->StartCount();
+    EXPECT_EQ(host.sourceText, BoxText(kWelcome));
+    EXPECT_EQ(host.setSourceTextCalls, 0);
+    EXPECT_EQ(host.styleCalls, 0);
+    EXPECT_EQ(engine->State().TotalBytes, 22);
+}
+
+TEST_F(RunEdges, GroupedTotalInTheStatusPlainDigitsInTheLog) {
+    host.sourceText = BoxText({"000010 01  BIG  PIC X(1234)."});
+    engine->State().DebugMode = true;
+    engine->StartCount();
+    EXPECT_EQ(host.statusTexts.back(), u"Total  1,234 Byte");
+    const std::string log = ReadText("Zembro.log");
+    EXPECT_NE(log.find("<<< Total 1234 Byte >>>          0.00" + U8(texts::kTextSeconds) + "\r\n"),
+              std::string::npos);
+}
+
+TEST_F(RunEdges, ElapsedSecondsComeFromTheClock) {
+    struct TickingClock : FixedClock {
+        int calls = 0;
+        double SecondsSinceMidnight() override { return 100.0 + 1.25 * calls++; }
+    } ticking;
+    Engine timed(host, settings, folder.string(), ticking);
+    timed.State().DebugMode = true;
+    host.sourceText = BoxText(kWelcome);
+    timed.StartCount();
+    EXPECT_NE(ReadText("Zembro.log")
+                  .find("<<< Total 22 Byte >>>          1.25" + U8(texts::kTextSeconds)),
+              std::string::npos);
+}
+
+using BatchRuns = EngineFixture;
+
+TEST_F(BatchRuns, AppendsOneListLineAndClosesTheWindow) {
+    host.batchMode = true;
+    host.batchPath = U16("/src/売上/A.CBL");
+    host.sourceText = BoxText({"000010 01  BIG  PIC X(1234).", "000020/ REJECTED"});
+    engine->StartCount();
+    host.sourceText = BoxText({"000010 01  SMALL  PIC X(7)."});
+    engine->StartCount();
+    const std::string expected = platform::EncodeCp932(U16("/src/売上/A.CBL,1234\r\n")) +
+                                 platform::EncodeCp932(U16("/src/売上/A.CBL,7\r\n"));
+    EXPECT_EQ(ReadBytes("ZembroList.txt"), expected);
+    EXPECT_EQ(host.closeCalls, 2);
+    // No warning in batch mode although a line was rejected, and no total in the status box.
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.statusTexts, (std::vector<std::u16string>{u"Count Start", u"Count Start"}));
+}
+
+TEST_F(BatchRuns, AListFileThatCannotBeWrittenIsReportedAndTheWindowStillCloses) {
+    host.batchMode = true;
+    host.batchPath = u"A.CBL";
+    host.sourceText = BoxText(kWelcome);
+    FailFiles("ZembroList.txt", {platform::FileOperation::Open});
+    engine->StartCount();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
+    EXPECT_NE(U8(host.messages[0].text).find((folder / "ZembroList.txt").string()),
+              std::string::npos);
+    EXPECT_NE(U8(host.messages[0].text).find(std::strerror(EACCES)), std::string::npos);
+    EXPECT_TRUE(engine->State().ErrorSeen);
+    EXPECT_EQ(host.closeCalls, 1);
+}
+
+using UnexpectedErrors = EngineFixture;
+
+TEST_F(UnexpectedErrors, StartColumnBelowOneEndsTheProgram) {
+    settings.OptLinePos1 = 0;
+    engine->State().DebugMode = true;
+    host.sourceText = BoxText(kWelcome);
+    engine->StartCount();
+    EXPECT_EQ(host.endProgramCalls, 1);
+    EXPECT_TRUE(engine->ProgramEndRequested());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(host.messages[0].buttons, MessageButtons::Ok);
+    const std::u16string head = std::u16string(texts::kTextUnexpectedError) + u"\r( 22 )";
+    EXPECT_EQ(host.messages[0].text.substr(0, head.size()), head);
+    // No Step 3, no report: the box keeps its text and the status shows no total.
+    EXPECT_EQ(host.setSourceTextCalls, 0);
+    EXPECT_EQ(host.statusTexts, std::vector<std::u16string>{u"Count Start"});
+    EXPECT_EQ(host.closeCalls, 0);
+    // The log ends with the two error lines.
+    const std::string log = ReadText("Zembro.log");
+    const std::string tail = U8(texts::kTextUnexpectedError) + "\r\n" +
+                             U8(host.messages[0].text.substr(head.size() - 6)) + "\r\n";
+    ASSERT_GE(log.size(), tail.size());
+    EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
+}
+
+TEST_F(UnexpectedErrors, AWorkFileStep2CannotCreateEndsTheProgram) {
+    for (const char* name : {"wkZembro.002", "wkZembro.003", "wkZembro.0021"}) {
+        host = RecordingHost{};
+        engine->State().DebugMode = true;
+        host.sourceText = BoxText(kWelcome);
+        FailFiles(name, {platform::FileOperation::Open}, ENOSPC);
+        engine->StartCount();
+        EXPECT_EQ(host.endProgramCalls, 1) << name;
+        ASSERT_EQ(host.messages.size(), 1u) << name;
+        const std::string text = U8(host.messages[0].text);
+        EXPECT_NE(text.find("( 28 )"), std::string::npos) << text;
+        EXPECT_NE(text.find(name), std::string::npos) << text;
+        EXPECT_EQ(host.setSourceTextCalls, 0);
+    }
+    // The next run, with the fault gone, counts normally.
+    platform::SetFileFaultInjector(nullptr);
+    host = RecordingHost{};
+    host.sourceText = BoxText(kWelcome);
+    engine->StartCount();
+    EXPECT_FALSE(engine->ProgramEndRequested());
+    EXPECT_EQ(engine->State().TotalBytes, 22);
+    EXPECT_EQ(host.endProgramCalls, 0);
+}
+
+using FileFailures = EngineFixture;
+
+TEST_F(FileFailures, AnUnwritableFolderIsReportedAndTheNextRunWorks) {
+    const std::string prefix = folder.string();
+    platform::SetFileFaultInjector([&](const std::string& path, platform::FileOperation op) {
+        return path.starts_with(prefix) && op == platform::FileOperation::Open ? EACCES : 0;
+    });
+    host.sourceText = BoxText(kWelcome);
+    engine->StartCount();
+    EXPECT_EQ(host.endProgramCalls, 0);
+    EXPECT_TRUE(engine->State().ErrorSeen);
+    ASSERT_EQ(host.messages.size(), 2u); // the failure, then the Start command's warning
+    const std::string failure = U8(host.messages[0].text);
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
+    EXPECT_NE(failure.find((folder / "wkZembro.001").string()), std::string::npos) << failure;
+    EXPECT_NE(failure.find(std::strerror(EACCES)), std::string::npos) << failure;
+    EXPECT_EQ(host.messages[1].text, StandardWarning());
+    EXPECT_EQ(host.sourceText, BoxText(kWelcome));
+    EXPECT_EQ(engine->State().TotalBytes, 0);
+    EXPECT_TRUE(FolderEntries().empty());
+
+    platform::SetFileFaultInjector(nullptr);
+    host.messages.clear();
+    engine->StartCount();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(engine->State().ErrorSeen);
+    EXPECT_EQ(engine->State().TotalBytes, 22);
+    EXPECT_EQ(host.setSourceTextCalls, 1);
+}
+
+TEST_F(FileFailures, AStaleCaptureIsNeverCounted) {
+    // A capture left by an earlier run must not be counted when this run cannot write its own.
+    host.sourceText = BoxText({"000010 01  OLD PIC X(99)."});
+    engine->Step1CaptureInput();
+    ASSERT_TRUE(Exists("wkZembro.001"));
+    FailFiles("wkZembro.001", {platform::FileOperation::Open});
+    host.sourceText = BoxText(kWelcome);
+    engine->StartCount();
+    EXPECT_NE(engine->State().TotalBytes, 99);
+    EXPECT_TRUE(engine->State().ErrorSeen);
+    EXPECT_EQ(host.sourceText, BoxText(kWelcome));
+}
+
+TEST_F(FileFailures, Step3FailuresLeaveTheBoxAndNameTheFile) {
+    struct Case {
+        const char* name;
+        platform::FileOperation operation;
+    };
+    const Case cases[] = {
+        {"wkZembro.004", platform::FileOperation::Open},
+        {"wkZembro.004", platform::FileOperation::Write},
+        {"wkZembro.002", platform::FileOperation::Read},
+        {"wkZembro.003", platform::FileOperation::Read},
+    };
+    for (const Case& c : cases) {
+        host = RecordingHost{};
+        host.sourceText = BoxText(kWelcome);
+        // Step 2 still writes its files; only Step 3's use of the file fails.
+        FailFiles(c.name, {c.operation}, EIO);
+        engine->StartCount();
+        platform::SetFileFaultInjector(nullptr);
+        EXPECT_EQ(host.endProgramCalls, 0) << c.name;
+        EXPECT_TRUE(engine->State().ErrorSeen) << c.name;
+        EXPECT_EQ(host.sourceText, BoxText(kWelcome)) << c.name;
+        ASSERT_EQ(host.messages.size(), 2u) << c.name;
+        EXPECT_NE(U8(host.messages[0].text).find(c.name), std::string::npos) << c.name;
+        EXPECT_TRUE(FolderEntries().empty()) << c.name;
+    }
+}
+
+TEST_F(FileFailures, AnUnreadableListingGivesTheExpandWarning) {
+    FailFiles("wkZembro.004", {platform::FileOperation::Read}, EIO);
+    host.sourceText = BoxText(kWelcome);
+    engine->StartCount();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].text, std::u16string(texts::kTextExpandFailed) + u"\r\n5");
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(host.messages[1].text, StandardWarning());
+    EXPECT_EQ(host.sourceText, BoxText(kWelcome));
+    EXPECT_EQ(host.styleCalls, 1);
+    EXPECT_EQ(engine->State().TotalBytes, 22);
+    EXPECT_TRUE(FolderEntries().empty());
+}
+
+TEST_F(FileFailures, ALogThatCannotBeCreatedIsReportedButTheCountGoesOn) {
+    FailFiles("Zembro.log", {platform::FileOperation::Open});
+    engine->State().DebugMode = true;
+    host.sourceText = BoxText(kWelcome);
+    engine->StartCount();
+    EXPECT_EQ(engine->State().TotalBytes, 22);
+    EXPECT_TRUE(engine->State().ErrorSeen);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_NE(U8(host.messages[0].text).find("Zembro.log"), std::string::npos);
+    EXPECT_EQ(host.setSourceTextCalls, 1);
+}
+
+using RangeFaults = EngineFixture;
+
+TEST_F(RangeFaults, ATotalBeyond32BitsIsReportedNotWrapped) {
+    struct Case {
+        std::vector<std::string> lines;
+        std::int64_t computed;
+    };
+    const Case cases[] = {
+        {{"000010 01  R.", "000020     05  A PIC X(2147483647).", "000030     05  B PIC X."},
+         2147483648},
+        {{"000010 01  R.", "000020     05  T OCCURS 65536.", "000030         10  C PIC X(65536)."},
+         4294967296},
+        {{"000010 01  A PIC X(3000000000)."}, 3000000000},
+    };
+    for (const Case& c : cases) {
+        host = RecordingHost{};
+        host.sourceText = BoxText(c.lines);
+        engine->StartCount();
+        EXPECT_TRUE(engine->State().ErrorSeen);
+        EXPECT_EQ(engine->State().TotalBytes, std::numeric_limits<std::int32_t>::max());
+        ASSERT_EQ(host.messages.size(), 2u);
+        EXPECT_NE(U8(host.messages[0].text).find(std::to_string(c.computed) + " Byte"),
+                  std::string::npos)
+            << U8(host.messages[0].text);
+        EXPECT_EQ(host.messages[1].text, StandardWarning());
+    }
+}
+
+TEST_F(RangeFaults, AStrayParenthesisIsCountedWithoutItAndLogged) {
+    engine->State().DebugMode = true;
+    host.sourceText = BoxText({"000010 01  R.", "000020     05  A PIC X(3)).",
+                               "000030     05  B PIC (4)X.", "000040     05  C PIC X(-2)."});
+    engine->StartCount();
+    // X(3)) pairs its last ")" with "(": 3 bytes; (4)X has nothing to repeat: 1; X(-2): 0.
+    EXPECT_EQ(engine->State().TotalBytes, 4);
+    EXPECT_TRUE(engine->State().ErrorSeen);
+    const std::string log = ReadText("Zembro.log");
+    const std::string arrow = U8(texts::kTextSizeArrow);
+    const std::string reason = "\r\n" + U8(texts::kTextReason);
+    EXPECT_NE(log.find("PIC (4)X " + arrow + "1 Byte" + reason), std::string::npos) << log;
+    EXPECT_NE(log.find("PIC X(-2) " + arrow + "0 Byte" + reason), std::string::npos) << log;
+    EXPECT_EQ(log.find("PIC X(3)) " + arrow + "3 Byte" + reason), std::string::npos) << log;
+}
+
+using Step2Files = EngineFixture;
+
+TEST_F(Step2Files, EntriesAndStartLinesAsStep3ReadsThem) {
+    host.sourceText = BoxText({
+        "000010 01  REC.",
+        "000020     03  FLD    PIC X(4)",
+        "000030                VALUE 'AB'.",
+        "000040     05  TBL OCCURS",
+        "000050         10 TIMES.",
+        "000060     05  OPEN-END PIC X",
+    });
+    engine->Step1CaptureInput();
+    engine->Step2ExtractLines();
+    EXPECT_EQ(ReadText("wkZembro.002"), "01  REC \r\n"
+                                        "03  FLD    PIC X(4)  VALUE 'AB' \r\n"
+                                        "05  TBL OCCURS  10 TIMES \r\n"
+                                        "01 dummy eof\r\n");
+    EXPECT_EQ(ReadText("wkZembro.003"), " 1 \r\n 2 \r\n 5 \r\n01 dummy eof\r\n");
+    EXPECT_FALSE(Exists("wkZembro.0021"));
+}
+
+TEST_F(Step2Files, NoValidLineGivesOnlyTheEndMarkers) {
+    host.sourceText = BoxText({"000010* COMMENT", "000020", "000030/ EJECT"});
+    engine->Step1CaptureInput();
+    engine->Step2ExtractLines();
+    EXPECT_EQ(ReadText("wkZembro.002"), "01 dummy eof\r\n");
+    EXPECT_EQ(ReadText("wkZembro.003"), "01 dummy eof\r\n");
+    EXPECT_TRUE(engine->State().ErrorSeen);
+}
+
+TEST_F(Step2Files, ColumnSettingsChooseTheExaminedArea) {
+    struct Case {
+        bool comePos;
+        bool line2;
+        std::int16_t pos1;
+        std::int16_t pos2;
+        std::int32_t start;
+        std::int32_t end;
+    };
+    const Case cases[] = {
+        {false, true, 8, 80, 7, 73},
+        {false, false, 8, 80, 7, 73},
+        {true, true, 8, 80, 8, 80},
+        {true, false, 8, 80, 8, 999},
+    };
+    for (const Case& c : cases) {
+        settings.OptCOMEPos = c.comePos;
+        settings.OptLine2 = c.line2;
+        settings.OptLinePos1 = c.pos1;
+        settings.OptLinePos2 = c.pos2;
+        host.sourceText = BoxText(kWelcome);
+        engine->Step1CaptureInput();
+        engine->Step2ExtractLines();
+        EXPECT_EQ(engine->State().DataStartColumn, c.start);
+        EXPECT_EQ(engine->State().DataEndColumn, c.end);
+    }
+}
+
+TEST_F(Step2Files, StartColumnEightLooksAtColumnEightOnly) {
+    settings.OptLinePos1 = 8;
+    host.sourceText = BoxText({
+        "000010X 01  REC.",               // column 7 is not examined
+        "000020  *   05  GONE PIC X(9).", // column 8 holds "*": a comment
+        "000030 /05  BAD  PIC X(9).",     // column 8 "/" is no blank
+        "ＡＢ0030  05  WIDE PIC X(9).",   // the sequence test still covers columns 1-6
+        "000040      05  A    PIC X(2).",
+    });
+    engine->StartCount();
+    EXPECT_EQ(engine->State().TotalBytes, 2);
+    EXPECT_TRUE(engine->State().ErrorSeen);
+}
+
+TEST_F(Step2Files, LineEndsAndTheAreaCut) {
+    // A lone CR ends a line; a lone LF stays inside it (and is no blank).
+    host.sourceText = U16("000010 01  A PIC X(2).\r000020 01  B PIC X(3).\n\r\n"
+                          "000030 01  C PIC X(4).");
+    engine->Step1CaptureInput();
+    engine->Step2ExtractLines();
+    EXPECT_EQ(ReadText("wkZembro.002"),
+              "01  A PIC X(2) \r\n01  B PIC X(3).\n  01  C PIC X(4) \r\n01 dummy eof\r\n");
+    EXPECT_EQ(ReadText("wkZembro.003"), " 1 \r\n 3 \r\n01 dummy eof\r\n");
+}
+
+TEST_F(Step2Files, AnAreaCutInsideADoubleByteCharacterDropsTheBrokenHalf) {
+    // 65 single bytes then a double-byte character: byte 66 is its first half.
+    const std::string area = "01  A PIC N(1) VALUE N'" + std::string(42, 'x') + "漢'.";
+    host.sourceText = BoxText({"000010 " + area, "000020     ."});
+    engine->Step1CaptureInput();
+    engine->Step2ExtractLines();
+    const std::string kept = "01  A PIC N(1) VALUE N'" + std::string(42, 'x');
+    EXPECT_EQ(ReadText("wkZembro.002"), kept + "   \r\n01 dummy eof\r\n");
+}
+
+class RecordingObserver : public LayoutObserver {
+public:
+    std::vector<LayoutEntry> entries;
+    std::vector<std::pair<std::size_t, std::int64_t>> groupEnds;
+    std::vector<std::int64_t> walkEnds;
+    void OnEntry(const LayoutEntry& entry) override { entries.push_back(entry); }
+    void OnOccursGroupEnd(std::size_t index, std::int64_t bytes) override {
+        groupEnds.emplace_back(index, bytes);
+    }
+    void OnWalkEnd(std::int64_t total) override { walkEnds.push_back(total); }
+};
+
+using Observer = EngineFixture;
+
+TEST_F(Observer, SeesEveryEntryInOrderAndChangesNothing) {
+    const std::vector<std::string> lines = {
+        "000010 01  TBL.",
+        "000020     05  ROW OCCURS 3.",
+        "000030         10  FLD PIC X(2).",
+        "000040         10  ALT REDEFINES FLD PIC 9(2).",
+        "000050     05  NXT PICTURE S9(4) COMP OCCURS 2.",
+        "000060 01  STOP-HERE.",
+    };
+    host.sourceText = BoxText(lines);
+    engine->StartCount();
+    const std::u16string plainListing = host.sourceText;
+
+    RecordingObserver observer;
+    engine->SetLayoutObserver(&observer);
+    host = RecordingHost{};
+    host.sourceText = BoxText(lines);
+    engine->StartCount();
+    EXPECT_EQ(host.sourceText, plainListing);
+    EXPECT_EQ(engine->State().TotalBytes, 10);
+
+    struct Expected {
+        std::int32_t line;
+        std::int32_t level;
+        const char16_t* name;
+        LayoutKind kind;
+        std::int64_t position;
+        std::int64_t occurs;
+        bool hasOccurs;
+        std::int64_t picSize;
+        const char16_t* picture;
+    };
+    const Expected expected[] = {
+        {1, 1, u"TBL", LayoutKind::Group, 1, 1, false, 0, u""},
+        {2, 5, u"ROW", LayoutKind::Group, 1, 3, true, 0, u""},
+        {3, 10, u"FLD", LayoutKind::Elementary, 1, 1, false, 2, u"X(2)"},
+        {4, 10, u"ALT", LayoutKind::Ignored, 3, 1, false, 0, u""},
+        {5, 5, u"NXT", LayoutKind::Elementary, 7, 2, true, 2, u"S9(4)"},
+        {6, 1, u"STOP-HERE", LayoutKind::Group, 11, 1, false, 0, u""},
+    };
+    ASSERT_EQ(observer.entries.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const LayoutEntry& got = observer.entries[i];
+        const Expected& want = expected[i];
+        EXPECT_EQ(got.line, want.line) << i;
+        EXPECT_EQ(got.level, want.level) << i;
+        EXPECT_EQ(got.name, want.name) << i;
+        EXPECT_EQ(got.kind, want.kind) << i;
+        if (want.kind != LayoutKind::Ignored) {
+            EXPECT_EQ(got.position, want.position) << i;
+        }
+        EXPECT_EQ(got.occurs, want.occurs) << i;
+        EXPECT_EQ(got.hasOccurs, want.hasOccurs) << i;
+        EXPECT_EQ(got.picSize, want.picSize) << i;
+        EXPECT_EQ(got.picture, want.picture) << i;
+    }
+    EXPECT_EQ(observer.groupEnds, (std::vector<std::pair<std::size_t, std::int64_t>>{{1, 2}}));
+    EXPECT_EQ(observer.walkEnds, std::vector<std::int64_t>{10});
+}
+
+TEST_F(Observer, LogNumbersEntriesWithFourDigitsFromOneThousand) {
+    std::vector<std::string> lines = {"000000 01  R."};
+    for (int i = 1; i < 1000; ++i) {
+        lines.push_back("000000     05  F PIC X.");
+    }
+    engine->State().DebugMode = true;
+    host.sourceText = BoxText(lines);
+    engine->StartCount();
+    EXPECT_EQ(engine->State().TotalBytes, 999);
+    const std::string log = ReadText("Zembro.log");
+    const std::string mark = U8(texts::kTextLineMark);
+    EXPECT_NE(
+        log.find("\r\n999" + mark + "05  F PIC X " + U8(texts::kTextSizeArrow) + "1 Byte\r\n"),
+        std::string::npos);
+    EXPECT_NE(log.find("\r\n1001" + mark + "01 dummy eof\r\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace zembro::testing
