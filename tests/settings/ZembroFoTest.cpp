@@ -231,14 +231,23 @@ TEST_F(ZembroFoTest, CancelEscapeAndTheCloseBoxStoreNothing) {
     }
 }
 
-TEST_F(ZembroFoTest, EnterPressesOk) {
-    AppSettings settings = NonStandardSettings();
-    ZembroFo dlg(settings, nullptr);
-    dlg.show();
-    Control<QCheckBox>(dlg, "ChkColCalc")->setChecked(true);
-    QTest::keyClick(&dlg, Qt::Key_Return);
-    EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_TRUE(settings.OptColCalc);
+TEST_F(ZembroFoTest, EnterPressesOkWhereverTheFocusIs) {
+    const char* focusNames[] = {"ChkColCalc", "CmbFKey(0)", "CmbFKey(1)", "Text1"};
+    for (const char* focusName : focusNames) {
+        AppSettings settings = NonStandardSettings();
+        ZembroFo dlg(settings, nullptr);
+        dlg.show();
+        dlg.activateWindow();
+        Control<QCheckBox>(dlg, "ChkColCalc")->setChecked(true);
+        QWidget* focus = Control<QWidget>(dlg, focusName);
+        if (auto* combo = qobject_cast<QComboBox*>(focus)) {
+            focus = combo->lineEdit();
+        }
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+        EXPECT_EQ(dlg.result(), QDialog::Accepted) << focusName;
+        EXPECT_TRUE(settings.OptColCalc) << focusName;
+    }
 }
 
 TEST_F(ZembroFoTest, EqualKeysWarnAndKeepTheDialogOpen) {
