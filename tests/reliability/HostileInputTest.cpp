@@ -1,0 +1,307 @@
+// Input the program should never meet: binary files, broken code page 932, huge lines, a
+// period that never comes, sizes beyond 32 bits, the deepest nesting, garbage settings. Each
+// run ends normally with a sound result or a message; no size wraps silently.
+#include "engine/Engine.h"
+#include "platform/Cp932.h"
+#include "reliability/ReliabilitySupport.h"
+#include "settings/SettingsIO.h"
+#include "settings/clsIniFile.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+
+namespace zembro::reliability {
+namespace {
+
+// Line breaks as the work files count them: CR LF or a lone CR.
+std::size_t CountLineBreaks(std::u16string_view text) {
+    std::size_t breaks = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\r') {
+            ++breaks;
+            if (i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+            }
+        }
+    }
+    return breaks;
+}
+
+struct CountOutcome {
+    std::int32_t total = 0;
+    bool errorSeen = false;
+    bool programEnded = false;
+    std::u16string text;
+    std::u16string status;
+    std::size_t messages = 0;
+};
+
+class HostileInput : public FolderTest {
+protected:
+    CountOutcome Count(const std::u16string& source, const AppSettings& settings = {}) {
+        RecordingHost host;
+        host.text = source;
+        FixedClock clock;
+        Engine engine(host, settings, folder_, clock);
+        engine.StartCount();
+        CountOutcome outcome{engine.State().TotalBytes,
+                             engine.State().ErrorSeen,
+                             engine.ProgramEndRequested(),
+                             host.text,
+                             host.status,
+                             host.messages.size()};
+        // Whatever came in, a normal end leaves no work file and a total that is not negative.
+        EXPECT_FALSE(outcome.programEnded);
+        EXPECT_GE(outcome.total, 0);
+        EXPECT_TRUE(WorkFilesLeft().empty());
+        EXPECT_EQ(outcome.status.rfind(u"Total  ", 0), 0u);
+        if (source.find(u'\0') == std::u16string::npos) {
+            EXPECT_EQ(CountLineBreaks(outcome.text), CountLineBreaks(source));
+        }
+        return outcome;
+    }
+};
+
+std::u16string Decode(std::string_view bytes) {
+    return platform::DecodeCp932(bytes);
+}
+
+TEST_F(HostileInput, BinaryFileCountsWithoutHarm) {
+    // Every byte value, many times over, with line ends scattered through it.
+    std::string bytes;
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 64 * 1024; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        bytes += static_cast<char>(seed >> 24);
+    }
+    const CountOutcome outcome = Count(Decode(bytes));
+    EXPECT_TRUE(outcome.errorSeen); // such lines are rejected, and the warning says so
+}
+
+TEST_F(HostileInput, BinaryFileWithNulBytesEndsNormally) {
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i) {
+        bytes += static_cast<char>(i % 256);
+    }
+    Count(Decode(bytes));
+}
+
+TEST_F(HostileInput, InvalidCp932SequencesCountAsSingleBytes) {
+    // Lead bytes without a trail byte, and bytes no table holds, in a literal and in a comment.
+    const std::string bytes = "000010 01  A.\r\n"
+                              "000020     03  B PIC X(5) VALUE '\x81 \x9F'.\r\n"
+                              "000030*    \xFC\x20\x85\x40\xA0\x80\xFD\xFE\xFF\r\n"
+                              "000040     03  C PIC X(3) VALUE '\x81'.";
+    const CountOutcome outcome = Count(Decode(bytes));
+    EXPECT_EQ(outcome.total, 8);
+    EXPECT_FALSE(outcome.errorSeen);
+}
+
+TEST_F(HostileInput, BrokenCharacterInTheSequenceAreaIsOneByte) {
+    // A byte that does not decode stands for one byte, so the line is no double-byte line.
+    const CountOutcome outcome = Count(Decode("\x81\x20"
+                                              "0010 01  A PIC X(7)."));
+    EXPECT_EQ(outcome.total, 7);
+}
+
+TEST_F(HostileInput, OneMegabyteLineIsCutToTheArea) {
+    for (const std::u16string& filler :
+         {std::u16string(1 << 20, u'X'), std::u16string(1 << 19, u'\u6F22')}) {
+        // The filler starts in column 73, beyond the area that Step 2 reads.
+        std::u16string first = u"000010 01  A PIC X(5).";
+        first.resize(72, u' ');
+        const CountOutcome outcome = Count(first + filler + u"\r\n000020 01  B PIC X(2).");
+        EXPECT_EQ(outcome.total, 7);
+        // The listing line is cut to 72 bytes and gets its position field.
+        const std::u16string listed = outcome.text.substr(0, outcome.text.find(u'\r'));
+        EXPECT_EQ(listed, first + u"         1");
+    }
+}
+
+TEST_F(HostileInput, TwoHundredThousandLinesWithoutAPeriod) {
+    std::u16string source = u"000010 01  A PIC X(5)";
+    for (int i = 0; i < 200000; ++i) {
+        source += u"\r\n000020     VALUE 'ABCDEFGHIJKLMNOPQRSTUVWXYZ' 'ABCDEFGHIJKLMNOPQRST'";
+    }
+    // The entry is never closed, so it is dropped without a message.
+    const CountOutcome outcome = Count(source);
+    EXPECT_EQ(outcome.total, 0);
+    EXPECT_FALSE(outcome.errorSeen);
+    EXPECT_EQ(outcome.messages, 0u);
+}
+
+struct SizeCase {
+    const char* label;
+    std::u16string_view source;
+    std::int32_t total; // when the count fits 32 bits
+    bool beyond32Bits;  // the count must say so
+};
+
+void PrintTo(const SizeCase& size, std::ostream* out) {
+    *out << size.label;
+}
+
+class Beyond32Bits : public HostileInput, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(Beyond32Bits, IsReportedNeverWrapped) {
+    const SizeCase& size = GetParam();
+    const CountOutcome outcome = Count(std::u16string(size.source));
+    if (size.beyond32Bits) {
+        EXPECT_TRUE(outcome.errorSeen || outcome.messages > 0) << "overflow passed silently";
+        EXPECT_TRUE(outcome.errorSeen);
+    } else {
+        EXPECT_EQ(outcome.total, size.total);
+        EXPECT_FALSE(outcome.errorSeen);
+    }
+}
+
+const SizeCase kSizeCases[] = {
+    {"largest_repeat", u"000010 01  A PIC X(2147483647).", 2147483647, false},
+    {"repeat_2_31", u"000010 01  A PIC X(2147483648).", 0, true},
+    {"repeat_2_32", u"000010 01  A PIC X(4294967296).", 0, true},
+    {"repeat_2_32_plus_5", u"000010 01  A PIC X(4294967301).", 0, true},
+    {"repeat_20_digits", u"000010 01  A PIC X(99999999999999999999).", 0, true},
+    {"repeat_sum", u"000010 01  A PIC X(2147483647)X(1).", 0, true},
+    {"double_byte", u"000010 01  A PIC N(1073741824).", 0, true},
+    {"packed", u"000010 01  A PIC 9(4294967296) COMP-3.", 0, true},
+    {"elementary_occurs_2_32", u"000010 01  A PIC X OCCURS 4294967296.", 0, true},
+    {"elementary_occurs_product", u"000010 01  A PIC X(65536) OCCURS 65536.", 0, true},
+    {"group_occurs_product",
+     u"000010 01  T.\r\n000020     05  R OCCURS 100000.\r\n000030         10  F PIC X(100000).", 0,
+     true},
+    {"records_sum", u"000010 01  A PIC X(2147483647).\r\n000020 01  B PIC X(1).", 0, true},
+    {"largest_sum", u"000010 01  A PIC X(2147483646).\r\n000020 01  B PIC X(1).", 2147483647,
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Beyond32Bits, ::testing::ValuesIn(kSizeCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Levels 01 to 49 stepping by one, the elementary item at the bottom.
+std::u16string NestedGroups(std::u16string_view occurs, int occursFrom, int occursTo) {
+    std::u16string source;
+    for (int level = 1; level <= 49; ++level) {
+        std::string line = "000010 ";
+        line +=
+            std::to_string(level / 10) + std::to_string(level % 10) + "  G" + std::to_string(level);
+        if (level == 49) {
+            line += " PIC X(3)";
+        } else if (level >= occursFrom && level <= occursTo) {
+            line += platform::Utf8FromUtf16(occurs);
+        }
+        line += ".\r\n";
+        source += platform::Utf16FromUtf8(line);
+    }
+    return source;
+}
+
+TEST_F(HostileInput, FortyNineNestedGroups) {
+    EXPECT_EQ(Count(NestedGroups(u"", 0, 0)).total, 3);
+    // Every group a table of one: 47 nested walks.
+    const CountOutcome once = Count(NestedGroups(u" OCCURS 1", 2, 48));
+    EXPECT_EQ(once.total, 3);
+    EXPECT_FALSE(once.errorSeen);
+    // Ten tables of two: 3 × 1024.
+    EXPECT_EQ(Count(NestedGroups(u" OCCURS 2", 39, 48)).total, 3072);
+    // Forty-seven tables of two: 3 × 2^47 bytes, far beyond 32 bits.
+    const CountOutcome deep = Count(NestedGroups(u" OCCURS 2", 2, 48));
+    EXPECT_TRUE(deep.errorSeen);
+}
+
+// The main window as the settings see it; remembers what the loader gave it.
+class RecordingSettingsWindow final : public SettingsWindow {
+public:
+    std::int32_t left = 100, top = 100, width = 9000, height = 6000;
+    bool searchBar = false;
+    std::vector<std::string> history;
+
+    WindowState State() override { return WindowState::Normal; }
+    std::int32_t Left() override { return left; }
+    std::int32_t Top() override { return top; }
+    std::int32_t Width() override { return width; }
+    std::int32_t Height() override { return height; }
+    void SetLeft(std::int32_t twips) override { left = twips; }
+    void SetTop(std::int32_t twips) override { top = twips; }
+    void SetWidth(std::int32_t twips) override { width = twips; }
+    void SetHeight(std::int32_t twips) override { height = twips; }
+    bool SearchBarChecked() override { return searchBar; }
+    void SetSearchBarChecked(bool checked) override { searchBar = checked; }
+    std::vector<std::string> SearchHistory() override { return history; }
+    void AppendSearchHistory(const std::string& entry) override { history.push_back(entry); }
+    SourceBoxFormat CurrentSourceBoxFormat() override { return {}; }
+    std::int32_t MarkerLineColour() override { return 0; }
+    void ApplySearchKeys() override {}
+};
+
+TEST_F(HostileInput, GarbageSettingsFileLoadsDefaultsAndSavesCleanly) {
+    std::string garbage;
+    std::uint32_t seed = 99;
+    for (int i = 0; i < 256 * 1024; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        garbage += static_cast<char>(seed >> 24);
+    }
+    const std::string iniPath = PathOf("Zembro.ini");
+    WriteBytes(iniPath, garbage);
+
+    RecordingSettingsWindow window;
+    AppSettings settings;
+    LoadSettings(window, settings, iniPath, folder_);
+    EXPECT_EQ(settings.OptLinePos1, 7);
+    EXPECT_EQ(settings.OptLinePos2, 73);
+    EXPECT_EQ(settings.FunkKey0, "F3");
+    EXPECT_EQ(window.width, 9000);
+
+    // A save over the garbage makes every key readable again.
+    settings.OptLinePos1 = 11;
+    window.history = {"PIC"};
+    SaveSettings(window, settings, iniPath);
+    RecordingSettingsWindow reloaded;
+    AppSettings again;
+    LoadSettings(reloaded, again, iniPath, folder_);
+    EXPECT_EQ(again.OptLinePos1, 11);
+    EXPECT_EQ(reloaded.history, std::vector<std::string>{"PIC"});
+}
+
+TEST_F(HostileInput, TenThousandSectionsStillReadAndWrite) {
+    std::string bytes;
+    for (int i = 0; i < 10000; ++i) {
+        bytes += "[Section" + std::to_string(i) + "]\r\nKey=" + std::to_string(i) + "\r\n";
+    }
+    bytes += "[Option]\r\nOptLinePos1=9\r\n";
+    const std::string iniPath = PathOf("Zembro.ini");
+    WriteBytes(iniPath, bytes);
+
+    clsIniFile ini;
+    ini.pFileName = iniPath;
+    EXPECT_EQ(ini.mGetString("Section9999", "Key"), "9999");
+    EXPECT_EQ(ini.mGetString("section5000", "KEY"), "5000");
+    EXPECT_EQ(ini.mGetString("Option", "OptLinePos1"), "9");
+    RecordingSettingsWindow window;
+    AppSettings settings;
+    LoadSettings(window, settings, iniPath, folder_);
+    EXPECT_EQ(settings.OptLinePos1, 9);
+
+    // A write keeps every other section.
+    EXPECT_TRUE(ini.mSetString("Section5000", "Key", "changed"));
+    EXPECT_EQ(ini.mGetString("Section5000", "Key"), "changed");
+    EXPECT_EQ(ini.mGetString("Section4999", "Key"), "4999");
+    EXPECT_EQ(ini.mGetString("Section9999", "Key"), "9999");
+}
+
+TEST_F(HostileInput, OverlongSettingsValuesReadBackCut) {
+    const std::string iniPath = PathOf("Zembro.ini");
+    WriteBytes(iniPath, "[Option]\r\nTextFontName=" + std::string(1 << 20, 'F') +
+                            "\r\nOptLinePos1=" + std::string(5000, '9') + "\r\n");
+    clsIniFile ini;
+    ini.pFileName = iniPath;
+    EXPECT_EQ(ini.mGetString("Option", "TextFontName"), std::string(255, 'F'));
+    RecordingSettingsWindow window;
+    AppSettings settings;
+    LoadSettings(window, settings, iniPath, folder_);
+    EXPECT_EQ(settings.OptLinePos1, 7); // beyond 16 bits: the default
+}
+
+} // namespace
+} // namespace zembro::reliability
