@@ -4,6 +4,7 @@
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 #include "platform/TextFile.h"
+#include "settings/ZembroFo.h"
 #include "window/Colours.h"
 #include "window/DialogSeam.h"
 #include "window/Keys.h"
@@ -495,6 +496,10 @@ void ZembroF1::ToggleDebugMode() {
 }
 
 void ZembroF1::OpenOptions() {
+    {
+        ZembroFo options(settings_, this);
+        options.exec();
+    }
     subFontStsSetting();
     ApplySearchKeys();
 }
@@ -506,15 +511,36 @@ void ZembroF1::StartCount() {
 }
 
 std::u16string ZembroF1::SourceText() {
-    QString text = Text1->toPlainText();
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    return ToU16(text);
+    // The raw text keeps U+00A0 (code page 932 0xA0), which toPlainText would make a blank.
+    const QString plain = Text1->document()->toRawText();
+    std::u16string text;
+    text.reserve(static_cast<std::size_t>(plain.size() + plain.size() / 16 + 16));
+    for (const QChar ch : plain) {
+        if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator || ch == u'\n') {
+            text += u"\r\n";
+        } else {
+            text += static_cast<char16_t>(ch.unicode());
+        }
+    }
+    return text;
 }
 
 void ZembroF1::SetSourceText(std::u16string_view text) {
-    QString plain = FromView(text);
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    plain.replace(u'\r', u'\n');
+    // One pass: CR LF and a lone CR each become the box's line break.
+    QString plain(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    QChar* out = plain.data();
+    qsizetype length = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char16_t ch = text[i];
+        if (ch == u'\r') {
+            if (i + 1 < text.size() && text[i + 1] == u'\n') {
+                ++i;
+            }
+            ch = u'\n';
+        }
+        out[length++] = QChar(ch);
+    }
+    plain.truncate(length);
     Text1->setPlainText(plain);
 }
 
@@ -642,7 +668,7 @@ void ZembroF1::RunSearch(int index) {
         if (t.isEmpty()) {
             return;
         }
-        const QString text = Text1->toPlainText();
+        const QString text = Text1->document()->toRawText();
         QTextCursor cursor = Text1->textCursor();
         const qsizetype caret = cursor.selectionStart();
         const qsizetype found = index == 0

@@ -462,6 +462,19 @@ TEST_F(WindowTest, OnlyLocalFileListsMayBeDropped) {
     EXPECT_EQ(BoxText(), before);
 }
 
+TEST_F(WindowTest, SourceTextKeepsEveryCharacterAndGivesCrLf) {
+    // U+00A0 is what code page 932 0xA0 decodes to; a lone CR is a line end as well.
+    W().SetSourceText(u"A\u00A0B\r\nC\rD\r\n");
+    EXPECT_EQ(W().SourceText(), u"A\u00A0B\r\nC\r\nD\r\n");
+    // Shift+Enter in the box makes a line separator; the count sees a line end.
+    QTextCursor cursor(W().Text1->document());
+    cursor.movePosition(QTextCursor::End);
+    W().Text1->setTextCursor(cursor);
+    QTest::keyClick(W().Text1, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(W().Text1, "E");
+    EXPECT_EQ(W().SourceText(), u"A\u00A0B\r\nC\r\nD\r\n\r\nE");
+}
+
 TEST_F(WindowTest, PastedTextStillArrives) {
     W().SetSourceText(u"");
     QApplication::clipboard()->setText(QStringLiteral("000010 01 A PIC X.\r\n000020 01 B."));

@@ -113,6 +113,21 @@ int main(int argc, char** argv) {
         runs, [&] { window.SetSourceText(copybook); }, [&] { window.StartCount(); });
 
     window.SetSourceText(copybook);
+    const double readText = BestOf(
+        runs, [] {}, [&] { (void)window.SourceText(); });
+    const std::u16string listing16 = window.SourceText();
+    const double setText = BestOf(
+        runs, [&] { window.SetSourceText(copybook); }, [&] { window.SetSourceText(listing16); });
+    std::printf("SourceText()                  %9.1f ms\n", readText);
+    std::printf("SetSourceText(listing)        %9.1f ms\n", setText);
+    // The count alone: the listing stays out of the box.
+    window.Settings().OptColCalc = false;
+    window.SetSourceText(copybook);
+    const double countOnly = BestOf(
+        runs, [] {}, [&] { window.StartCount(); });
+    window.Settings().OptColCalc = true;
+    std::printf("count without redisplay       %9.1f ms\n", countOnly);
+    window.SetSourceText(copybook);
     window.subFontStsSetting();
     const double restyle = BestOf(
         10, [] {}, [&] { window.subFontStsSetting(); });
