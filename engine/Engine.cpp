@@ -26,22 +26,36 @@ constexpr std::u16string_view kTextLogFailed = u"デバッグログを書き込�
 constexpr std::u16string_view kTextListFailed =
     u"結果リスト（ZembroList.txt）に書き込めませんでした。";
 
-} // namespace
-
-void AppendDecimal(std::u16string& out, std::int64_t value) {
-    char digits[24];
-    const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-    for (int i = 0; i < n; ++i) {
-        out += static_cast<char16_t>(digits[i]);
+// Digits written by hand: printf would cost more than the rest of a listing line.
+void AppendAtLeastDigits(std::u16string& out, std::int64_t value, std::size_t minimum) {
+    char16_t digits[24];
+    std::size_t n = 0;
+    // Works on the magnitude as unsigned, so the most negative value has no overflow.
+    std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (n < minimum) {
+        digits[n++] = u'0';
+    }
+    if (value < 0) {
+        out += u'-';
+    }
+    while (n > 0) {
+        out += digits[--n];
     }
 }
 
+} // namespace
+
+void AppendDecimal(std::u16string& out, std::int64_t value) {
+    AppendAtLeastDigits(out, value, 1);
+}
+
 void AppendAtLeastThreeDigits(std::u16string& out, std::int64_t value) {
-    char digits[24];
-    const int n = std::snprintf(digits, sizeof digits, "%03lld", static_cast<long long>(value));
-    for (int i = 0; i < n; ++i) {
-        out += static_cast<char16_t>(digits[i]);
-    }
+    AppendAtLeastDigits(out, value, 3);
 }
 
 std::u16string FormatGrouped(std::int64_t value) {
@@ -172,10 +186,9 @@ void Engine::RunCount() {
     impl_->ResetRun();
     const double started = clock_.SecondsSinceMidnight();
 
-    {
-        const std::u16string text = host_.SourceText();
-        state_.LogOn = state_.DebugMode || text.starts_with(kDebugOnMark);
-    }
+    impl_->capturedText = host_.SourceText();
+    impl_->hasCapturedText = true;
+    state_.LogOn = state_.DebugMode || impl_->capturedText.starts_with(kDebugOnMark);
     if (state_.LogOn) {
         if (const platform::FileError error = state_.LogFile.Open(
                 FilePath(kLogFileName), platform::TextFileWriter::Mode::Create)) {
@@ -218,7 +231,13 @@ void Engine::RunCount() {
 }
 
 void Engine::Step1CaptureInput() {
-    const std::u16string text = host_.SourceText();
+    std::u16string text;
+    if (impl_->hasCapturedText) {
+        text.swap(impl_->capturedText);
+        impl_->hasCapturedText = false;
+    } else {
+        text = host_.SourceText();
+    }
     const std::u16string time = WidenAscii(clock_.TimeOfDay());
     platform::TextFileWriter& log = state_.LogFile;
     if (state_.LogOn) {

@@ -24,6 +24,11 @@ struct Engine::Impl {
     // Step 1 could not capture the text: the later steps would count a stale or missing file.
     bool runAbandoned = false;
 
+    // The source text RunCount fetched for its DEBUG test, handed to Step 1 so the box's text
+    // is copied once per run.
+    std::u16string capturedText;
+    bool hasCapturedText = false;
+
     // Reused line buffers, so the steps allocate once per run, not once per line.
     std::string raw;
     std::string bytes;
@@ -35,6 +40,8 @@ struct Engine::Impl {
     void ResetRun() {
         pendingWarning.clear();
         runAbandoned = false;
+        capturedText.clear();
+        hasCapturedText = false;
     }
     // Keeps the first report of the run; later ones would only repeat the cause.
     void RecordWarning(std::u16string_view message) {

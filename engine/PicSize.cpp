@@ -1,5 +1,8 @@
 #include "engine/PicSize.h"
 
+#include "engine/EntryWords.h"
+
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -17,10 +20,6 @@ bool IsNumberBlank(char16_t ch) {
 
 bool IsDigit(char16_t ch) {
     return ch >= u'0' && ch <= u'9';
-}
-
-bool Contains(std::u16string_view text, std::u16string_view part) {
-    return text.find(part) != std::u16string_view::npos;
 }
 
 // Adds with saturation; a sum past 64 bits is far past 32 bits, so overflow is reported anyway.
@@ -64,8 +63,12 @@ std::int64_t HSize(std::int64_t n) {
     return 0;
 }
 
-std::u16string_view FindPictureString(std::u16string_view entry) {
-    const std::size_t pic = entry.find(u" PIC ");
+// The words PicSize looks for, each with a blank before it; kPic must stay first.
+constexpr std::array<std::u16string_view, 6> kPicWords = {
+    u"PIC ", u"PACKED-DECIMAL ", u"COMP-3 ", u"BINARY ", u"COMP ", u"BIT "};
+enum PicWord { kPic, kPacked, kComp3, kBinary, kComp, kBit };
+
+std::u16string_view FindPictureString(std::u16string_view entry, std::size_t pic) {
     if (pic == std::u16string_view::npos) {
         return {};
     }
@@ -83,6 +86,27 @@ std::u16string_view FindPictureString(std::u16string_view entry) {
 } // namespace
 
 double LeadingNumber(std::u16string_view text) {
+    // Most texts are a few digits: levels, repeat factors, counts, line numbers.
+    {
+        std::size_t i = 0;
+        while (i < text.size() && text[i] == u' ') {
+            ++i;
+        }
+        std::int64_t value = 0;
+        std::size_t digits = 0;
+        while (i < text.size() && IsDigit(text[i]) && digits < 15) {
+            value = value * 10 + (text[i] - u'0');
+            ++digits;
+            ++i;
+        }
+        while (i < text.size() && IsNumberBlank(text[i])) {
+            ++i;
+        }
+        const bool ends = i == text.size() || (text[i] != u'.' && !IsDigit(text[i]));
+        if (digits > 0 && ends) {
+            return static_cast<double>(value);
+        }
+    }
     // Blanks may stand anywhere, even between digits, so the number is gathered first. A zero
     // goes in front so that from_chars also takes a point without a digit before it (".5").
     std::string number = "0";
@@ -150,7 +174,9 @@ std::int64_t RoundHalfEven(double value) {
 
 PicSizeResult PicSizeDetailed(std::u16string_view entry) {
     PicSizeResult result;
-    const std::u16string_view picture = FindPictureString(entry);
+    const auto words = FindBlankWords(entry, kPicWords);
+    const auto has = [&](PicWord word) { return words[word] != std::u16string_view::npos; };
+    const std::u16string_view picture = FindPictureString(entry, words[kPic]);
     result.picture.assign(picture);
 
     // Positions are counted from the last symbol to the first, so a ")" is met before its "(".
@@ -188,18 +214,24 @@ PicSizeResult PicSizeDetailed(std::u16string_view entry) {
         i = static_cast<std::ptrdiff_t>(open) - 2;
     }
 
+    bool doubleByte = false;
+    bool hasH = false;
+    for (const char16_t ch : picture) {
+        doubleByte = doubleByte || ch == u'N' || ch == u'G' || ch == u'J';
+        hasH = hasH || ch == u'H';
+    }
     std::int64_t size = n;
-    if (Contains(picture, u"N") || Contains(picture, u"G") || Contains(picture, u"J")) {
+    if (doubleByte) {
         // Double-byte characters take two bytes each.
         size = n > kInt64Max / 2 ? kInt64Max : 2 * n;
-    } else if (Contains(picture, u"H")) {
+    } else if (hasH) {
         size = HSize(n);
-    } else if (Contains(entry, u" PACKED-DECIMAL ") || Contains(entry, u" COMP-3 ")) {
+    } else if (has(kPacked) || has(kComp3)) {
         // COMP-3 packs two digits a byte and keeps a half byte for the sign.
         size = n / 2 + 1;
-    } else if (Contains(entry, u" BINARY ") || Contains(entry, u" COMP ")) {
+    } else if (has(kBinary) || has(kComp)) {
         size = BinarySize(n);
-    } else if (!picture.empty() && picture[0] == u'1' && Contains(entry, u" BIT ")) {
+    } else if (!picture.empty() && picture[0] == u'1' && has(kBit)) {
         // One byte for every started group of eight bits.
         size = n / 8 + (n % 8 != 0 ? 1 : 0);
     }

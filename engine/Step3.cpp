@@ -3,11 +3,13 @@
 #include "engine/Engine.h"
 #include "engine/EngineImpl.h"
 #include "engine/EngineTexts.h"
+#include "engine/EntryWords.h"
 #include "engine/Layout.h"
 #include "engine/PicSize.h"
 #include "platform/Cp932.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -38,9 +40,10 @@ constexpr std::u16string_view kTextComputedTotal = u"計算上の合計 ";
 constexpr std::u16string_view kTextWorkFileFailed =
     u"作業ファイルの読み書きに失敗したため、カウント結果は正しくありません。";
 
-bool Contains(std::u16string_view text, std::u16string_view part) {
-    return text.find(part) != std::u16string_view::npos;
-}
+// The words that classify an entry, each with a blank before it.
+constexpr std::array<std::u16string_view, 4> kWalkWords = {u"REDEFINES", u"PICTURE ", u"PIC ",
+                                                           u"OCCURS"};
+enum WalkWord { kRedefines, kPicture, kPic, kOccurs };
 
 bool IsBeyond32Bits(std::int64_t value) {
     return value > std::numeric_limits<std::int32_t>::max() ||
@@ -245,13 +248,15 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             return sum;
         }
 
-        const bool redefines = Contains(entry.text, u" REDEFINES");
+        const auto words = FindBlankWords(entry.text, kWalkWords);
+        const auto has = [&](WalkWord word) { return words[word] != std::u16string_view::npos; };
+        const bool redefines = has(kRedefines);
         if (level > skipLevel || redefines) {
             // The very first entry redefines nothing the walk has counted: only it is ignored.
             if (redefines && level <= skipLevel && entriesRead_ != 1) {
                 skipLevel = level;
             }
-            const bool hasOccurs = Contains(entry.text, u" OCCURS");
+            const bool hasOccurs = has(kOccurs);
             NotifyEntry(entry, level, LayoutKind::Ignored, nullptr,
                         hasOccurs ? OccursCount(entry.text) : 1, hasOccurs);
             LogEnd(texts::kTextIgnored);
@@ -260,10 +265,12 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
         }
         skipLevel = kNoSkip;
 
-        if (Contains(entry.text, u" PICTURE ") || Contains(entry.text, u" PIC ")) {
-            ReplacePictureKeyword(entry.text);
+        if (has(kPicture) || has(kPic)) {
+            if (has(kPicture)) {
+                ReplacePictureKeyword(entry.text);
+            }
             const PicSizeResult picture = PicSizeDetailed(entry.text);
-            const bool hasOccurs = Contains(entry.text, u" OCCURS");
+            const bool hasOccurs = has(kOccurs); // the replacement keeps every " OCCURS"
             std::int64_t count = hasOccurs ? OccursCount(entry.text) : 1;
             const bool negativeOccurs = count < 0;
             if (negativeOccurs) {
@@ -304,7 +311,7 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             continue;
         }
 
-        if (!Contains(entry.text, u" OCCURS")) {
+        if (!has(kOccurs)) {
             // Its subordinate entries are counted by this same call.
             NotifyEntry(entry, level, LayoutKind::Group, nullptr, 1, false);
             LogEnd(texts::kTextGroup);
@@ -361,9 +368,11 @@ void ItemWalk::WriteListingLine(std::u16string_view lineNumber, bool ignored) {
     } else {
         AppendDecimal(scratch_, runningOffset_ + 1);
     }
-    const std::u16string field = AlignRight(scratch_, kPositionWidth);
-    for (const char16_t ch : field) {
-        lineBytes_ += static_cast<char>(ch); // blanks, digits, "-" and "R" only
+    if (scratch_.size() < kPositionWidth) {
+        lineBytes_.append(kPositionWidth - scratch_.size(), ' ');
+    }
+    for (const char16_t ch : scratch_) {
+        lineBytes_ += static_cast<char>(ch); // digits, "-" and "R" only
     }
     WriteRawLine(lineBytes_);
 }
