@@ -5,7 +5,7 @@
 #   fuzz/run-fuzzers.sh SECONDS [BUILD_DIR]
 #
 # BUILD_DIR defaults to build-fuzz. JOBS=n runs n processes per target on one shared corpus.
-# TARGETS="cp932 count" limits the run. The seed corpora in fuzz/corpus are copied, never
+# TARGETS="cp932 count" limits the run. NO_BUILD=1 runs the targets already built. The seed corpora in fuzz/corpus are copied, never
 # written; the growing corpus and any finding stay in BUILD_DIR/fuzz-work/<target>/.
 set -euo pipefail
 
@@ -26,9 +26,11 @@ if ! command -v clang++ >/dev/null; then
     echo "clang++ is missing (apt-get install clang libclang-rt-14-dev)" >&2
     exit 2
 fi
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-    -DZEMBRO_BUILD_FUZZERS=ON -DZEMBRO_BUILD_GUI=OFF >/dev/null
-cmake --build "$build" --target "${targets[@]/#/fuzz_}" --parallel "$(nproc)" >/dev/null
+if [ "${NO_BUILD:-0}" != 1 ]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+        -DZEMBRO_BUILD_FUZZERS=ON -DZEMBRO_BUILD_GUI=OFF >/dev/null
+    cmake --build "$build" --target "${targets[@]/#/fuzz_}" --parallel "$(nproc)" >/dev/null
+fi
 
 work="$build/fuzz-work"
 pids=()
@@ -56,7 +58,8 @@ for target in "${targets[@]}"; do
         awk '{ sum += $1 } END { print sum + 0 }')
     findings=$(find "$dir/findings" -type f | wc -l)
     # A process that died without its final statistics is a finding as well.
-    stats=$(grep -c '^stat::number_of_executed_units' "$dir"/run-*.log | awk -F: '{ s += $2 } END { print s + 0 }')
+    stats=$(grep -hc '^stat::number_of_executed_units' "$dir"/run-*.log |
+        awk '{ s += $1 } END { print s + 0 }')
     if [ "$stats" -lt "$jobs" ] && [ "$findings" -eq 0 ]; then
         findings=1
     fi

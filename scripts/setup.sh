@@ -9,6 +9,7 @@ ZEMBRO_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic fonts-ipafont-mincho
     xvfb xauth imagemagick
+    clang libclang-rt-14-dev
 )
 
 zembro_install_packages() {

@@ -295,7 +295,9 @@ INSTANTIATE_TEST_SUITE_P(Writes, SettingsFileFault,
                                            IniFault::FullDisk));
 
 // A settings file that cannot be read is never replaced by one holding a single key.
-TEST_F(FolderTest, UnreadableSettingsFileIsNotOverwritten) {
+class SettingsFileRead : public FolderTest {};
+
+TEST_F(SettingsFileRead, UnreadableFileIsNeverOverwritten) {
     const std::string iniPath = PathOf("Zembro.ini");
     const std::string old = "[Option]\r\nOptLinePos1=8\r\nTextFontName=IPAGothic\r\n";
     WriteBytes(iniPath, old);
