@@ -26,6 +26,6 @@ private:
 };
 
 // The lock file of the work files in a program folder.
-inline constexpr const char* kWorkLockName = "wkZembro.lock";
+inline constexpr const char* kWorkLockName = "Zembro.lock";
 
 } // namespace zembro::platform

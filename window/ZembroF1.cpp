@@ -173,6 +173,7 @@ void ZembroF1::CreateMenus() {
     connect(MenuSearch, &QAction::triggered, this, [this] { RunLayout(); });
     connect(MenuDEBUG, &QAction::triggered, this, [this] { ToggleDebugMode(); });
     connect(MenuOpt, &QAction::triggered, this, [this] { OpenOptions(); });
+    ConnectHelpMenu();
 }
 
 void ZembroF1::CreateControls() {
@@ -506,10 +507,6 @@ void ZembroF1::OpenOptions() {
 
 // ---- Count ----
 
-void ZembroF1::StartCount() {
-    engine_->StartCount();
-}
-
 std::u16string ZembroF1::SourceText() {
     // The raw text keeps U+00A0 (code page 932 0xA0), which toPlainText would make a blank.
     const QString plain = Text1->document()->toRawText();
@@ -762,12 +759,16 @@ void ZembroF1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         RunLayout();
+    } else if (event->type() == QEvent::ActivationChange) {
+        HandleActivation();
     }
 }
 
 void ZembroF1::closeEvent(QCloseEvent* event) {
-    SaveSettings(*this, settings_, SettingsFilePath(programFolder_));
+    // Every kind of close saves the settings once and ends the program; none can be refused.
+    SaveSettingsOnce();
     event->accept();
+    QCoreApplication::exit(0);
 }
 
 SettingsWindow::WindowState ZembroF1::State() {

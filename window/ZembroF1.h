@@ -51,6 +51,19 @@ public:
     // The minimum size is the window's size when it is loaded, before the settings place it.
     void TakeCurrentSizeAsMinimum();
 
+    // The load of the window: old log deleted, minimum size, settings, welcome text, then the
+    // command line's argument text. False when the program has already ended there (a batch
+    // count closes the window before it is shown).
+    bool StartUp(const std::string& argumentText);
+    // True once the window has closed (the settings are saved once, at the first close).
+    bool HasClosed() const { return closed_; }
+
+    // Help menu.
+    void ShowReadme();
+    void ShowHomePage();
+    void ShowVersion();
+    static QString VersionBoxText();
+
     // Commands.
     void StartCount();
     void OpenCommand();
@@ -157,6 +170,9 @@ private:
                          const QFont& font);
     bool HandleSearchKey(QKeyEvent* event, bool fromCombo);
     bool HandleDrag(QEvent* event);
+    void HandleActivation();
+    void SaveSettingsOnce();
+    void ConnectHelpMenu();
     int Px(double twips) const;
     std::int32_t Tw(double pixels) const;
 
@@ -167,6 +183,7 @@ private:
     bool batchMode_ = false;
     std::u16string batchPath_;
     bool busy_ = false;
+    bool closed_ = false;
     bool minimumHasFrame_ = false;
     std::int32_t textColour_ = kSystemColourWindowText; // the colour reference Text1 carries
     std::int32_t markerColour_ = kSystemColourButtonFace;

@@ -1,0 +1,159 @@
+// Batch runs of the real window program on a machine without a display: each run counts,
+// appends its line to ZembroList.txt and ends without showing a window.
+#include "platform/Cp932.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The path in single quotes for the shell. (Built by appending: GCC 12 warns falsely about a
+// literal added in front of a temporary string.)
+std::string Quote(const std::string& text) {
+    std::string quoted(1, '\'');
+    quoted += text;
+    quoted += '\'';
+    return quoted;
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zembro-batch-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        home_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(home_, ignored);
+    }
+
+    // The command that runs one batch count with no display; arguments as the shell gets them.
+    std::string BatchCommand(const std::string& arguments) const {
+        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ZEMBRO_HOME=";
+        command += Quote(home_.string());
+        command += " ";
+        command += Quote(ZEMBRO_PROGRAM);
+        command += " ";
+        command += arguments;
+        command += " 2>/dev/null";
+        return command;
+    }
+    int RunBatch(const std::string& arguments) const {
+        return std::system(BatchCommand(arguments).c_str());
+    }
+    // A copybook of one record of the given size.
+    fs::path WriteCopybook(const std::string& name, int bytes) const {
+        const fs::path path = home_ / name;
+        WriteBytes(path, "000010 01  REC.\r\n000020     03 F PIC X(" + std::to_string(bytes) +
+                             ").\r\n000030     03 G PIC S9(4) COMP.\r\n");
+        return path;
+    }
+    std::vector<std::string> LeftoverFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(home_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("wkZembro.") || name == "Zembro.log") {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    fs::path home_;
+};
+
+TEST_F(BatchTest, CountsARealFileAndLeavesNoWorkFile) {
+    const fs::path file = WriteCopybook("A.CBL", 1234);
+    ASSERT_EQ(RunBatch(Quote(file.string()) + " /NOMSG"), 0);
+    EXPECT_EQ(ReadAll(home_ / "ZembroList.txt"), file.string() + ",1236\r\n");
+    EXPECT_TRUE(LeftoverFiles().empty());
+    EXPECT_TRUE(fs::exists(home_ / "Zembro.ini")) << "the close saved the settings";
+
+    // The list only grows.
+    ASSERT_EQ(RunBatch(std::string("/nomsg ") + Quote(file.string())), 0);
+    EXPECT_EQ(ReadAll(home_ / "ZembroList.txt"),
+              file.string() + ",1236\r\n" + file.string() + ",1236\r\n");
+}
+
+TEST_F(BatchTest, AMissingPathCountsTheWelcomeText) {
+    ASSERT_EQ(RunBatch("/no/such/file.cbl /NOMSG"), 0);
+    EXPECT_EQ(ReadAll(home_ / "ZembroList.txt"), "/no/such/file.cbl,22\r\n");
+}
+
+TEST_F(BatchTest, TheListLineIsCodePage932) {
+    const fs::path file = WriteCopybook("桁数.CBL", 7);
+    ASSERT_EQ(RunBatch(Quote(file.string()) + " /NOMSG"), 0);
+    const std::u16string path = zembro::platform::Utf16FromUtf8(file.string());
+    EXPECT_EQ(ReadAll(home_ / "ZembroList.txt"), zembro::platform::EncodeCp932(path) + ",9\r\n");
+}
+
+TEST_F(BatchTest, ParallelRunsInOneFolderEachAddOneCorrectLine) {
+    // Twenty copies share the work files of one folder; each must count its own file.
+    constexpr int kRuns = 20;
+    std::string script;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kRuns; ++i) {
+        std::string name = "P";
+        name += std::to_string(i);
+        name += ".CBL";
+        const fs::path file = WriteCopybook(name, 100 + i * 37);
+        expected.push_back(file.string() + "," + std::to_string(100 + i * 37 + 2));
+        script += BatchCommand(Quote(file.string()) + " /NOMSG") + " &\n";
+    }
+    script += "wait\n";
+    const fs::path scriptPath = home_ / "run.sh";
+    WriteBytes(scriptPath, script);
+    std::string run = "sh ";
+    run += Quote(scriptPath.string());
+    ASSERT_EQ(std::system(run.c_str()), 0);
+
+    std::vector<std::string> lines;
+    std::string list = ReadAll(home_ / "ZembroList.txt");
+    std::size_t start = 0;
+    for (std::size_t end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(list.substr(start, end - start));
+    }
+    EXPECT_EQ(start, list.size()) << "every line ends with CR LF";
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(LeftoverFiles().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Readme, ShipsBesideTheProgramInCodePage932WithCrLf) {
+    const std::string bytes = ReadAll(fs::path(ZEMBRO_PROGRAM).parent_path() / "Readme.txt");
+    ASSERT_FALSE(bytes.empty());
+    const std::u16string text = zembro::platform::DecodeCp932(bytes);
+    EXPECT_EQ(text.find(u'\uFFFD'), std::u16string::npos);
+    EXPECT_NE(text.find(u"Byte数を計算します"), std::u16string::npos);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') {
+            ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at byte " << i;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// The load of the window with its command line, first activation, shutdown and the Help menu,
+// in-process on the offscreen platform.
+#include "platform/Cp932.h"
+#include "tests/window/WindowTestSupport.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QTextCursor>
+#include <QUrl>
+
+namespace zembro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records the addresses QDesktopServices is asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls.push_back(url); }
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zembro-startup-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        SetDialogs(&dialogs_);
+        window_ = std::make_unique<ZembroF1>(folder_);
+    }
+    void TearDown() override {
+        window_.reset();
+        SetDialogs(nullptr);
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
+    static void WriteBytes(const std::string& path, const std::string& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+    QString BoxText() { return View(window_->SourceText()); }
+
+    FakeDialogs dialogs_;
+    std::string folder_;
+    std::unique_ptr<ZembroF1> window_;
+};
+
+TEST_F(StartupTest, DebugAloneStartsDebugModeAndLoadsNothing) {
+    ASSERT_TRUE(window_->StartUp("debug"));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("DEBUG MODE START !!"));
+    EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(window_->CountEngine().State().DebugMode);
+    EXPECT_TRUE(window_->MenuDEBUG->isChecked());
+    EXPECT_TRUE(BoxText().contains(QStringLiteral("000010 01  WORK-AREA.")));
+
+    // Debug mode makes the next count write the log.
+    window_->StartCount();
+    EXPECT_TRUE(fs::exists(PathOf("Zembro.log")));
+    EXPECT_NE(ReadAll(PathOf("Zembro.log")).find("<<< Total 22 Byte >>>"), std::string::npos);
+}
+
+TEST_F(StartupTest, StartDeletesTheOldLogAndTakesNoDebugModeWithoutTheWord) {
+    WriteBytes(PathOf("Zembro.log"), "old\r\n");
+    window_->CountEngine().State().DebugMode = true;
+    ASSERT_TRUE(window_->StartUp(""));
+    EXPECT_FALSE(fs::exists(PathOf("Zembro.log")));
+    EXPECT_FALSE(window_->CountEngine().State().DebugMode);
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(StartupTest, APathIsEchoedThenLoadedWithoutACount) {
+    const std::string path = PathOf("A.CBL");
+    WriteBytes(path, "000010 01  REC.\r\n000020     03 F PIC X(4).\r\n");
+    ASSERT_TRUE(window_->StartUp(path));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, QString::fromStdString(path));
+    EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::None);
+    const QStringList lines = BoxText().split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("******* ") + QString::fromStdString(path) +
+                            QStringLiteral(" *******"));
+    EXPECT_EQ(lines[2], QStringLiteral("000010 01  REC."));
+    EXPECT_TRUE(window_->Label1->text().isEmpty()) << "no count ran";
+    EXPECT_FALSE(window_->HasClosed());
+}
+
+TEST_F(StartupTest, AQuotedPathNamesNoFileAndLoadsNothing) {
+    std::string quoted(1, '"');
+    quoted += PathOf("A.CBL");
+    quoted += '"';
+    WriteBytes(PathOf("A.CBL"), "000010 01  REC.\r\n");
+    ASSERT_TRUE(window_->StartUp(quoted));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_TRUE(BoxText().contains(QStringLiteral("000010 01  WORK-AREA."))) << "welcome text";
+}
+
+TEST_F(StartupTest, BatchCountsAppendsTheListLineAndClosesBeforeShowing) {
+    const std::string path = PathOf("B.CBL");
+    WriteBytes(path, "000010 01  REC.\r\n000020     03 F PIC X(1234).\r\n");
+    EXPECT_FALSE(window_->StartUp(std::string("/nomsg ") + path));
+    EXPECT_TRUE(window_->HasClosed());
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(dialogs_.messages.empty()) << "a batch run shows no box";
+    EXPECT_EQ(ReadAll(PathOf("ZembroList.txt")), path + ",1234\r\n");
+    EXPECT_TRUE(fs::exists(PathOf("Zembro.ini"))) << "the close saved the settings";
+    // OptPath follows the loaded file and is saved.
+    EXPECT_NE(ReadAll(PathOf("Zembro.ini")).find("OptPath=" + folder_ + "/\r\n"),
+              std::string::npos);
+}
+
+TEST_F(StartupTest, BatchOnAMissingPathCountsTheWelcomeText) {
+    EXPECT_FALSE(window_->StartUp("\"/no/such.cbl\" /NOMSG"));
+    EXPECT_TRUE(dialogs_.messages.empty()) << "rejected lines give no warning in batch mode";
+    EXPECT_EQ(ReadAll(PathOf("ZembroList.txt")), "\"/no/such.cbl\",22\r\n");
+}
+
+TEST_F(StartupTest, FirstActivationSelectsTheWholeTextOnce) {
+    ASSERT_TRUE(window_->StartUp(""));
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return !window_->FirstActivate; }));
+    const QTextCursor cursor = window_->Text1->textCursor();
+    EXPECT_EQ(cursor.selectionStart(), 0);
+    EXPECT_EQ(cursor.selectionEnd(), window_->Text1->document()->characterCount() - 1);
+    EXPECT_TRUE(window_->Text1->hasFocus());
+
+    // Later activations leave the selection alone.
+    QTextCursor caret(window_->Text1->document());
+    caret.setPosition(5);
+    window_->Text1->setTextCursor(caret);
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(window_.get(), &activation);
+    EXPECT_FALSE(window_->Text1->textCursor().hasSelection());
+}
+
+TEST_F(StartupTest, EveryCloseSavesTheSettingsOnce) {
+    ASSERT_TRUE(window_->StartUp(""));
+    window_->show();
+    window_->close();
+    const std::string saved = ReadAll(PathOf("Zembro.ini"));
+    ASSERT_FALSE(saved.empty());
+    window_->Settings().OptLinePos1 = 9;
+    window_->close();
+    EXPECT_EQ(ReadAll(PathOf("Zembro.ini")), saved);
+}
+
+TEST_F(StartupTest, DebugMenuItemTogglesTheModeAndItsCheckMark) {
+    ASSERT_TRUE(window_->StartUp(""));
+    window_->MenuDEBUG->trigger();
+    EXPECT_TRUE(window_->CountEngine().State().DebugMode);
+    EXPECT_TRUE(window_->MenuDEBUG->isChecked());
+    window_->MenuDEBUG->trigger();
+    EXPECT_FALSE(window_->CountEngine().State().DebugMode);
+    EXPECT_FALSE(window_->MenuDEBUG->isChecked());
+}
+
+TEST_F(StartupTest, VersionBoxSaysNameVersionDescriptionNoticeAndAddress) {
+    ASSERT_TRUE(window_->StartUp(""));
+    window_->MenuVersion->trigger();
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Information);
+    EXPECT_EQ(dialogs_.messages[0].text,
+              QString::fromUtf8("Zembro        Version 2.3.0\r\n"
+                                "COBOLｿｰｽの「PIC」句の Byte数を計算します\r\n\r\n"
+                                "Copyright (C) Zembro contributors\r\n\r\n"
+                                "https://zembro.example/"));
+}
+
+TEST_F(StartupTest, HelpItemsOpenTheReadmeAndTheHomePage) {
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "Open");
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "Open");
+    ASSERT_TRUE(window_->StartUp(""));
+    window_->MenuReadme->trigger();
+    window_->MenuHP->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(recorder.urls.size(), 2);
+    EXPECT_EQ(recorder.urls[0], QUrl::fromLocalFile(QString::fromStdString(PathOf("Readme.txt"))));
+    EXPECT_EQ(recorder.urls[1], QUrl(QStringLiteral("https://zembro.example/")));
+    EXPECT_TRUE(dialogs_.messages.empty()) << "nothing is reported";
+}
+
+} // namespace
+} // namespace zembro::testing
+
+#include "StartupTest.moc"

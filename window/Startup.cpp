@@ -1,0 +1,132 @@
+// Start-up with the command line, batch mode, shutdown, first activation and the Help menu.
+#include "platform/Cp932.h"
+#include "platform/FileLock.h"
+#include "platform/Program.h"
+#include "platform/TextFile.h"
+#include "settings/SettingsIO.h"
+#include "window/CommandLine.h"
+#include "window/DialogSeam.h"
+#include "window/ZembroF1.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QUrl>
+
+namespace zembro {
+namespace {
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+constexpr std::string_view kDebugStartText = "DEBUG MODE START !!";
+constexpr std::string_view kVersionHead = "Zembro        Version ";
+constexpr std::string_view kReadmeName = "Readme.txt";
+
+} // namespace
+
+QString ZembroF1::VersionBoxText() {
+    const QString crlf = QStringLiteral("\r\n");
+    return FromView(kVersionHead) + QString::number(platform::kVersion.major) + u'.' +
+           QString::number(platform::kVersion.minor) + u'.' +
+           QString::number(platform::kVersion.revision) + crlf + FromView(platform::kDescription) +
+           crlf + crlf + FromView(platform::kLegalNotice) + crlf + crlf +
+           FromView(platform::kHomePage);
+}
+
+bool ZembroF1::StartUp(const std::string& argumentText) {
+    // Each step after the first is guarded: one that fails is skipped without a message.
+    FirstActivate = true;
+    platform::RemoveFile(platform::AddTrailingBackslash(programFolder_) + "Zembro.log");
+    TakeCurrentSizeAsMinimum();
+    LoadSettings(*this, settings_, SettingsFilePath(programFolder_), programFolder_);
+    ResetInputText();
+    batchMode_ = false;
+
+    RunState& state = engine_->State();
+    const CommandLine command = ParseCommandLine(argumentText);
+    switch (command.kind) {
+    case CommandLine::Kind::Debug:
+        Dialogs().ShowMessage(this, FromView(kDebugStartText), MessageIcon::Warning,
+                              MessageButtons::Ok);
+        state.DebugMode = true;
+        MenuDEBUG->setChecked(true);
+        return true;
+    case CommandLine::Kind::Empty:
+        state.DebugMode = false;
+        return true;
+    case CommandLine::Kind::Batch:
+        state.DebugMode = false;
+        batchMode_ = true;
+        batchPath_ = platform::Utf16FromUtf8(command.path);
+        break;
+    case CommandLine::Kind::Path:
+        state.DebugMode = false;
+        Dialogs().ShowMessage(this, FromUtf8(command.path), MessageIcon::None, MessageButtons::Ok);
+        break;
+    }
+    if (platform::PathExists(command.path)) {
+        LoadSourceFile(FromUtf8(command.path));
+    }
+    if (batchMode_) {
+        // Counts the loaded file, or the welcome text when the path named nothing; the count
+        // appends the list line and closes the window (an empty text only warns).
+        StartCount();
+    }
+    return !closed_;
+}
+
+void ZembroF1::StartCount() {
+    // Copies of the program counting in one folder share the work files: take turns.
+    const platform::FileLock lock(platform::AddTrailingBackslash(programFolder_) +
+                                  platform::kWorkLockName);
+    engine_->StartCount();
+}
+
+void ZembroF1::HandleActivation() {
+    if (!FirstActivate || !isActiveWindow()) {
+        return;
+    }
+    FirstActivate = false;
+    QTextCursor cursor(Text1->document());
+    cursor.select(QTextCursor::Document);
+    Text1->setTextCursor(cursor);
+    Text1->setFocus();
+}
+
+void ZembroF1::SaveSettingsOnce() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    SaveSettings(*this, settings_, SettingsFilePath(programFolder_));
+}
+
+void ZembroF1::ShowReadme() {
+    // The viewer is the desktop's; a failure stays silent.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(
+        FromUtf8(platform::AddTrailingBackslash(programFolder_) + std::string(kReadmeName))));
+}
+
+void ZembroF1::ShowHomePage() {
+    QDesktopServices::openUrl(QUrl(FromView(platform::kHomePage)));
+}
+
+void ZembroF1::ShowVersion() {
+    Dialogs().ShowMessage(this, VersionBoxText(), MessageIcon::Information, MessageButtons::Ok);
+}
+
+void ZembroF1::ConnectHelpMenu() {
+    connect(MenuReadme, &QAction::triggered, this, [this] { ShowReadme(); });
+    connect(MenuHP, &QAction::triggered, this, [this] { ShowHomePage(); });
+    connect(MenuVersion, &QAction::triggered, this, [this] { ShowVersion(); });
+}
+
+} // namespace zembro
