@@ -28,24 +28,23 @@ constexpr std::u16string_view kTextListFailed =
 
 // Digits written by hand: printf would cost more than the rest of a listing line.
 void AppendAtLeastDigits(std::u16string& out, std::int64_t value, std::size_t minimum) {
+    // Filled from the end, then appended at once.
     char16_t digits[24];
-    std::size_t n = 0;
+    std::size_t first = sizeof digits / sizeof digits[0];
     // Works on the magnitude as unsigned, so the most negative value has no overflow.
     std::uint64_t magnitude =
         value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     do {
-        digits[n++] = static_cast<char16_t>(u'0' + magnitude % 10);
+        digits[--first] = static_cast<char16_t>(u'0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
-    while (n < minimum) {
-        digits[n++] = u'0';
+    while (sizeof digits / sizeof digits[0] - first < minimum && first > 1) {
+        digits[--first] = u'0';
     }
     if (value < 0) {
-        out += u'-';
+        digits[--first] = u'-';
     }
-    while (n > 0) {
-        out += digits[--n];
-    }
+    out.append(digits + first, sizeof digits / sizeof digits[0] - first);
 }
 
 } // namespace
@@ -132,7 +131,7 @@ std::string Engine::FilePath(std::string_view name) const {
 }
 
 void Engine::StartCount() {
-    if (host_.SourceText().empty()) {
+    if (host_.IsSourceTextEmpty()) {
         host_.ShowMessage(texts::kTextNothingToCount, MessageIcon::Warning, MessageButtons::Ok);
         return;
     }
@@ -186,9 +185,9 @@ void Engine::RunCount() {
     impl_->ResetRun();
     const double started = clock_.SecondsSinceMidnight();
 
-    impl_->capturedText = host_.SourceText();
+    impl_->capturedView = host_.BorrowSourceText(impl_->capturedText);
     impl_->hasCapturedText = true;
-    state_.LogOn = state_.DebugMode || impl_->capturedText.starts_with(kDebugOnMark);
+    state_.LogOn = state_.DebugMode || impl_->capturedView.starts_with(kDebugOnMark);
     if (state_.LogOn) {
         if (const platform::FileError error = state_.LogFile.Open(
                 FilePath(kLogFileName), platform::TextFileWriter::Mode::Create)) {
@@ -231,12 +230,11 @@ void Engine::RunCount() {
 }
 
 void Engine::Step1CaptureInput() {
-    std::u16string text;
+    std::u16string_view text;
     if (impl_->hasCapturedText) {
-        text.swap(impl_->capturedText);
-        impl_->hasCapturedText = false;
+        text = impl_->capturedView;
     } else {
-        text = host_.SourceText();
+        text = host_.BorrowSourceText(impl_->capturedText);
     }
     const std::u16string time = WidenAscii(clock_.TimeOfDay());
     platform::TextFileWriter& log = state_.LogFile;
@@ -261,6 +259,9 @@ void Engine::Step1CaptureInput() {
         platform::RemoveFile(FilePath(kWorkFile001));
     }
 
+    // The borrowed text is valid only until the next call on the host.
+    impl_->ReleaseCapturedText();
+
     if (state_.LogOn) {
         std::u16string banner(kBannerStepEnd);
         banner += WidenAscii(clock_.TimeOfDay());
@@ -271,19 +272,22 @@ void Engine::Step1CaptureInput() {
 }
 
 void Engine::ExpandPositions() {
-    std::string& bytes = impl_->bytes;
-    if (const platform::FileError error = platform::ReadWholeFile(FilePath(kWorkFile004), bytes)) {
-        std::u16string text(texts::kTextExpandFailed);
-        text += u"\r\n";
-        AppendDecimal(text, error.code);
-        host_.ShowMessage(text, MessageIcon::Warning, MessageButtons::Ok);
-        state_.ErrorSeen = true;
-        host_.subFontStsSetting();
-        return;
-    }
-    std::u16string& text = impl_->text;
-    text.clear();
-    platform::AppendDecodedCp932(bytes, text);
+    std::u16string text;
+    {
+        std::string bytes;
+        if (const platform::FileError error =
+                platform::ReadWholeFile(FilePath(kWorkFile004), bytes)) {
+            std::u16string message(texts::kTextExpandFailed);
+            message += u"\r\n";
+            AppendDecimal(message, error.code);
+            host_.ShowMessage(message, MessageIcon::Warning, MessageButtons::Ok);
+            state_.ErrorSeen = true;
+            host_.subFontStsSetting();
+            return;
+        }
+        // Never more characters than bytes: decoded straight into a buffer of that size.
+        platform::AppendDecodedCp932(bytes, text);
+    } // the bytes go before the host takes the text
     if (const std::size_t nul = text.find(u'\0'); nul != std::u16string::npos) {
         text.resize(nul);
     }
@@ -291,12 +295,8 @@ void Engine::ExpandPositions() {
     if (text.ends_with(u"\r\n")) {
         text.resize(text.size() - 2);
     }
-    host_.SetSourceText(text);
+    host_.AdoptSourceText(std::move(text));
     host_.subFontStsSetting();
-    text.clear();
-    text.shrink_to_fit();
-    bytes.clear();
-    bytes.shrink_to_fit();
 }
 
 } // namespace zembro

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zembro {
 
@@ -18,6 +19,19 @@ public:
     virtual std::u16string SourceText() = 0;
     // Replaces the source box's whole text.
     virtual void SetSourceText(std::u16string_view text) = 0;
+    // True when the source box holds no text. A host whose text is costly to copy answers
+    // without building it.
+    virtual bool IsSourceTextEmpty() { return SourceText().empty(); }
+    // The source box's text as SourceText gives it, valid until the next call on the host.
+    // A host that keeps the text in this form returns a view of its own and leaves storage
+    // alone; the others fill storage.
+    virtual std::u16string_view BorrowSourceText(std::u16string& storage) {
+        storage = SourceText();
+        return storage;
+    }
+    // SetSourceText for a text the engine no longer needs: a host that keeps the text in this
+    // form takes it over instead of copying it.
+    virtual void AdoptSourceText(std::u16string&& text) { SetSourceText(text); }
     // Applies the configured font and colours to the source box (the window's styling).
     virtual void subFontStsSetting() = 0;
     // Sets the status box text and repaints it at once.

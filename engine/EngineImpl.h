@@ -25,13 +25,14 @@ struct Engine::Impl {
     bool runAbandoned = false;
 
     // The source text RunCount fetched for its DEBUG test, handed to Step 1 so the box's text
-    // is copied once per run.
+    // is fetched once per run: a view of the host's own text, or of capturedText when the host
+    // hands out copies.
     std::u16string capturedText;
+    std::u16string_view capturedView;
     bool hasCapturedText = false;
 
     // Reused line buffers, so the steps allocate once per run, not once per line.
     std::string raw;
-    std::string bytes;
     std::u16string line;
     std::u16string area;
     std::u16string entry;
@@ -40,7 +41,11 @@ struct Engine::Impl {
     void ResetRun() {
         pendingWarning.clear();
         runAbandoned = false;
-        capturedText.clear();
+        ReleaseCapturedText();
+    }
+    void ReleaseCapturedText() {
+        capturedView = {};
+        std::u16string().swap(capturedText);
         hasCapturedText = false;
     }
     // Keeps the first report of the run; later ones would only repeat the cause.

@@ -15,25 +15,46 @@ std::u16string LoadedFileHeaderLine(std::u16string_view path, int optLinePos1) {
     return line;
 }
 
-std::u16string NormaliseLineEnds(std::u16string_view contents) {
-    // One pass does the three replacements: CR LF and a lone CR or LF each give one CR LF.
-    std::u16string out;
-    out.reserve(contents.size() + contents.size() / 16 + 2);
-    const std::size_t n = contents.size();
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char16_t ch = contents[i];
-        if (ch != u'\r' && ch != u'\n') {
+namespace {
+
+// One pass does the three replacements: CR LF and a lone CR or LF each give one CR LF.
+void AppendNormalisedLineEnds(std::u16string_view contents, std::u16string& out) {
+    // Every lone CR or LF grows the text by one: counted first, so out is sized once.
+    const char16_t* const begin = contents.data();
+    const char16_t* const end = begin + contents.size();
+    std::size_t growth = 0;
+    for (const char16_t* p = begin; p < end; ++p) {
+        if (*p > u'\r') {
+            continue; // most characters: neither CR nor LF
+        }
+        if (*p == u'\n' || (*p == u'\r' && (p + 1 == end || p[1] != u'\n'))) {
+            ++growth;
+        } else if (*p == u'\r') {
+            ++p; // CR LF stays as it is
+        }
+    }
+    const std::size_t start = out.size();
+    out.resize(start + contents.size() + growth);
+    char16_t* dst = out.data() + start;
+    for (const char16_t* p = begin; p < end; ++p) {
+        const char16_t ch = *p;
+        if (ch > u'\r' || (ch != u'\r' && ch != u'\n')) {
+            *dst++ = ch;
             continue;
         }
-        out.append(contents.substr(runStart, i - runStart));
-        out += u"\r\n";
-        if (ch == u'\r' && i + 1 < n && contents[i + 1] == u'\n') {
-            ++i;
+        *dst++ = u'\r';
+        *dst++ = u'\n';
+        if (ch == u'\r' && p + 1 < end && p[1] == u'\n') {
+            ++p;
         }
-        runStart = i + 1;
     }
-    out.append(contents.substr(runStart));
+}
+
+} // namespace
+
+std::u16string NormaliseLineEnds(std::u16string_view contents) {
+    std::u16string out;
+    AppendNormalisedLineEnds(contents, out);
     return out;
 }
 
@@ -43,7 +64,7 @@ std::u16string BuildLoadedSourceText(std::u16string_view path, std::u16string_vi
     text += u"\r\n";
     text += platform::RulerText;
     text += u"\r\n";
-    text += NormaliseLineEnds(contents);
+    AppendNormalisedLineEnds(contents, text);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Cp932.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace zembro::platform {
 namespace {
@@ -52,8 +53,26 @@ void AppendCp932(std::u16string_view text, std::string& out) {
     out.resize(start + 2 * text.size());
     char* dst = out.data() + start;
     const std::size_t n = text.size();
+    const char16_t* src = text.data();
     for (std::size_t i = 0; i < n; ++i) {
-        const char16_t ch = text[i];
+        // Most text is ASCII: four code units below 0x80 at a time.
+        while (i + 4 <= n) {
+            std::uint64_t units;
+            std::memcpy(&units, src + i, sizeof units);
+            if ((units & 0xFF80FF80FF80FF80u) != 0) {
+                break;
+            }
+            dst[0] = static_cast<char>(src[i]);
+            dst[1] = static_cast<char>(src[i + 1]);
+            dst[2] = static_cast<char>(src[i + 2]);
+            dst[3] = static_cast<char>(src[i + 3]);
+            dst += 4;
+            i += 4;
+        }
+        if (i == n) {
+            break;
+        }
+        const char16_t ch = src[i];
         if (ch < 0x80) {
             *dst++ = static_cast<char>(ch);
             continue;
@@ -94,6 +113,22 @@ void AppendDecodedCp932(std::string_view bytes, std::u16string& out) {
     const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = src + bytes.size();
     while (src < end) {
+        // Most text is ASCII: eight bytes below 0x80 at a time.
+        while (end - src >= 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, src, sizeof eight);
+            if ((eight & 0x8080808080808080u) != 0) {
+                break;
+            }
+            for (int k = 0; k < 8; ++k) {
+                dst[k] = src[k];
+            }
+            dst += 8;
+            src += 8;
+        }
+        if (src == end) {
+            break;
+        }
         const unsigned char b = *src;
         if (b < 0x80) {
             *dst++ = b;

@@ -34,6 +34,17 @@ FileError MakeError(int code, const std::string& path, std::string_view what) {
 constexpr std::size_t kWriteBufferLimit = 1 << 16;
 constexpr std::size_t kReadChunk = 1 << 16;
 
+// Code units of text encoded before the buffer is flushed, so a large text (the whole source
+// box) never needs a buffer of twice its size. A surrogate pair stays in one piece: it encodes
+// as one "?".
+std::size_t TextPieceLength(std::u16string_view text) {
+    if (text.size() <= kWriteBufferLimit) {
+        return text.size();
+    }
+    const char16_t last = text[kWriteBufferLimit - 1];
+    return last >= 0xD800 && last <= 0xDBFF ? kWriteBufferLimit + 1 : kWriteBufferLimit;
+}
+
 } // namespace
 
 void SetFileFaultInjector(FileFaultInjector injector) {
@@ -71,24 +82,22 @@ void TextFileWriter::Fail(int code, std::string_view what) {
 }
 
 void TextFileWriter::Write(std::u16string_view text) {
-    if (file_ == nullptr || error_) {
-        return;
-    }
-    AppendCp932(text, buffer_);
-    if (buffer_.size() >= kWriteBufferLimit) {
-        Flush();
+    while (file_ != nullptr && !error_) {
+        const std::size_t piece = TextPieceLength(text);
+        AppendCp932(text.substr(0, piece), buffer_);
+        text.remove_prefix(piece);
+        if (buffer_.size() >= kWriteBufferLimit) {
+            Flush();
+        }
+        if (text.empty()) {
+            return;
+        }
     }
 }
 
 void TextFileWriter::WriteLine(std::u16string_view text) {
-    if (file_ == nullptr || error_) {
-        return;
-    }
-    AppendCp932(text, buffer_);
-    buffer_ += "\r\n";
-    if (buffer_.size() >= kWriteBufferLimit) {
-        Flush();
-    }
+    Write(text);
+    WriteBytes("\r\n");
 }
 
 void TextFileWriter::WriteBytes(std::string_view bytes) {

@@ -68,6 +68,12 @@ void CountHost::SetSourceText(std::u16string_view text) {
     text_.assign(text);
 }
 
+void CountHost::AdoptSourceText(std::u16string&& text) {
+    // The old text goes before the new one is kept: only one of them is held from here on.
+    std::u16string().swap(text_);
+    text_ = std::move(text);
+}
+
 MessageAnswer CountHost::ShowMessage(std::u16string_view text, MessageIcon,
                                      MessageButtons buttons) {
     messages_ << "Zembro: " << platform::Utf8FromUtf16(ToLfLineEnds(text)) << '\n';

@@ -20,6 +20,9 @@ public:
 
     std::u16string SourceText() override { return text_; }
     void SetSourceText(std::u16string_view text) override;
+    bool IsSourceTextEmpty() override { return text_.empty(); }
+    std::u16string_view BorrowSourceText(std::u16string&) override { return text_; }
+    void AdoptSourceText(std::u16string&& text) override;
     void subFontStsSetting() override {}
     void SetStatusText(std::u16string_view text) override { status_ = text; }
     void SetBusyPointer(bool) override {}
