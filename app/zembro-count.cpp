@@ -82,9 +82,9 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         }
         LayoutRecorder recorder;
         const bool layout = options.mode == OutputMode::Layout;
-        const CountResult result =
-            CountSourceText(std::move(text), settings, options.mode == OutputMode::Log,
-                            layout ? &recorder : nullptr, std::cerr);
+        const CountResult result = CountSourceText(
+            std::move(text), settings, options.mode == OutputMode::Log,
+            layout ? &recorder : nullptr, std::cerr, options.mode == OutputMode::Listing);
         if (options.mode == OutputMode::Log && result.hasLog) {
             std::cout << FormatLogText(result.logBytes);
         }

@@ -272,25 +272,49 @@ void Engine::Step1CaptureInput() {
 }
 
 void Engine::ExpandPositions() {
+    const auto reportFailure = [this](const platform::FileError& error) {
+        std::u16string message(texts::kTextExpandFailed);
+        message += u"\r\n";
+        AppendDecimal(message, error.code);
+        host_.ShowMessage(message, MessageIcon::Warning, MessageButtons::Ok);
+        state_.ErrorSeen = true;
+        host_.subFontStsSetting();
+    };
+    if (!host_.IsListingShown()) {
+        // Nobody reads the listing: it is only read through, so a listing that cannot be read
+        // is reported all the same.
+        platform::TextLineReader listing;
+        platform::FileError error = listing.Open(FilePath(kWorkFile004));
+        if (!error) {
+            std::string& line = impl_->raw;
+            while (listing.ReadRawLine(line)) {
+            }
+            error = listing.Error();
+        }
+        if (error) {
+            reportFailure(error);
+        } else {
+            host_.subFontStsSetting();
+        }
+        return;
+    }
     std::u16string text;
     {
         std::string bytes;
         if (const platform::FileError error =
                 platform::ReadWholeFile(FilePath(kWorkFile004), bytes)) {
-            std::u16string message(texts::kTextExpandFailed);
-            message += u"\r\n";
-            AppendDecimal(message, error.code);
-            host_.ShowMessage(message, MessageIcon::Warning, MessageButtons::Ok);
-            state_.ErrorSeen = true;
-            host_.subFontStsSetting();
+            reportFailure(error);
             return;
         }
+        // The text ends at a NUL. Only a 0 byte decodes to one, and no double-byte character
+        // has it as its second byte, so the cut can be made in the bytes.
+        std::string_view kept(bytes);
+        if (const std::size_t nul = kept.find('\0'); nul != std::string_view::npos) {
+            kept = kept.substr(0, nul);
+        }
         // Never more characters than bytes: decoded straight into a buffer of that size.
-        platform::AppendDecodedCp932(bytes, text);
+        platform::AppendDecodedCp932(kept, text);
     } // the bytes go before the host takes the text
-    if (const std::size_t nul = text.find(u'\0'); nul != std::u16string::npos) {
-        text.resize(nul);
-    }
     // The CR LF that ends the listing's last line; a text cut at a NUL has none to lose.
     if (text.ends_with(u"\r\n")) {
         text.resize(text.size() - 2);

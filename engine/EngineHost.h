@@ -32,6 +32,9 @@ public:
     // SetSourceText for a text the engine no longer needs: a host that keeps the text in this
     // form takes it over instead of copying it.
     virtual void AdoptSourceText(std::u16string&& text) { SetSourceText(text); }
+    // False when the host throws the source box's text away after the count (a counter that
+    // prints only totals): the listing is then checked for being readable, not decoded.
+    virtual bool IsListingShown() { return true; }
     // Applies the configured font and colours to the source box (the window's styling).
     virtual void subFontStsSetting() = 0;
     // Sets the status box text and repaints it at once.

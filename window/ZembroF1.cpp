@@ -522,6 +522,11 @@ std::u16string ZembroF1::SourceText() {
     return text;
 }
 
+bool ZembroF1::IsSourceTextEmpty() {
+    // The box's text is megabytes; the document knows without building it.
+    return Text1->document()->isEmpty();
+}
+
 void ZembroF1::SetSourceText(std::u16string_view text) {
     // One pass: CR LF and a lone CR each become the box's line break.
     QString plain(static_cast<qsizetype>(text.size()), Qt::Uninitialized);

@@ -89,6 +89,7 @@ public:
     // EngineHost.
     std::u16string SourceText() override;
     void SetSourceText(std::u16string_view text) override;
+    bool IsSourceTextEmpty() override;
     void subFontStsSetting() override;
     void SetStatusText(std::u16string_view text) override;
     void SetBusyPointer(bool busy) override;

@@ -83,7 +83,7 @@ MessageAnswer CountHost::ShowMessage(std::u16string_view text, MessageIcon,
 }
 
 CountResult CountSourceText(std::u16string text, const AppSettings& settings, bool debugMode,
-                            LayoutObserver* observer, std::ostream& messages) {
+                            LayoutObserver* observer, std::ostream& messages, bool keepListing) {
     CountResult result;
     PrivateFolder folder;
     if (folder.Path().empty()) {
@@ -94,6 +94,7 @@ CountResult CountSourceText(std::u16string text, const AppSettings& settings, bo
     }
 
     CountHost host(std::move(text), messages);
+    host.SetListingShown(keepListing);
     platform::SystemClock clock;
     Engine engine(host, settings, folder.Path(), clock);
     engine.State().DebugMode = debugMode;

@@ -23,6 +23,9 @@ public:
     bool IsSourceTextEmpty() override { return text_.empty(); }
     std::u16string_view BorrowSourceText(std::u16string&) override { return text_; }
     void AdoptSourceText(std::u16string&& text) override;
+    bool IsListingShown() override { return listingShown_; }
+    // Whether the text after the count is wanted (a printed listing); by default it is.
+    void SetListingShown(bool shown) { listingShown_ = shown; }
     void subFontStsSetting() override {}
     void SetStatusText(std::u16string_view text) override { status_ = text; }
     void SetBusyPointer(bool) override {}
@@ -44,6 +47,7 @@ private:
     std::ostream& messages_;
     bool endRequested_ = false;
     bool closeRequested_ = false;
+    bool listingShown_ = true;
 };
 
 struct CountResult {
@@ -56,9 +60,11 @@ struct CountResult {
 };
 
 // Runs the Start command on text in a private temporary folder under $TMPDIR (or /tmp),
-// removed afterwards. debugMode makes the run write its log. observer may be null.
+// removed afterwards. debugMode makes the run write its log. observer may be null. Without
+// keepListing, CountResult::text is the text before the count (the listing is not built).
 CountResult CountSourceText(std::u16string text, const AppSettings& settings, bool debugMode,
-                            LayoutObserver* observer, std::ostream& messages);
+                            LayoutObserver* observer, std::ostream& messages,
+                            bool keepListing = true);
 
 // The source box text for output: UTF-8, CR LF as LF, one LF after the last line.
 std::string FormatListingText(std::u16string_view text);

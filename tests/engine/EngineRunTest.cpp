@@ -334,6 +334,43 @@ TEST_F(FileFailures, AnUnreadableListingGivesTheExpandWarning) {
     EXPECT_TRUE(FolderEntries().empty());
 }
 
+TEST_F(FileFailures, AListingNobodyShowsIsReadThroughButNotSet) {
+    // A host that throws the text away gets no listing, yet an unreadable one is still reported.
+    host.listingShown = false;
+    host.sourceText = BoxText(kWelcome);
+    engine->StartCount();
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.setSourceTextCalls, 0);
+    EXPECT_EQ(host.sourceText, BoxText(kWelcome));
+    EXPECT_EQ(host.styleCalls, 1);
+    EXPECT_EQ(engine->State().TotalBytes, 22);
+    EXPECT_FALSE(engine->State().ErrorSeen);
+
+    // Step 3 opens the listing for writing first: the failing opening is the second one.
+    for (const platform::FileOperation failing :
+         {platform::FileOperation::Open, platform::FileOperation::Read}) {
+        host = RecordingHost{};
+        host.listingShown = false;
+        host.sourceText = BoxText(kWelcome);
+        int opens = 0;
+        platform::SetFileFaultInjector([&](const std::string& path, platform::FileOperation op) {
+            if (!path.ends_with("wkZembro.004") || op != failing) {
+                return 0;
+            }
+            return op != platform::FileOperation::Open || ++opens == 2 ? EIO : 0;
+        });
+        engine->StartCount();
+        platform::SetFileFaultInjector(nullptr);
+        ASSERT_EQ(host.messages.size(), 2u);
+        EXPECT_EQ(host.messages[0].text, std::u16string(texts::kTextExpandFailed) + u"\r\n5");
+        EXPECT_EQ(host.messages[1].text, StandardWarning());
+        EXPECT_EQ(host.setSourceTextCalls, 0);
+        EXPECT_EQ(host.styleCalls, 1);
+        EXPECT_EQ(engine->State().TotalBytes, 22);
+        EXPECT_TRUE(FolderEntries().empty());
+    }
+}
+
 TEST_F(FileFailures, ALogThatCannotBeCreatedIsReportedButTheCountGoesOn) {
     FailFiles("Zembro.log", {platform::FileOperation::Open});
     engine->State().DebugMode = true;
