@@ -107,8 +107,8 @@ TEST_F(BatchTest, TheListLineIsCodePage932) {
 }
 
 TEST_F(BatchTest, ParallelRunsInOneFolderEachAddOneCorrectLine) {
-    // Twenty copies share the work files of one folder; each must count its own file.
-    constexpr int kRuns = 20;
+    // Fifty copies share the work files of one folder; each must count its own file.
+    constexpr int kRuns = 50;
     std::string script;
     std::vector<std::string> expected;
     for (int i = 0; i < kRuns; ++i) {
