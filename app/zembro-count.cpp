@@ -63,8 +63,8 @@ bool ReadCountInput(const std::string& file, const AppSettings& settings, std::u
         std::cerr << "zembro-count: cannot read " << file << ": " << error.message << '\n';
         return false;
     }
-    text = BuildLoadedSourceText(platform::Utf16FromUtf8(file), platform::DecodeCp932(bytes),
-                                 settings.OptLinePos1);
+    text =
+        BuildLoadedSourceTextFromCp932(platform::Utf16FromUtf8(file), bytes, settings.OptLinePos1);
     return true;
 }
 

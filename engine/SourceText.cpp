@@ -1,5 +1,6 @@
 #include "engine/SourceText.h"
 
+#include "platform/Cp932.h"
 #include "platform/Program.h"
 
 #include <algorithm>
@@ -17,22 +18,31 @@ std::u16string LoadedFileHeaderLine(std::u16string_view path, int optLinePos1) {
 
 namespace {
 
+// Characters that normalising adds: one for every lone CR or LF (a CR LF stays as it is).
+// Counted as CRs plus LFs less both halves of every CR LF, a form that runs fast.
+std::size_t CountLineEndGrowth(std::u16string_view contents) {
+    const char16_t* const p = contents.data();
+    const std::size_t n = contents.size();
+    std::size_t ends = 0;
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        ends += static_cast<std::size_t>(p[i] == u'\r') + static_cast<std::size_t>(p[i] == u'\n');
+    }
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        pairs += static_cast<std::size_t>((p[i] == u'\r') & (p[i + 1] == u'\n'));
+    }
+    return ends - 2 * pairs;
+}
+
 // One pass does the three replacements: CR LF and a lone CR or LF each give one CR LF.
-void AppendNormalisedLineEnds(std::u16string_view contents, std::u16string& out) {
-    // Every lone CR or LF grows the text by one: counted first, so out is sized once.
+void AppendNormalisedLineEnds(std::u16string_view contents, std::size_t growth,
+                              std::u16string& out) {
+    if (growth == 0) {
+        out.append(contents); // every line end is a CR LF already
+        return;
+    }
     const char16_t* const begin = contents.data();
     const char16_t* const end = begin + contents.size();
-    std::size_t growth = 0;
-    for (const char16_t* p = begin; p < end; ++p) {
-        if (*p > u'\r') {
-            continue; // most characters: neither CR nor LF
-        }
-        if (*p == u'\n' || (*p == u'\r' && (p + 1 == end || p[1] != u'\n'))) {
-            ++growth;
-        } else if (*p == u'\r') {
-            ++p; // CR LF stays as it is
-        }
-    }
     const std::size_t start = out.size();
     out.resize(start + contents.size() + growth);
     char16_t* dst = out.data() + start;
@@ -50,22 +60,45 @@ void AppendNormalisedLineEnds(std::u16string_view contents, std::u16string& out)
     }
 }
 
+std::u16string LoadedHeaderLines(std::u16string_view path, int optLinePos1) {
+    std::u16string text = LoadedFileHeaderLine(path, optLinePos1);
+    text += u"\r\n";
+    text += platform::RulerText;
+    text += u"\r\n";
+    return text;
+}
+
 } // namespace
 
 std::u16string NormaliseLineEnds(std::u16string_view contents) {
     std::u16string out;
-    AppendNormalisedLineEnds(contents, out);
+    AppendNormalisedLineEnds(contents, CountLineEndGrowth(contents), out);
     return out;
 }
 
 std::u16string BuildLoadedSourceText(std::u16string_view path, std::u16string_view contents,
                                      int optLinePos1) {
-    std::u16string text = LoadedFileHeaderLine(path, optLinePos1);
-    text += u"\r\n";
-    text += platform::RulerText;
-    text += u"\r\n";
-    AppendNormalisedLineEnds(contents, text);
+    std::u16string text = LoadedHeaderLines(path, optLinePos1);
+    const std::size_t growth = CountLineEndGrowth(contents);
+    text.reserve(text.size() + contents.size() + growth);
+    AppendNormalisedLineEnds(contents, growth, text);
     return text;
+}
+
+std::u16string BuildLoadedSourceTextFromCp932(std::u16string_view path, std::string_view bytes,
+                                              int optLinePos1) {
+    std::u16string text = LoadedHeaderLines(path, optLinePos1);
+    const std::size_t headers = text.size();
+    platform::AppendDecodedCp932(bytes, text);
+    const std::u16string_view contents = std::u16string_view(text).substr(headers);
+    const std::size_t growth = CountLineEndGrowth(contents);
+    if (growth == 0) {
+        return text;
+    }
+    std::u16string normalised(text, 0, headers);
+    normalised.reserve(text.size() + growth);
+    AppendNormalisedLineEnds(contents, growth, normalised);
+    return normalised;
 }
 
 } // namespace zembro

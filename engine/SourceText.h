@@ -19,4 +19,9 @@ std::u16string NormaliseLineEnds(std::u16string_view contents);
 std::u16string BuildLoadedSourceText(std::u16string_view path, std::u16string_view contents,
                                      int optLinePos1);
 
+// The same for contents still in code page 932 bytes: decoded straight into the text, so a
+// file whose lines already end in CR LF is held once, not twice.
+std::u16string BuildLoadedSourceTextFromCp932(std::u16string_view path, std::string_view bytes,
+                                              int optLinePos1);
+
 } // namespace zembro

@@ -1,0 +1,43 @@
+// The loaded-file text: header lines and line ends, from decoded text and from code page 932.
+#include "engine/SourceText.h"
+
+#include "platform/Cp932.h"
+#include "platform/Program.h"
+
+#include <gtest/gtest.h>
+
+namespace zembro {
+namespace {
+
+struct LineEndCase {
+    const char* name;
+    std::string bytes;       // the file's code page 932 bytes
+    std::u16string expected; // its contents in the source box
+};
+
+const LineEndCase kLineEndCases[] = {
+    {"empty", "", u""},
+    {"crlf", "A\r\nB\r\n", u"A\r\nB\r\n"},
+    {"lone_lf", "A\nB", u"A\r\nB"},
+    {"lone_cr", "A\rB\r", u"A\r\nB\r\n"},
+    {"mixed", "A\r\r\nB\n\rC\n\n", u"A\r\n\r\nB\r\n\r\nC\r\n\r\n"},
+    {"cr_at_end", "A\r", u"A\r\n"},
+    {"double_byte", "\x82\xa0\r\n\x82\xa2\n", u"\u3042\r\n\u3044\r\n"},
+    {"lead_byte_before_cr", "X\x82\r\nY", u"X\uFFFD\r\nY"},
+};
+
+TEST(SourceTextTest, LoadedTextHasHeadersAndCrLfLineEnds) {
+    const std::u16string headers =
+        u"*** A.CBL *******\r\n" + std::u16string(platform::RulerText) + u"\r\n";
+    for (const LineEndCase& c : kLineEndCases) {
+        EXPECT_EQ(NormaliseLineEnds(platform::DecodeCp932(c.bytes)), c.expected) << c.name;
+        EXPECT_EQ(BuildLoadedSourceText(u"A.CBL", platform::DecodeCp932(c.bytes), 3),
+                  headers + c.expected)
+            << c.name;
+        EXPECT_EQ(BuildLoadedSourceTextFromCp932(u"A.CBL", c.bytes, 3), headers + c.expected)
+            << c.name;
+    }
+}
+
+} // namespace
+} // namespace zembro
