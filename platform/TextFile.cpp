@@ -71,6 +71,9 @@ FileError TextFileWriter::Open(const std::string& path, Mode mode) {
     file_ = std::fopen(path.c_str(), mode == Mode::Create ? "wb" : "ab");
     if (file_ == nullptr) {
         Fail(errno, "cannot open for writing");
+    } else {
+        // The writer buffers on its own: each flush is one write of the whole buffer.
+        std::setvbuf(file_, nullptr, _IONBF, 0);
     }
     return error_;
 }
