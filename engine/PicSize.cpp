@@ -1,6 +1,7 @@
 #include "engine/PicSize.h"
 
 #include "engine/EntryWords.h"
+#include "engine/Saturating.h"
 
 #include <array>
 #include <charconv>
@@ -20,19 +21,6 @@ bool IsNumberBlank(char16_t ch) {
 
 bool IsDigit(char16_t ch) {
     return ch >= u'0' && ch <= u'9';
-}
-
-// Adds with saturation; a sum past 64 bits is far past 32 bits, so overflow is reported anyway.
-std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return b > 0 ? kInt64Max : kInt64Min;
-    }
-    return sum;
-}
-
-bool IsBeyond32Bits(std::int64_t value) {
-    return value > kInt32Max || value < std::numeric_limits<std::int32_t>::min();
 }
 
 // Half-word, word and double-word binary items by digit count (COMP, BINARY).

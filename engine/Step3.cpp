@@ -6,6 +6,7 @@
 #include "engine/EntryWords.h"
 #include "engine/Layout.h"
 #include "engine/PicSize.h"
+#include "engine/Saturating.h"
 #include "platform/Cp932.h"
 
 #include <algorithm>
@@ -44,29 +45,6 @@ constexpr std::u16string_view kTextWorkFileFailed =
 constexpr std::array<std::u16string_view, 4> kWalkWords = {u"REDEFINES", u"PICTURE ", u"PIC ",
                                                            u"OCCURS"};
 enum WalkWord { kRedefines, kPicture, kPic, kOccurs };
-
-bool IsBeyond32Bits(std::int64_t value) {
-    return value > std::numeric_limits<std::int32_t>::max() ||
-           value < std::numeric_limits<std::int32_t>::min();
-}
-
-std::int64_t SaturatingMultiply(std::int64_t a, std::int64_t b) {
-    std::int64_t product = 0;
-    if (__builtin_mul_overflow(a, b, &product)) {
-        return (a < 0) != (b < 0) ? std::numeric_limits<std::int64_t>::min()
-                                  : std::numeric_limits<std::int64_t>::max();
-    }
-    return product;
-}
-
-std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
-    }
-    return sum;
-}
 
 // Every " PICTURE " becomes " PIC ", scanning on after each replacement.
 void ReplacePictureKeyword(std::u16string& text) {
@@ -172,7 +150,7 @@ private:
         layout.level = level;
         layout.name = EntryName(entry.text);
         layout.kind = kind;
-        layout.position = runningOffset_ + 1;
+        layout.position = SaturatingAdd(runningOffset_, 1);
         layout.occurs = hasOccurs ? count : 1;
         layout.hasOccurs = hasOccurs;
         if (picture != nullptr) {
@@ -366,7 +344,7 @@ void ItemWalk::WriteListingLine(std::u16string_view lineNumber, bool ignored) {
     if (ignored) {
         scratch_ = u"R";
     } else {
-        AppendDecimal(scratch_, runningOffset_ + 1);
+        AppendDecimal(scratch_, SaturatingAdd(runningOffset_, 1));
     }
     if (scratch_.size() < kPositionWidth) {
         lineBytes_.append(kPositionWidth - scratch_.size(), ' ');
