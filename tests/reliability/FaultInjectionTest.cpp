@@ -42,8 +42,9 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
     const std::u16string text =
         fault.file == "wkZembro.0021" ? kSourceWithRejection : std::u16string(kWelcomeSource);
     RecordingHost host;
-    host.text = text;
-    host.batch = fault.batch;
+    host.sourceText = text;
+    host.batchMode = fault.batch;
+    host.batchPath = u"/src/A.CBL";
     AppSettings settings;
     FixedClock clock;
     Engine engine(host, settings, folder_, clock);
@@ -53,7 +54,7 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
     engine.StartCount();
     ASSERT_TRUE(host.messages.empty() || fault.file == "wkZembro.0021");
     ASSERT_EQ(engine.State().TotalBytes, kWelcomeTotal);
-    const std::u16string listing = host.text;
+    const std::u16string listing = host.sourceText;
     const std::string listPath = PathOf("ZembroList.txt");
     std::filesystem::remove(listPath);
 
@@ -65,9 +66,9 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
                              path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
         return matches && operation == fault.operation ? fault.code : 0;
     });
-    host.text = text;
+    host.sourceText = text;
     host.messages.clear();
-    host.closes = 0;
+    host.closeCalls = 0;
     engine.StartCount();
     platform::SetFileFaultInjector(nullptr);
 
@@ -85,32 +86,32 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
             EXPECT_EQ(host.messages.front().text, expected);
             EXPECT_EQ(host.messages.front().icon, MessageIcon::Warning);
         } else {
-            EXPECT_TRUE(host.HasMessageNaming(name)) << "no message names " << fault.file;
+            EXPECT_TRUE(HasMessageNaming(host, name)) << "no message names " << fault.file;
         }
         EXPECT_TRUE(engine.State().ErrorSeen || engine.ProgramEndRequested());
         EXPECT_GE(engine.State().TotalBytes, 0);
         if (engine.ProgramEndRequested()) {
             // Step 2's own failure: the stop box, then the end of the program.
-            EXPECT_EQ(host.ends, 1);
+            EXPECT_EQ(host.endProgramCalls, 1);
             EXPECT_EQ(host.messages.back().icon, MessageIcon::Critical);
         }
         if (fault.file.rfind("wkZembro.", 0) == 0) {
-            EXPECT_EQ(host.text, text) << "the user's text must stay";
+            EXPECT_EQ(host.sourceText, text) << "the user's text must stay";
         } else {
             // The log and the list do not touch the count: the listing is the usual one.
-            EXPECT_TRUE(host.text == text || host.text == listing);
+            EXPECT_TRUE(host.sourceText == text || host.sourceText == listing);
         }
     }
 
     // The next run, with nothing failing, works as if nothing had happened.
-    host.text = text;
+    host.sourceText = text;
     host.messages.clear();
-    host.ends = 0;
+    host.endProgramCalls = 0;
     std::filesystem::remove(listPath);
     engine.StartCount();
     EXPECT_FALSE(engine.ProgramEndRequested());
     EXPECT_EQ(engine.State().TotalBytes, kWelcomeTotal);
-    EXPECT_EQ(host.text, listing);
+    EXPECT_EQ(host.sourceText, listing);
     EXPECT_TRUE(WorkFilesLeft().empty());
     if (fault.file != "wkZembro.0021") {
         EXPECT_TRUE(host.messages.empty());
@@ -163,8 +164,9 @@ TEST_P(FullDisk, IsNamedReportedAndTheNextRunWorks) {
         GTEST_SKIP() << "no /dev/full on this machine";
     }
     RecordingHost host;
-    host.text = std::u16string(kWelcomeSource);
-    host.batch = fault.batch;
+    host.sourceText = std::u16string(kWelcomeSource);
+    host.batchMode = fault.batch;
+    host.batchPath = u"/src/A.CBL";
     AppSettings settings;
     FixedClock clock;
     Engine engine(host, settings, folder_, clock);
@@ -172,22 +174,22 @@ TEST_P(FullDisk, IsNamedReportedAndTheNextRunWorks) {
     std::filesystem::create_symlink("/dev/full", PathOf(fault.file));
 
     engine.StartCount();
-    EXPECT_TRUE(host.HasMessageNaming(platform::Utf16FromUtf8(fault.file)));
-    EXPECT_TRUE(host.HasMessageNaming(u"No space left on device"));
+    EXPECT_TRUE(HasMessageNaming(host, platform::Utf16FromUtf8(fault.file)));
+    EXPECT_TRUE(HasMessageNaming(host, u"No space left on device"));
     EXPECT_TRUE(engine.State().ErrorSeen);
     EXPECT_FALSE(engine.ProgramEndRequested());
     if (fault.file.rfind("wkZembro.", 0) == 0) {
-        EXPECT_EQ(host.text, kWelcomeSource);
+        EXPECT_EQ(host.sourceText, kWelcomeSource);
     }
 
     std::filesystem::remove(PathOf(fault.file));
-    host.text = std::u16string(kWelcomeSource);
+    host.sourceText = std::u16string(kWelcomeSource);
     host.messages.clear();
     engine.StartCount();
     EXPECT_TRUE(host.messages.empty());
     EXPECT_FALSE(engine.State().ErrorSeen);
     EXPECT_EQ(engine.State().TotalBytes, kWelcomeTotal);
-    EXPECT_NE(host.text, kWelcomeSource);
+    EXPECT_NE(host.sourceText, kWelcomeSource);
     EXPECT_TRUE(WorkFilesLeft().empty());
 }
 

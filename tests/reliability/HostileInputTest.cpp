@@ -42,15 +42,15 @@ class HostileInput : public FolderTest {
 protected:
     CountOutcome Count(const std::u16string& source, const AppSettings& settings = {}) {
         RecordingHost host;
-        host.text = source;
+        host.sourceText = source;
         FixedClock clock;
         Engine engine(host, settings, folder_, clock);
         engine.StartCount();
         CountOutcome outcome{engine.State().TotalBytes,
                              engine.State().ErrorSeen,
                              engine.ProgramEndRequested(),
-                             host.text,
-                             host.status,
+                             host.sourceText,
+                             host.statusTexts.empty() ? std::u16string() : host.statusTexts.back(),
                              host.messages.size()};
         // Whatever came in, a normal end leaves no work file and a total that is not negative.
         EXPECT_FALSE(outcome.programEnded);

@@ -5,6 +5,7 @@
 #include "engine/EngineHost.h"
 #include "platform/Clock.h"
 #include "platform/TextFile.h"
+#include "tests/engine/EngineTestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,51 +19,19 @@
 
 namespace zembro::reliability {
 
-struct RecordedMessage {
-    std::u16string text;
-    MessageIcon icon;
-};
+// The engine tests' recording host and fixed clock serve here too.
+using testing::FixedClock;
+using testing::RecordingHost;
 
-class RecordingHost final : public EngineHost {
-public:
-    std::u16string text;
-    std::u16string status;
-    bool batch = false;
-    std::u16string batchPath = u"/src/A.CBL";
-    std::vector<RecordedMessage> messages;
-    int closes = 0;
-    int ends = 0;
-
-    std::u16string SourceText() override { return text; }
-    void SetSourceText(std::u16string_view replacement) override { text = replacement; }
-    void subFontStsSetting() override {}
-    void SetStatusText(std::u16string_view replacement) override { status = replacement; }
-    void SetBusyPointer(bool) override {}
-    MessageAnswer ShowMessage(std::u16string_view message, MessageIcon icon,
-                              MessageButtons buttons) override {
-        messages.push_back({std::u16string(message), icon});
-        return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
-    }
-    bool BatchMode() override { return batch; }
-    std::u16string BatchPath() override { return batchPath; }
-    void CloseMainWindow() override { ++closes; }
-    void EndProgram() override { ++ends; }
-
-    bool HasMessageNaming(std::u16string_view name) const {
-        for (const RecordedMessage& message : messages) {
-            if (message.text.find(name) != std::u16string::npos) {
-                return true;
-            }
+// True when a message the host was shown names the file or the failure.
+inline bool HasMessageNaming(const RecordingHost& host, std::u16string_view name) {
+    for (const testing::ShownMessage& message : host.messages) {
+        if (message.text.find(name) != std::u16string::npos) {
+            return true;
         }
-        return false;
     }
-};
-
-class FixedClock final : public platform::Clock {
-public:
-    double SecondsSinceMidnight() override { return 36930.0; }
-    std::string TimeOfDay() override { return "10:15:30"; }
-};
+    return false;
+}
 
 // A folder of the test's own; the fault injector is always cleared afterwards.
 class FolderTest : public ::testing::Test {
@@ -99,11 +68,11 @@ protected:
         }
         return names;
     }
-    // Work files left in the folder; the lock file of the work files is meant to stay.
+    // Work files left in the folder.
     std::vector<std::string> WorkFilesLeft() const {
         std::vector<std::string> left;
         for (const std::string& name : Names()) {
-            if (name.rfind("wkZembro.", 0) == 0 && name != "wkZembro.lock") {
+            if (name.rfind("wkZembro.", 0) == 0) {
                 left.push_back(name);
             }
         }
