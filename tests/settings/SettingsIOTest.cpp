@@ -81,27 +81,6 @@ protected:
     std::string iniPath_;
 };
 
-void ExpectSameSettings(const AppSettings& a, const AppSettings& b) {
-    EXPECT_EQ(a.OptLine1, b.OptLine1);
-    EXPECT_EQ(a.OptLine2, b.OptLine2);
-    EXPECT_EQ(a.OptPath, b.OptPath);
-    EXPECT_EQ(a.OptLinePos1, b.OptLinePos1);
-    EXPECT_EQ(a.OptLinePos2, b.OptLinePos2);
-    EXPECT_EQ(a.OptColCalc, b.OptColCalc);
-    EXPECT_EQ(a.OptDropCalc, b.OptDropCalc);
-    EXPECT_EQ(a.OptCOMEPos, b.OptCOMEPos);
-    EXPECT_EQ(a.TextFontBold, b.TextFontBold);
-    EXPECT_EQ(a.TextFontItalic, b.TextFontItalic);
-    EXPECT_EQ(a.TextFontName, b.TextFontName);
-    EXPECT_EQ(a.TextFontSize, b.TextFontSize);
-    EXPECT_EQ(a.TextFontStrikethru, b.TextFontStrikethru);
-    EXPECT_EQ(a.TextFontUnderline, b.TextFontUnderline);
-    EXPECT_EQ(a.TextForeColor, b.TextForeColor);
-    EXPECT_EQ(a.PicBackColor, b.PicBackColor);
-    EXPECT_EQ(a.FunkKey0, b.FunkKey0);
-    EXPECT_EQ(a.FunkKey1, b.FunkKey1);
-}
-
 TEST(SettingsFilePathTest, IsZembroIniInTheProgramFolder) {
     EXPECT_EQ(SettingsFilePath("/opt/zembro"), "/opt/zembro/Zembro.ini");
     EXPECT_EQ(SettingsFilePath("/opt/zembro/"), "/opt/zembro/Zembro.ini");
@@ -400,7 +379,7 @@ TEST_F(SettingsIOTest, EverySettingSurvivesASaveAndALoad) {
     FakeWindow next;
     next.searchBar = true;
     const AppSettings loaded = Load(next);
-    ExpectSameSettings(loaded, saved);
+    testing::ExpectSameSettings(loaded, saved);
     EXPECT_EQ(next.left, 30);
     EXPECT_EQ(next.top, -15);
     EXPECT_EQ(next.width, 12000);
@@ -434,7 +413,7 @@ TEST_F(SettingsIOTest, ReadOptionSettingsFillsEveryFieldFromTheFileOrTheDefaults
     AppSettings expected = defaults;
     expected.OptLinePos2 = 60;
     expected.FunkKey1 = "F4";
-    ExpectSameSettings(settings, expected);
+    testing::ExpectSameSettings(settings, expected);
 }
 
 TEST(ValueTextTest, NumbersReadWithSignFractionAndBlanks) {

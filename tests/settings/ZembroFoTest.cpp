@@ -1,5 +1,6 @@
 #include "settings/ZembroFo.h"
 
+#include "IniTestSupport.h"
 #include "settings/OptionTexts.h"
 #include "window/Colours.h"
 #include "window/DialogSeam.h"
@@ -95,27 +96,6 @@ AppSettings NonStandardSettings() {
     return s;
 }
 
-void ExpectSameSettings(const AppSettings& a, const AppSettings& b) {
-    EXPECT_EQ(a.OptLine1, b.OptLine1);
-    EXPECT_EQ(a.OptLine2, b.OptLine2);
-    EXPECT_EQ(a.OptPath, b.OptPath);
-    EXPECT_EQ(a.OptLinePos1, b.OptLinePos1);
-    EXPECT_EQ(a.OptLinePos2, b.OptLinePos2);
-    EXPECT_EQ(a.OptColCalc, b.OptColCalc);
-    EXPECT_EQ(a.OptDropCalc, b.OptDropCalc);
-    EXPECT_EQ(a.OptCOMEPos, b.OptCOMEPos);
-    EXPECT_EQ(a.TextFontBold, b.TextFontBold);
-    EXPECT_EQ(a.TextFontItalic, b.TextFontItalic);
-    EXPECT_EQ(a.TextFontName, b.TextFontName);
-    EXPECT_EQ(a.TextFontSize, b.TextFontSize);
-    EXPECT_EQ(a.TextFontStrikethru, b.TextFontStrikethru);
-    EXPECT_EQ(a.TextFontUnderline, b.TextFontUnderline);
-    EXPECT_EQ(a.TextForeColor, b.TextForeColor);
-    EXPECT_EQ(a.PicBackColor, b.PicBackColor);
-    EXPECT_EQ(a.FunkKey0, b.FunkKey0);
-    EXPECT_EQ(a.FunkKey1, b.FunkKey1);
-}
-
 class ZembroFoTest : public ::testing::Test {
 protected:
     void SetUp() override { SetDialogs(&dialogs_); }
@@ -206,7 +186,7 @@ TEST_F(ZembroFoTest, StandardThenOkStoresTheStandardValues) {
     EXPECT_FALSE(dlg.isVisible());
     AppSettings expected;            // the standard values
     expected.OptPath = "/work/src/"; // OK never touches the folder
-    ExpectSameSettings(settings, expected);
+    testing::ExpectSameSettings(settings, expected);
     EXPECT_EQ(settings.TextFontName, "ＭＳ ゴシック");
     EXPECT_EQ(settings.TextForeColor, "-2147483640");
     EXPECT_EQ(settings.PicBackColor, "-2147483633");
@@ -227,7 +207,7 @@ TEST_F(ZembroFoTest, CancelEscapeAndTheCloseBoxStoreNothing) {
         close(dlg);
         EXPECT_FALSE(dlg.isVisible()) << name;
         EXPECT_EQ(dlg.result(), QDialog::Rejected) << name;
-        ExpectSameSettings(settings, NonStandardSettings());
+        testing::ExpectSameSettings(settings, NonStandardSettings());
     }
 }
 
@@ -264,7 +244,7 @@ TEST_F(ZembroFoTest, EqualKeysWarnAndKeepTheDialogOpen) {
     EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(dialogs_.messages[0].buttons, MessageButtons::Ok);
     EXPECT_TRUE(dlg.isVisible());
-    ExpectSameSettings(settings, NonStandardSettings());
+    testing::ExpectSameSettings(settings, NonStandardSettings());
 
     Control<QComboBox>(dlg, "CmbFKey(1)")->setCurrentText("F2");
     Click(dlg, "BtnOK");
