@@ -10,6 +10,7 @@ ZEMBRO_PACKAGES=(
     fonts-ipafont-gothic fonts-ipafont-mincho
     xvfb xauth imagemagick
     clang libclang-rt-14-dev
+    gnucobol3
 )
 
 zembro_install_packages() {
