@@ -1,7 +1,6 @@
 #include "window/ZembroF1.h"
 
 #include "engine/SourceText.h"
-#include "platform/Cp932.h"
 #include "platform/Program.h"
 #include "platform/TextFile.h"
 #include "settings/ZembroFo.h"
@@ -510,13 +509,26 @@ void ZembroF1::OpenOptions() {
 std::u16string ZembroF1::SourceText() {
     // The raw text keeps U+00A0 (code page 932 0xA0), which toPlainText would make a blank.
     const QString plain = Text1->document()->toRawText();
-    std::u16string text;
-    text.reserve(static_cast<std::size_t>(plain.size() + plain.size() / 16 + 16));
-    for (const QChar ch : plain) {
-        if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator || ch == u'\n') {
-            text += u"\r\n";
+    const QChar* in = plain.constData();
+    const std::size_t size = static_cast<std::size_t>(plain.size());
+    const auto isLineEnd = [](char16_t ch) {
+        return ch == u'\n' || ch == char16_t{QChar::ParagraphSeparator} ||
+               ch == char16_t{QChar::LineSeparator};
+    };
+    // Counted first, so the text is written once into a buffer of its final size.
+    std::size_t lineEnds = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        lineEnds += isLineEnd(in[i].unicode()) ? 1 : 0;
+    }
+    std::u16string text(size + lineEnds, u'\0');
+    char16_t* out = text.data();
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t ch = in[i].unicode();
+        if (isLineEnd(ch)) {
+            *out++ = u'\r';
+            *out++ = u'\n';
         } else {
-            text += static_cast<char16_t>(ch.unicode());
+            *out++ = ch;
         }
     }
     return text;
@@ -528,22 +540,9 @@ bool ZembroF1::IsSourceTextEmpty() {
 }
 
 void ZembroF1::SetSourceText(std::u16string_view text) {
-    // One pass: CR LF and a lone CR each become the box's line break.
-    QString plain(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
-    QChar* out = plain.data();
-    qsizetype length = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t ch = text[i];
-        if (ch == u'\r') {
-            if (i + 1 < text.size() && text[i + 1] == u'\n') {
-                ++i;
-            }
-            ch = u'\n';
-        }
-        out[length++] = QChar(ch);
-    }
-    plain.truncate(length);
-    Text1->setPlainText(plain);
+    // The box takes CR LF and a lone CR each as one line break, as the engine's text has them,
+    // so the text goes over in one block copy.
+    Text1->setPlainText(FromView(text));
 }
 
 void ZembroF1::SetStatusText(std::u16string_view text) {
@@ -593,8 +592,10 @@ void ZembroF1::LoadSourceFile(const QString& path) {
             ToU16(FromView(kLoadErrorText) + QStringLiteral("\r\n") + QString::number(error.code)),
             MessageIcon::Warning, MessageButtons::Ok);
     }
-    const std::u16string contents = platform::DecodeCp932(bytes);
-    SetSourceText(BuildLoadedSourceText(ToU16(path), contents, settings_.OptLinePos1));
+    // Decoded and normalised in one pass; the bytes go before the box takes its copy.
+    std::u16string text = BuildLoadedSourceTextFromCp932(ToU16(path), bytes, settings_.OptLinePos1);
+    std::string().swap(bytes);
+    SetSourceText(text);
     SetStatusText(u"");
     const qsizetype cut = path.lastIndexOf(QChar(u'/'));
     settings_.OptPath = cut < 0 ? std::string() : path.left(cut + 1).toStdString();

@@ -475,6 +475,28 @@ TEST_F(WindowTest, SourceTextKeepsEveryCharacterAndGivesCrLf) {
     EXPECT_EQ(W().SourceText(), u"A\u00A0B\r\nC\r\nD\r\n\r\nE");
 }
 
+// The box's own lines, read block by block, for each kind of line end the engine may hand over.
+TEST_F(WindowTest, SetSourceTextBreaksLinesAtCrLfAndLoneCr) {
+    const struct {
+        std::u16string_view text;
+        QStringList blocks;
+    } cases[] = {
+        {u"A\r\nB", {"A", "B"}},     {u"A\rB", {"A", "B"}},
+        {u"A\nB", {"A", "B"}},       {u"A\r\r\nB", {"A", "", "B"}}, // CR CR LF: two line ends
+        {u"A\n\rB", {"A", "", "B"}},                                // LF CR: two line ends as well
+        {u"A\r\n", {"A", ""}},       {u"A\r", {"A", ""}},
+        {u"\r\n\r\n", {"", "", ""}}, {u"", {""}},
+    };
+    for (const auto& c : cases) {
+        W().SetSourceText(c.text);
+        QStringList blocks;
+        for (QTextBlock b = W().Text1->document()->begin(); b.isValid(); b = b.next()) {
+            blocks << b.text();
+        }
+        EXPECT_EQ(blocks, c.blocks) << View(c.text).toStdString();
+    }
+}
+
 TEST_F(WindowTest, PastedTextStillArrives) {
     W().SetSourceText(u"");
     QApplication::clipboard()->setText(QStringLiteral("000010 01 A PIC X.\r\n000020 01 B."));
