@@ -286,9 +286,7 @@ void Engine::ExpandPositions() {
         platform::TextLineReader listing;
         platform::FileError error = listing.Open(FilePath(kWorkFile004));
         if (!error) {
-            std::string& line = impl_->raw;
-            while (listing.ReadRawLine(line)) {
-            }
+            listing.ReadThrough(); // no line is needed, so none is split off
             error = listing.Error();
         }
         if (error) {

@@ -141,7 +141,8 @@ void Engine::Step2ExtractLines() {
         std::int32_t entryStartLine = 0;
 
         std::string& raw = run.raw;
-        std::u16string& line = run.line;
+        std::string_view rawLine;
+        std::u16string& lineBuffer = run.line;
         std::u16string& area = run.area;
         std::u16string& open = run.entry;
         std::u16string& scratch = run.text;
@@ -153,20 +154,18 @@ void Engine::Step2ExtractLines() {
             AppendAtLeastThreeDigits(scratch, lineNumber);
             scratch += texts::kTextLineMark;
             rejected.Write(scratch);
-            rejected.WriteBytes(raw); // the line exactly as read, all columns
+            rejected.WriteBytes(rawLine); // the line exactly as read, all columns
             rejected.WriteBytes("\r\n");
             scratch.assign(texts::kTextReason);
             scratch += reason;
             rejected.WriteLine(scratch);
         };
 
-        while (input.ReadRawLine(raw)) {
+        while (input.ReadRawLineView(rawLine)) {
             Increment(lineNumber);
-            line.clear();
-            platform::AppendDecodedCp932(raw, line);
-            const std::u16string_view tail = line.size() > startIndex
-                                                 ? std::u16string_view(line).substr(startIndex)
-                                                 : std::u16string_view();
+            const std::u16string_view line = platform::DecodeCp932Over(rawLine, lineBuffer);
+            const std::u16string_view tail =
+                line.size() > startIndex ? line.substr(startIndex) : std::u16string_view();
 
             if (line == platform::RulerText || tail.empty() || tail[0] == u'*') {
                 Increment(ignoredLines);
@@ -184,8 +183,7 @@ void Engine::Step2ExtractLines() {
                 continue;
             }
             // The sequence area must be six single-byte characters; any such characters will do.
-            if (line.size() < 6 ||
-                platform::Cp932ByteLength(std::u16string_view(line).substr(0, 6)) != 6) {
+            if (line.size() < 6 || platform::Cp932ByteLength(line.substr(0, 6)) != 6) {
                 Increment(sequenceRejected);
                 state_.ErrorSeen = true;
                 if (logOn) {

@@ -2,6 +2,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zembro::platform {
 namespace {
@@ -47,15 +52,25 @@ bool IsLowSurrogate(char16_t ch) {
 
 } // namespace
 
-void AppendCp932(std::u16string_view text, std::string& out) {
-    // At most two bytes a code unit: size once, write through a pointer, trim at the end.
-    const std::size_t start = out.size();
-    out.resize(start + 2 * text.size());
-    char* dst = out.data() + start;
+std::size_t EncodeCp932To(std::u16string_view text, char* out) {
+    char* dst = out;
     const std::size_t n = text.size();
     const char16_t* src = text.data();
     for (std::size_t i = 0; i < n; ++i) {
-        // Most text is ASCII: four code units below 0x80 at a time.
+        // Most text is ASCII: sixteen code units below 0x80 at a time, then four.
+#if defined(__SSE2__)
+        while (i + 16 <= n) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
+            const __m128i above = _mm_and_si128(_mm_or_si128(low, high), _mm_set1_epi16(-128));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF) {
+                break;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(low, high));
+            dst += 16;
+            i += 16;
+        }
+#endif
         while (i + 4 <= n) {
             std::uint64_t units;
             std::memcpy(&units, src + i, sizeof units);
@@ -95,7 +110,20 @@ void AppendCp932(std::u16string_view text, std::string& out) {
             *dst++ = static_cast<char>(code & 0xFF);
         }
     }
-    out.resize(static_cast<std::size_t>(dst - out.data()));
+    return static_cast<std::size_t>(dst - out);
+}
+
+void AppendCp932(std::u16string_view text, std::string& out) {
+    // At most two bytes a code unit. Short texts go through a buffer on the stack, so the
+    // string is not first filled with zeros only to be overwritten.
+    char chunk[1024];
+    if (2 * text.size() <= sizeof chunk) {
+        out.append(chunk, EncodeCp932To(text, chunk));
+        return;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + 2 * text.size());
+    out.resize(start + EncodeCp932To(text, out.data() + start));
 }
 
 std::string EncodeCp932(std::u16string_view text) {
@@ -105,15 +133,25 @@ std::string EncodeCp932(std::u16string_view text) {
     return out;
 }
 
-void AppendDecodedCp932(std::string_view bytes, std::u16string& out) {
-    // Never more characters than bytes: size once, write through a pointer, trim at the end.
-    const std::size_t start = out.size();
-    out.resize(start + bytes.size());
-    char16_t* dst = out.data() + start;
+std::size_t DecodeCp932To(std::string_view bytes, char16_t* out) {
+    char16_t* dst = out;
     const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = src + bytes.size();
     while (src < end) {
-        // Most text is ASCII: eight bytes below 0x80 at a time.
+        // Most text is ASCII: sixteen bytes below 0x80 at a time, then eight.
+#if defined(__SSE2__)
+        while (end - src >= 16) {
+            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+            if (_mm_movemask_epi8(sixteen) != 0) {
+                break;
+            }
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(sixteen, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(sixteen, zero));
+            dst += 16;
+            src += 16;
+        }
+#endif
         while (end - src >= 8) {
             std::uint64_t eight;
             std::memcpy(&eight, src, sizeof eight);
@@ -147,7 +185,28 @@ void AppendDecodedCp932(std::string_view bytes, std::u16string& out) {
         *dst++ = ch == kNoChar ? kReplacement : ch;
         ++src;
     }
-    out.resize(static_cast<std::size_t>(dst - out.data()));
+    return static_cast<std::size_t>(dst - out);
+}
+
+void AppendDecodedCp932(std::string_view bytes, std::u16string& out) {
+    // Never more characters than bytes. Short texts go through a buffer on the stack, so the
+    // string is not first filled with zeros only to be overwritten.
+    char16_t chunk[512];
+    if (bytes.size() <= std::size(chunk)) {
+        out.append(chunk, DecodeCp932To(bytes, chunk));
+        return;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size());
+    out.resize(start + DecodeCp932To(bytes, out.data() + start));
+}
+
+std::u16string_view DecodeCp932Over(std::string_view bytes, std::u16string& scratch) {
+    // The scratch only grows, so a run of lines fills it with zeros once, not once a line.
+    if (scratch.size() < bytes.size()) {
+        scratch.resize(bytes.size());
+    }
+    return std::u16string_view(scratch.data(), DecodeCp932To(bytes, scratch.data()));
 }
 
 std::u16string DecodeCp932(std::string_view bytes) {

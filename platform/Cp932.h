@@ -18,12 +18,24 @@ std::string EncodeCp932(std::u16string_view text);
 // Appends the encoding of text to out (the same rules as EncodeCp932).
 void AppendCp932(std::u16string_view text, std::string& out);
 
+// Writes the encoding of text to out, which has room for 2 * text.size() bytes; returns the
+// bytes written.
+std::size_t EncodeCp932To(std::u16string_view text, char* out);
+
 // Decodes code page 932 bytes. A byte sequence that does not decode becomes U+FFFD and
 // decoding goes on with the next byte.
 std::u16string DecodeCp932(std::string_view bytes);
 
 // Appends the decoding of bytes to out (the same rules as DecodeCp932).
 void AppendDecodedCp932(std::string_view bytes, std::u16string& out);
+
+// Writes the decoding of bytes to out, which has room for bytes.size() code units; returns
+// the code units written.
+std::size_t DecodeCp932To(std::string_view bytes, char16_t* out);
+
+// Decodes bytes into scratch, which only grows, and returns a view of the decoded text in it,
+// valid until scratch changes. For line after line without a fresh buffer for each.
+std::u16string_view DecodeCp932Over(std::string_view bytes, std::u16string& scratch);
 
 // Bytes that text takes in code page 932; a character it cannot hold counts one byte ("?").
 std::size_t Cp932ByteLength(std::u16string_view text);

@@ -63,7 +63,7 @@ FileError TextFileWriter::Open(const std::string& path, Mode mode) {
     }
     path_ = path;
     error_ = {};
-    buffer_.clear();
+    used_ = 0;
     if (const int fault = InjectedFault(path, FileOperation::Open)) {
         Fail(fault, "cannot open for writing");
         return error_;
@@ -87,9 +87,13 @@ void TextFileWriter::Fail(int code, std::string_view what) {
 void TextFileWriter::Write(std::u16string_view text) {
     while (file_ != nullptr && !error_) {
         const std::size_t piece = TextPieceLength(text);
-        AppendCp932(text.substr(0, piece), buffer_);
+        // At most two bytes a code unit, written straight into the room after the waiting bytes.
+        if (buffer_.size() < used_ + 2 * piece) {
+            buffer_.resize(used_ + 2 * piece + kWriteBufferLimit);
+        }
+        used_ += EncodeCp932To(text.substr(0, piece), buffer_.data() + used_);
         text.remove_prefix(piece);
-        if (buffer_.size() >= kWriteBufferLimit) {
+        if (used_ >= kWriteBufferLimit) {
             Flush();
         }
         if (text.empty()) {
@@ -107,23 +111,27 @@ void TextFileWriter::WriteBytes(std::string_view bytes) {
     if (file_ == nullptr || error_) {
         return;
     }
-    buffer_ += bytes;
-    if (buffer_.size() >= kWriteBufferLimit) {
+    if (buffer_.size() < used_ + bytes.size()) {
+        buffer_.resize(used_ + bytes.size() + kWriteBufferLimit);
+    }
+    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    if (used_ >= kWriteBufferLimit) {
         Flush();
     }
 }
 
 void TextFileWriter::Flush() {
-    if (buffer_.empty() || file_ == nullptr || error_) {
-        buffer_.clear();
+    if (used_ == 0 || file_ == nullptr || error_) {
+        used_ = 0;
         return;
     }
     if (const int fault = InjectedFault(path_, FileOperation::Write)) {
         Fail(fault, "cannot write");
-    } else if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    } else if (std::fwrite(buffer_.data(), 1, used_, file_) != used_) {
         Fail(errno != 0 ? errno : EIO, "cannot write");
     }
-    buffer_.clear();
+    used_ = 0;
 }
 
 FileError TextFileWriter::Close() {
@@ -154,7 +162,7 @@ FileError TextLineReader::Open(const std::string& path) {
     Close();
     path_ = path;
     error_ = {};
-    buffer_.clear();
+    end_ = 0;
     pos_ = 0;
     eof_ = false;
     if (const int fault = InjectedFault(path, FileOperation::Open)) {
@@ -171,7 +179,8 @@ FileError TextLineReader::Open(const std::string& path) {
 bool TextLineReader::Fill() {
     // Compacts first, so the unread part always starts at index 0 afterwards.
     if (pos_ > 0) {
-        buffer_.erase(0, pos_);
+        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+        end_ -= pos_;
         pos_ = 0;
     }
     if (eof_ || file_ == nullptr || error_) {
@@ -182,10 +191,13 @@ bool TextLineReader::Fill() {
         eof_ = true;
         return false;
     }
-    const std::size_t old = buffer_.size();
-    buffer_.resize(old + kReadChunk);
-    const std::size_t got = std::fread(buffer_.data() + old, 1, kReadChunk, file_);
-    buffer_.resize(old + got);
+    // The buffer only grows (a line longer than a chunk makes it grow), so it is filled with
+    // zeros once, not before every read.
+    if (buffer_.size() < end_ + kReadChunk) {
+        buffer_.resize(end_ + kReadChunk);
+    }
+    const std::size_t got = std::fread(buffer_.data() + end_, 1, kReadChunk, file_);
+    end_ += got;
     if (got < kReadChunk) {
         if (std::ferror(file_)) {
             error_ = MakeError(errno != 0 ? errno : EIO, path_, "cannot read");
@@ -195,48 +207,65 @@ bool TextLineReader::Fill() {
     return got > 0;
 }
 
-bool TextLineReader::ReadRawLine(std::string& line) {
+bool TextLineReader::ReadRawLineView(std::string_view& line) {
     if (file_ == nullptr) {
         return false;
     }
     std::size_t scanFrom = pos_;
     for (;;) {
-        const std::size_t cr = buffer_.find('\r', scanFrom);
-        if (cr != std::string::npos) {
+        const char* const data = buffer_.data();
+        const void* found =
+            scanFrom < end_ ? std::memchr(data + scanFrom, '\r', end_ - scanFrom) : nullptr;
+        if (found != nullptr) {
+            const std::size_t cr = static_cast<std::size_t>(static_cast<const char*>(found) - data);
             // A CR at the end of the buffer may be the first half of a CR LF: read on first.
-            if (cr + 1 == buffer_.size() && !eof_) {
+            if (cr + 1 == end_ && !eof_) {
                 const std::size_t relative = cr - pos_;
                 Fill();
                 scanFrom = relative;
                 continue;
             }
-            line.assign(buffer_, pos_, cr - pos_);
+            line = std::string_view(data + pos_, cr - pos_);
             pos_ = cr + 1;
-            if (pos_ < buffer_.size() && buffer_[pos_] == '\n') {
+            if (pos_ < end_ && data[pos_] == '\n') {
                 ++pos_;
             }
             return true;
         }
         if (eof_) {
-            if (pos_ < buffer_.size()) {
-                line.assign(buffer_, pos_, std::string::npos);
-                pos_ = buffer_.size();
+            if (pos_ < end_) {
+                line = std::string_view(data + pos_, end_ - pos_);
+                pos_ = end_;
                 return true;
             }
             return false;
         }
-        const std::size_t scanned = buffer_.size() - pos_;
+        const std::size_t scanned = end_ - pos_;
         Fill();
         scanFrom = scanned;
     }
 }
 
-bool TextLineReader::ReadLine(std::u16string& line) {
-    if (!ReadRawLine(raw_)) {
+bool TextLineReader::ReadRawLine(std::string& line) {
+    std::string_view view;
+    if (!ReadRawLineView(view)) {
         return false;
     }
-    line.clear();
-    AppendDecodedCp932(raw_, line);
+    line.assign(view);
+    return true;
+}
+
+bool TextLineReader::ReadLine(std::u16string& line) {
+    std::string_view raw;
+    if (!ReadRawLineView(raw)) {
+        return false;
+    }
+    // Never more characters than bytes. The line is only made longer when it must be, and a
+    // shorter result only moves its end, so a run of lines fills nothing with zeros.
+    if (line.size() < raw.size()) {
+        line.resize(raw.size());
+    }
+    line.resize(DecodeCp932To(raw, line.data()));
     return true;
 }
 
@@ -244,11 +273,23 @@ bool TextLineReader::AtEnd() {
     if (file_ == nullptr) {
         return true;
     }
-    if (pos_ < buffer_.size()) {
+    if (pos_ < end_) {
         return false;
     }
     Fill();
-    return pos_ >= buffer_.size();
+    return pos_ >= end_;
+}
+
+bool TextLineReader::ReadThrough() {
+    if (file_ == nullptr) {
+        return !error_;
+    }
+    pos_ = end_;
+    while (Fill()) {
+        pos_ = end_;
+    }
+    pos_ = end_;
+    return !error_;
 }
 
 void TextLineReader::Close() {
@@ -256,7 +297,7 @@ void TextLineReader::Close() {
         std::fclose(file_);
         file_ = nullptr;
     }
-    buffer_.clear();
+    end_ = 0;
     pos_ = 0;
 }
 

@@ -57,7 +57,8 @@ private:
 
     std::FILE* file_ = nullptr;
     std::string path_;
-    std::string buffer_;
+    std::string buffer_; // its first used_ bytes are waiting; the rest is room kept between flushes
+    std::size_t used_ = 0;
     FileError error_;
 };
 
@@ -76,10 +77,14 @@ public:
     // the end of the file or on a read error (see Error()). A file that ends with a line end
     // has no empty line after it.
     bool ReadRawLine(std::string& line);
+    // The same, as a view of the reader's buffer, valid until the next call on the reader.
+    bool ReadRawLineView(std::string_view& line);
     // The same, decoded.
     bool ReadLine(std::u16string& line);
     // True when no more line can be read.
     bool AtEnd();
+    // Reads the rest of the file without splitting it into lines; false on a read error.
+    bool ReadThrough();
 
     void Close();
     const FileError& Error() const { return error_; }
@@ -89,7 +94,8 @@ private:
 
     std::FILE* file_ = nullptr;
     std::string path_;
-    std::string buffer_;
+    std::string buffer_; // bytes read are [0, end_), the unread ones [pos_, end_)
+    std::size_t end_ = 0;
     std::size_t pos_ = 0;
     bool eof_ = false;
     FileError error_;
