@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QUrl>
 #include <cmath>
 #include <cstdlib>
@@ -77,6 +78,28 @@ QString WelcomeText() {
         text += QStringLiteral("\r\n");
     }
     return text;
+}
+
+// True when the box gives this text back unchanged: every CR is part of a CR LF, and nothing
+// else in it is a line or block end to the box (LF, U+2028, U+2029, U+FDD0, U+FDD1).
+bool IsTextKeptAsGiven(std::u16string_view text) {
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t ch = text[i];
+        if (ch > u'\r' && ch < u'\u2028') {
+            continue;
+        }
+        if (ch == u'\r') {
+            if (i + 1 >= size || text[i + 1] != u'\n') {
+                return false;
+            }
+            ++i;
+        } else if (ch == u'\n' || ch == u'\u2028' || ch == u'\u2029' || ch == u'\uFDD0' ||
+                   ch == u'\uFDD1') {
+            return false;
+        }
+    }
+    return true;
 }
 
 void SetGeometryPx(QWidget* widget, int left, int top, int width, int height) {
@@ -225,6 +248,9 @@ void ZembroF1::CreateControls() {
     Text1->installEventFilter(this);
     Text1->viewport()->installEventFilter(this);
     Text1->viewport()->setAcceptDrops(true);
+    // Any edit of the box (typing, paste, undo) makes the kept copy of its text stale.
+    connect(Text1->document(), &QTextDocument::contentsChange, this,
+            [this] { DropKeptSourceText(); });
     QPalette textPalette = Text1->palette();
     textPalette.setColor(QPalette::Text, ColourFromReference(textColour_));
     Text1->setPalette(textPalette);
@@ -507,6 +533,9 @@ void ZembroF1::OpenOptions() {
 // ---- Count ----
 
 std::u16string ZembroF1::SourceText() {
+    if (hasKeptSourceText_) {
+        return keptSourceText_;
+    }
     // The raw text keeps U+00A0 (code page 932 0xA0), which toPlainText would make a blank.
     const QString plain = Text1->document()->toRawText();
     const QChar* in = plain.constData();
@@ -541,8 +570,34 @@ bool ZembroF1::IsSourceTextEmpty() {
 
 void ZembroF1::SetSourceText(std::u16string_view text) {
     // The box takes CR LF and a lone CR each as one line break, as the engine's text has them,
-    // so the text goes over in one block copy.
-    Text1->setPlainText(FromView(text));
+    // so the text goes over in one block copy. The copy comes first: text may be a view of the
+    // kept text.
+    const QString plain = FromView(text);
+    DropKeptSourceText();
+    Text1->setPlainText(plain);
+}
+
+void ZembroF1::AdoptSourceText(std::u16string&& text) {
+    SetSourceText(text);
+    // Kept as it is when the box gives it back unchanged, so the next count reads it without
+    // building it out of the box again.
+    if (IsTextKeptAsGiven(text)) {
+        keptSourceText_ = std::move(text);
+        hasKeptSourceText_ = true;
+    }
+}
+
+std::u16string_view ZembroF1::BorrowSourceText(std::u16string& storage) {
+    if (hasKeptSourceText_) {
+        return keptSourceText_;
+    }
+    storage = SourceText();
+    return storage;
+}
+
+void ZembroF1::DropKeptSourceText() {
+    hasKeptSourceText_ = false;
+    std::u16string().swap(keptSourceText_);
 }
 
 void ZembroF1::SetStatusText(std::u16string_view text) {
@@ -595,7 +650,7 @@ void ZembroF1::LoadSourceFile(const QString& path) {
     // Decoded and normalised in one pass; the bytes go before the box takes its copy.
     std::u16string text = BuildLoadedSourceTextFromCp932(ToU16(path), bytes, settings_.OptLinePos1);
     std::string().swap(bytes);
-    SetSourceText(text);
+    AdoptSourceText(std::move(text));
     SetStatusText(u"");
     const qsizetype cut = path.lastIndexOf(QChar(u'/'));
     settings_.OptPath = cut < 0 ? std::string() : path.left(cut + 1).toStdString();

@@ -90,6 +90,8 @@ public:
     std::u16string SourceText() override;
     void SetSourceText(std::u16string_view text) override;
     bool IsSourceTextEmpty() override;
+    std::u16string_view BorrowSourceText(std::u16string& storage) override;
+    void AdoptSourceText(std::u16string&& text) override;
     void subFontStsSetting() override;
     void SetStatusText(std::u16string_view text) override;
     void SetBusyPointer(bool busy) override;
@@ -173,6 +175,7 @@ private:
     bool HandleDrag(QEvent* event);
     void HandleActivation();
     void SaveSettingsOnce();
+    void DropKeptSourceText();
     void ConnectHelpMenu();
     int Px(double twips) const;
     std::int32_t Tw(double pixels) const;
@@ -188,6 +191,10 @@ private:
     bool minimumHasFrame_ = false;
     std::int32_t textColour_ = kSystemColourWindowText; // the colour reference Text1 carries
     std::int32_t markerColour_ = kSystemColourButtonFace;
+    // The box's text as SourceText gives it, kept from the last adopted text until the box
+    // changes; the box holds 100,000-line listings, and building the text anew costs a pass.
+    std::u16string keptSourceText_;
+    bool hasKeptSourceText_ = false;
 };
 
 } // namespace zembro

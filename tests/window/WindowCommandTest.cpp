@@ -497,6 +497,51 @@ TEST_F(WindowTest, SetSourceTextBreaksLinesAtCrLfAndLoneCr) {
     }
 }
 
+// A text the engine hands over is read back exactly as the box itself gives it, for every kind
+// of line end and for characters the box might treat apart.
+TEST_F(WindowTest, AdoptedTextReadsBackAsTheBoxHoldsIt) {
+    using namespace std::string_literals;
+    const std::u16string texts[] = {
+        u"A\r\nB\r\n"s,      u"A\rB"s,           u"A\nB"s,          u"A\r"s,          u"A\r\r\nB"s,
+        u"A\u2028B"s,        u"A\u2029B"s,       u"A\uFDD0B"s,      u"A\uFDD1B"s,     u"A\0B\r\nC"s,
+        u"\tA\u00A0\uFEFF"s, u"\U0001F600\r\n"s, u"\xD800x\xDC00"s, u"\uFFFC\uFFFD"s, u""s,
+    };
+    for (const std::u16string& text : texts) {
+        W().SetSourceText(text);
+        const std::u16string fromBox = W().SourceText();
+        W().AdoptSourceText(std::u16string(text));
+        EXPECT_EQ(View(W().SourceText()), View(fromBox)) << View(text).toStdString();
+        std::u16string storage;
+        EXPECT_EQ(View(W().BorrowSourceText(storage)), View(fromBox)) << View(text).toStdString();
+    }
+}
+
+// After an adopted text, every edit of the box reaches the next count.
+TEST_F(WindowTest, EditsAfterAnAdoptedTextAreRead) {
+    W().AdoptSourceText(u"AB\r\nC");
+    QTextCursor cursor(W().Text1->document());
+    cursor.movePosition(QTextCursor::End);
+    W().Text1->setTextCursor(cursor);
+    QTest::keyClicks(W().Text1, "X");
+    std::u16string storage;
+    EXPECT_EQ(View(W().BorrowSourceText(storage)), QStringLiteral("AB\r\nCX"));
+    W().Text1->undo();
+    EXPECT_EQ(BoxText(), QStringLiteral("AB\r\nC"));
+
+    W().AdoptSourceText(u"AB\r\nC");
+    cursor = QTextCursor(W().Text1->document());
+    cursor.setPosition(1);
+    cursor.insertText(QStringLiteral("\n"));
+    EXPECT_EQ(BoxText(), QStringLiteral("A\r\nB\r\nC"));
+    EXPECT_FALSE(W().IsSourceTextEmpty());
+
+    W().AdoptSourceText(u"AB");
+    W().Text1->selectAll();
+    W().Text1->cut();
+    EXPECT_TRUE(BoxText().isEmpty());
+    EXPECT_TRUE(W().IsSourceTextEmpty());
+}
+
 TEST_F(WindowTest, PastedTextStillArrives) {
     W().SetSourceText(u"");
     QApplication::clipboard()->setText(QStringLiteral("000010 01 A PIC X.\r\n000020 01 B."));

@@ -111,6 +111,10 @@ int main(int argc, char** argv) {
         [&] { window.Text1->setPlainText(listing); });
     const double count = BestOf(
         runs, [&] { window.SetSourceText(copybook); }, [&] { window.StartCount(); });
+    // The same count on a text the window took over (a file load, an earlier listing).
+    const double countAdopted = BestOf(
+        runs, [&] { window.AdoptSourceText(std::u16string(copybook)); },
+        [&] { window.StartCount(); });
 
     window.SetSourceText(copybook);
     const double readText = BestOf(
@@ -157,6 +161,8 @@ int main(int argc, char** argv) {
     std::printf("count + redisplay             %9.1f ms\n", count);
     std::printf("bare setPlainText of listing  %9.1f ms   ratio %.2f (bar 1.30)\n", bareListing,
                 count / bareListing);
+    std::printf("count + redisplay, adopted    %9.1f ms   ratio %.2f\n", countAdopted,
+                countAdopted / bareListing);
     std::printf("restyle, unchanged settings   %9.2f ms   (bar 5)\n", restyle);
     std::printf("load file                     %9.1f ms\n", load);
     std::printf("bare setPlainText of the load %9.1f ms   ratio %.2f (bar 1.30)\n", bareLoad,
