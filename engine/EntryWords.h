@@ -1,16 +1,22 @@
 // One pass over an entry for the keywords that the rules look for with a blank before them
 // (" PIC ", " REDEFINES", " COMP ", ...). A search per keyword would read the entry a dozen
-// times; this reads it once and compares only where a blank stands.
+// times; this reads it once and compares only where a blank stands before a capital letter.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zembro {
 
-// words: the keywords without their leading blank, each beginning with a capital letter. Returns,
-// for each, the index of the blank before its first occurrence, or npos.
+// words: the keywords without their leading blank, each beginning with a capital letter (at
+// most 32 of them). Returns, for each, the index of the blank before its first occurrence, or
+// npos.
 template <std::size_t N>
 std::array<std::size_t, N> FindBlankWords(std::u16string_view text,
                                           const std::array<std::u16string_view, N>& words) {
@@ -18,19 +24,51 @@ std::array<std::size_t, N> FindBlankWords(std::u16string_view text,
     found.fill(std::u16string_view::npos);
     std::size_t missing = N;
     const std::size_t n = text.size();
-    for (std::size_t i = 0; i + 1 < n && missing > 0; ++i) {
-        const char16_t next = text[i + 1];
-        // Keywords are upper-case words: only a blank before a capital letter can start one.
-        if (text[i] != u' ' || next < u'A' || next > u'Z') {
-            continue;
-        }
+    const char16_t* const p = text.data();
+    // Keywords are upper-case words: only a blank before a capital letter can start one, and
+    // only the words with that first letter are compared.
+    static_assert(N <= 32);
+    std::array<std::uint32_t, 26> byLetter{};
+    for (std::size_t k = 0; k < N; ++k) {
+        byLetter[static_cast<std::size_t>(words[k][0] - u'A')] |= 1u << k;
+    }
+    const auto tryAt = [&](std::size_t i) {
         const std::u16string_view rest = text.substr(i + 1);
-        for (std::size_t k = 0; k < N; ++k) {
-            if (words[k][0] == next && found[k] == std::u16string_view::npos &&
-                rest.starts_with(words[k])) {
+        std::uint32_t candidates = byLetter[static_cast<std::size_t>(p[i + 1] - u'A')];
+        while (candidates != 0) {
+            const auto k = static_cast<std::size_t>(__builtin_ctz(candidates));
+            candidates &= candidates - 1;
+            if (found[k] == std::u16string_view::npos && rest.starts_with(words[k])) {
                 found[k] = i;
                 --missing;
             }
+        }
+    };
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight positions at a time: a mask of those where a blank stands before a capital.
+    const __m128i blank = _mm_set1_epi16(u' ');
+    const __m128i beforeA = _mm_set1_epi16(u'A' - 1);
+    const __m128i afterZ = _mm_set1_epi16(u'Z' + 1);
+    for (; i + 9 <= n && missing > 0; i += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        // Signed compares: a code unit from 0x8000 up counts as negative and is no capital.
+        const __m128i capital =
+            _mm_and_si128(_mm_cmpgt_epi16(next, beforeA), _mm_cmplt_epi16(next, afterZ));
+        unsigned bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(here, blank), capital)));
+        while (bits != 0 && missing > 0) {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(bits)) / 2;
+            tryAt(i + at);
+            bits &= ~(3u << (2 * at));
+        }
+    }
+#endif
+    for (; i + 1 < n && missing > 0; ++i) {
+        const char16_t next = p[i + 1];
+        if (p[i] == u' ' && next >= u'A' && next <= u'Z') {
+            tryAt(i);
         }
     }
     return found;

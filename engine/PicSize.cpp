@@ -51,9 +51,7 @@ std::int64_t HSize(std::int64_t n) {
     return 0;
 }
 
-// The words PicSize looks for, each with a blank before it; kPic must stay first.
-constexpr std::array<std::u16string_view, 6> kPicWords = {
-    u"PIC ", u"PACKED-DECIMAL ", u"COMP-3 ", u"BINARY ", u"COMP ", u"BIT "};
+// Indexes into kPicSizeWords.
 enum PicWord { kPic, kPacked, kComp3, kBinary, kComp, kBit };
 
 std::u16string_view FindPictureString(std::u16string_view entry, std::size_t pic) {
@@ -161,8 +159,12 @@ std::int64_t RoundHalfEven(double value) {
 }
 
 PicSizeResult PicSizeDetailed(std::u16string_view entry) {
+    return PicSizeDetailed(entry, FindBlankWords(entry, kPicSizeWords));
+}
+
+PicSizeResult PicSizeDetailed(std::u16string_view entry,
+                              const std::array<std::size_t, kPicSizeWords.size()>& words) {
     PicSizeResult result;
-    const auto words = FindBlankWords(entry, kPicWords);
     const auto has = [&](PicWord word) { return words[word] != std::u16string_view::npos; };
     const std::u16string_view picture = FindPictureString(entry, words[kPic]);
     result.picture.assign(picture);

@@ -1,6 +1,8 @@
 // PICTURE size rules and the number reader of the engine.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +30,14 @@ struct PicSizeResult {
 // replaced by " PIC "). Sizes beyond 32 bits are reported through overflow, not wrapped.
 PicSizeResult PicSizeDetailed(std::u16string_view entry);
 std::int32_t PicSize(std::u16string_view entry);
+
+// The words PicSizeDetailed looks for, each with a blank before it.
+inline constexpr std::array<std::u16string_view, 6> kPicSizeWords = {
+    u"PIC ", u"PACKED-DECIMAL ", u"COMP-3 ", u"BINARY ", u"COMP ", u"BIT "};
+// The same, for a caller that has already found those words (FindBlankWords over the entry
+// with kPicSizeWords, or a word list that holds them): a walk reads each entry once.
+PicSizeResult PicSizeDetailed(std::u16string_view entry,
+                              const std::array<std::size_t, kPicSizeWords.size()>& words);
 
 // True when the first two characters of text (fewer when shorter) compare greater than "00"
 // and less than "99" in code-unit order.

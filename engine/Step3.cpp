@@ -41,10 +41,21 @@ constexpr std::u16string_view kTextComputedTotal = u"計算上の合計 ";
 constexpr std::u16string_view kTextWorkFileFailed =
     u"作業ファイルの読み書きに失敗したため、カウント結果は正しくありません。";
 
-// The words that classify an entry, each with a blank before it.
-constexpr std::array<std::u16string_view, 4> kWalkWords = {u"REDEFINES", u"PICTURE ", u"PIC ",
-                                                           u"OCCURS"};
-enum WalkWord { kRedefines, kPicture, kPic, kOccurs };
+// The words that classify an entry, each with a blank before it, and after them the words
+// that size a picture, so one pass over the entry finds them all.
+enum WalkWord { kRedefines, kPicture, kOccurs, kFirstPicSizeWord };
+constexpr auto kWalkWords = [] {
+    std::array<std::u16string_view, kFirstPicSizeWord + kPicSizeWords.size()> words{};
+    words[kRedefines] = u"REDEFINES";
+    words[kPicture] = u"PICTURE ";
+    words[kOccurs] = u"OCCURS";
+    for (std::size_t k = 0; k < kPicSizeWords.size(); ++k) {
+        words[kFirstPicSizeWord + k] = kPicSizeWords[k];
+    }
+    return words;
+}();
+// " PIC " is the first word that sizes a picture.
+constexpr std::size_t kPic = kFirstPicSizeWord;
 
 // Every " PICTURE " becomes " PIC ", scanning on after each replacement.
 void ReplacePictureKeyword(std::u16string& text) {
@@ -227,7 +238,7 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
         }
 
         const auto words = FindBlankWords(entry.text, kWalkWords);
-        const auto has = [&](WalkWord word) { return words[word] != std::u16string_view::npos; };
+        const auto has = [&](std::size_t word) { return words[word] != std::u16string_view::npos; };
         const bool redefines = has(kRedefines);
         if (level > skipLevel || redefines) {
             // The very first entry redefines nothing the walk has counted: only it is ignored.
@@ -244,10 +255,16 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
         skipLevel = kNoSkip;
 
         if (has(kPicture) || has(kPic)) {
+            PicSizeResult picture;
             if (has(kPicture)) {
+                // The replacement moves the words: they are looked for again.
                 ReplacePictureKeyword(entry.text);
+                picture = PicSizeDetailed(entry.text);
+            } else {
+                std::array<std::size_t, kPicSizeWords.size()> picWords;
+                std::copy_n(words.begin() + kFirstPicSizeWord, picWords.size(), picWords.begin());
+                picture = PicSizeDetailed(entry.text, picWords);
             }
-            const PicSizeResult picture = PicSizeDetailed(entry.text);
             const bool hasOccurs = has(kOccurs); // the replacement keeps every " OCCURS"
             std::int64_t count = hasOccurs ? OccursCount(entry.text) : 1;
             const bool negativeOccurs = count < 0;

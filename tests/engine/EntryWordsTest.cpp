@@ -1,0 +1,91 @@
+// The one-pass keyword search against a search per keyword, on entries where the keywords
+// fall at every offset of the eight-character blocks the pass reads, and PicSizeDetailed
+// given the words found by the walk against PicSizeDetailed finding them itself.
+#include "engine/EntryWords.h"
+
+#include "engine/PicSize.h"
+
+#include <array>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zembro {
+namespace {
+
+constexpr std::array<std::u16string_view, 9> kWords = {u"REDEFINES", u"PICTURE ",        u"OCCURS",
+                                                       u"PIC ",      u"PACKED-DECIMAL ", u"COMP-3 ",
+                                                       u"BINARY ",   u"COMP ",           u"BIT "};
+
+std::array<std::size_t, kWords.size()> FindEachWord(std::u16string_view text) {
+    std::array<std::size_t, kWords.size()> found;
+    for (std::size_t k = 0; k < kWords.size(); ++k) {
+        std::u16string needle = u" ";
+        needle += kWords[k];
+        found[k] = text.find(needle);
+    }
+    return found;
+}
+
+// Entries made of keywords, near-keywords and other pieces, at random blanks.
+std::vector<std::u16string> MakeEntries() {
+    const std::vector<std::u16string> pieces = {
+        u"PIC",  u"PIC ",   u"PICTURE", u"COMP", u"COMP-3",         u"COMP-5",
+        u"BIT",  u"BINARY", u"OCCURS",  u"A",    u"REDEFINES",      u"X(3)",
+        u"漢字", u"\uFF21", u"Z",       u"@",    u"PACKED-DECIMAL", u"pic",
+        u"",     u"\u8000B"};
+    std::mt19937 random(2024);
+    std::vector<std::u16string> entries;
+    for (int e = 0; e < 3000; ++e) {
+        std::u16string entry(random() % 12, u' ');
+        const int count = static_cast<int>(random() % 9);
+        for (int i = 0; i < count; ++i) {
+            entry += pieces[random() % pieces.size()];
+            entry.append(random() % 3, u' ');
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+TEST(EntryWords, OnePassFindsWhatASearchPerWordFinds) {
+    for (const std::u16string& entry : MakeEntries()) {
+        ASSERT_EQ(FindBlankWords(entry, kWords), FindEachWord(entry)) << entry.size();
+    }
+    // A keyword at every offset, as the first and as the last word of the entry.
+    for (std::size_t lead = 0; lead < 20; ++lead) {
+        for (std::u16string_view word : kWords) {
+            std::u16string entry(lead, u'x');
+            entry += u' ';
+            entry += word;
+            ASSERT_EQ(FindBlankWords(entry, kWords), FindEachWord(entry)) << lead;
+            entry += u" COMP  PIC ";
+            ASSERT_EQ(FindBlankWords(entry, kWords), FindEachWord(entry)) << lead;
+        }
+    }
+}
+
+TEST(EntryWords, PicSizeGivenTheWordsSizesAsItselfFindingThem) {
+    std::vector<std::u16string> entries = MakeEntries();
+    for (std::u16string_view entry :
+         {u"05 A PIC S9(5) COMP-3 ", u"05 A PIC 9(4) BINARY ", u"05 A PIC 1(9) BIT ",
+          u"05 A PIC N(3) ", u"05 A PIC H(7) ", u"05 A PIC X(2)) ", u"05 A PIC 9(-2) COMP "}) {
+        entries.emplace_back(entry);
+    }
+    for (const std::u16string& entry : entries) {
+        const auto all = FindBlankWords(entry, kWords);
+        std::array<std::size_t, kPicSizeWords.size()> words;
+        std::copy(all.begin() + 3, all.end(), words.begin());
+        const PicSizeResult given = PicSizeDetailed(entry, words);
+        const PicSizeResult found = PicSizeDetailed(entry);
+        ASSERT_EQ(given.size, found.size) << entry.size();
+        ASSERT_EQ(given.picture, found.picture);
+        ASSERT_EQ(given.unpairedParen, found.unpairedParen);
+        ASSERT_EQ(given.overflow, found.overflow);
+        ASSERT_EQ(given.negativeRepeat, found.negativeRepeat);
+    }
+}
+
+} // namespace
+} // namespace zembro
