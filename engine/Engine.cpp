@@ -7,6 +7,7 @@
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace zembro {
@@ -26,25 +27,26 @@ constexpr std::u16string_view kTextLogFailed = u"デバッグログを書き込�
 constexpr std::u16string_view kTextListFailed =
     u"結果リスト（ZembroList.txt）に書き込めませんでした。";
 
-// Digits written by hand: printf would cost more than the rest of a listing line.
+// Digits by std::to_chars: printf would cost more than the rest of a listing line.
 void AppendAtLeastDigits(std::u16string& out, std::int64_t value, std::size_t minimum) {
-    // Filled from the end, then appended at once.
-    char16_t digits[24];
-    std::size_t first = sizeof digits / sizeof digits[0];
+    char digits[24];
     // Works on the magnitude as unsigned, so the most negative value has no overflow.
-    std::uint64_t magnitude =
+    const std::uint64_t magnitude =
         value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    do {
-        digits[--first] = static_cast<char16_t>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (sizeof digits / sizeof digits[0] - first < minimum && first > 1) {
-        digits[--first] = u'0';
-    }
+    const std::size_t count = static_cast<std::size_t>(
+        std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
+    char16_t wide[48];
+    char16_t* dst = wide;
     if (value < 0) {
-        digits[--first] = u'-';
+        *dst++ = u'-';
     }
-    out.append(digits + first, sizeof digits / sizeof digits[0] - first);
+    for (std::size_t zeros = count; zeros < minimum && zeros < 23; ++zeros) {
+        *dst++ = u'0';
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        *dst++ = static_cast<char16_t>(digits[i]);
+    }
+    out.append(wide, static_cast<std::size_t>(dst - wide));
 }
 
 } // namespace

@@ -144,6 +144,10 @@ std::int64_t RoundHalfEven(double value) {
     if (value < -kLimit) {
         return kInt64Min;
     }
+    // Most values are whole numbers already (levels, counts, line numbers).
+    if (const auto whole = static_cast<std::int64_t>(value); static_cast<double>(whole) == value) {
+        return whole;
+    }
     const double floor = std::floor(value);
     const double fraction = value - floor;
     double rounded = floor;

@@ -4,6 +4,7 @@
 #include "platform/Program.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zembro {
 
@@ -85,13 +86,40 @@ std::u16string BuildLoadedSourceText(std::u16string_view path, std::u16string_vi
     return text;
 }
 
+namespace {
+
+// CountLineEndGrowth of the decoded bytes, counted in the bytes. Only the bytes 0x0D and 0x0A
+// decode to CR and LF, each on its own: no pair has a trail byte below 0x40.
+std::size_t CountLineEndGrowthInCp932(std::string_view bytes) {
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    std::size_t growth = 0;
+    for (const char* p = begin; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+        if (p == nullptr) {
+            break;
+        }
+        growth += p + 1 == end || p[1] != '\n' ? 1 : 0; // a lone CR
+    }
+    for (const char* p = begin; p < end; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (p == nullptr) {
+            break;
+        }
+        growth += p == begin || p[-1] != '\r' ? 1 : 0; // a lone LF
+    }
+    return growth;
+}
+
+} // namespace
+
 std::u16string BuildLoadedSourceTextFromCp932(std::u16string_view path, std::string_view bytes,
                                               int optLinePos1) {
     std::u16string text = LoadedHeaderLines(path, optLinePos1);
     const std::size_t headers = text.size();
     platform::AppendDecodedCp932(bytes, text);
     const std::u16string_view contents = std::u16string_view(text).substr(headers);
-    const std::size_t growth = CountLineEndGrowth(contents);
+    const std::size_t growth = CountLineEndGrowthInCp932(bytes);
     if (growth == 0) {
         return text;
     }

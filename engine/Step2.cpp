@@ -6,7 +6,9 @@
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <limits>
 
 namespace zembro {
@@ -58,11 +60,13 @@ void EraseTrailingBlanks(std::u16string& text) {
 // replacement character.
 void TakeArea(std::u16string_view tail, std::string& encoded, std::u16string& area) {
     area.clear();
-    bool ascii = true;
-    for (std::size_t i = 0; i < tail.size() && i < kAreaBytes && ascii; ++i) {
-        ascii = tail[i] < 0x80;
+    // Ored together without stopping early, so the check runs several characters a step.
+    const std::size_t checked = std::min(tail.size(), kAreaBytes);
+    char16_t ored = 0;
+    for (std::size_t i = 0; i < checked; ++i) {
+        ored |= tail[i];
     }
-    if (ascii) {
+    if (ored < 0x80) {
         area.assign(tail.substr(0, kAreaBytes));
     } else {
         encoded.clear();
@@ -217,10 +221,14 @@ void Engine::Step2ExtractLines() {
                     scratch += open;
                     log.WriteLine(scratch);
                 }
-                scratch.assign(u" ");
-                AppendDecimal(scratch, entryStartLine);
-                scratch += u' ';
-                startLines.WriteLine(scratch);
+                // " n " and CR LF, all single bytes, written as bytes.
+                char startLine[24] = {' '};
+                char* end = std::to_chars(startLine + 1, startLine + 20, entryStartLine).ptr;
+                *end++ = ' ';
+                *end++ = '\r';
+                *end++ = '\n';
+                startLines.WriteBytes(
+                    std::string_view(startLine, static_cast<std::size_t>(end - startLine)));
             } else {
                 Increment(levelRejected);
                 state_.ErrorSeen = true;

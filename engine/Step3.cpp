@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <limits>
 #include <utility>
 
@@ -357,18 +358,19 @@ void ItemWalk::WriteListingLine(std::u16string_view lineNumber, bool ignored) {
     const std::size_t kept = Cp932CutLength(raw_, width_);
     lineBytes_.assign(raw_, 0, kept);
     lineBytes_.append(width_ - kept, ' ');
-    scratch_.clear();
-    if (ignored) {
-        scratch_ = u"R";
-    } else {
-        AppendDecimal(scratch_, SaturatingAdd(runningOffset_, 1));
+    // Digits, "-" or "R": single bytes, formatted as bytes.
+    char position[24] = {'R'};
+    std::size_t length = 1;
+    if (!ignored) {
+        length = static_cast<std::size_t>(
+            std::to_chars(position, position + sizeof position, SaturatingAdd(runningOffset_, 1))
+                .ptr -
+            position);
     }
-    if (scratch_.size() < kPositionWidth) {
-        lineBytes_.append(kPositionWidth - scratch_.size(), ' ');
+    if (length < kPositionWidth) {
+        lineBytes_.append(kPositionWidth - length, ' ');
     }
-    for (const char16_t ch : scratch_) {
-        lineBytes_ += static_cast<char>(ch); // digits, "-" and "R" only
-    }
+    lineBytes_.append(position, length);
     WriteRawLine(lineBytes_);
 }
 

@@ -4,7 +4,9 @@
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace zembro {
 namespace {
@@ -24,6 +26,9 @@ const LineEndCase kLineEndCases[] = {
     {"cr_at_end", "A\r", u"A\r\n"},
     {"double_byte", "\x82\xa0\r\n\x82\xa2\n", u"\u3042\r\n\u3044\r\n"},
     {"lead_byte_before_cr", "X\x82\r\nY", u"X\uFFFD\r\nY"},
+    {"lead_byte_before_lf", "X\x82\nY\x82\r", u"X\uFFFD\r\nY\uFFFD\r\n"},
+    {"lf_first", "\nA", u"\r\nA"},
+    {"lf_last_after_cr_lf", "A\r\n\n", u"A\r\n\r\n"},
 };
 
 TEST(SourceTextTest, LoadedTextHasHeadersAndCrLfLineEnds) {
@@ -36,6 +41,24 @@ TEST(SourceTextTest, LoadedTextHasHeadersAndCrLfLineEnds) {
             << c.name;
         EXPECT_EQ(BuildLoadedSourceTextFromCp932(u"A.CBL", c.bytes, 3), headers + c.expected)
             << c.name;
+    }
+}
+
+TEST(SourceTextTest, FileBytesAndDecodedTextGiveTheSameBoxText) {
+    // Line ends, lead bytes and other bytes in random order: the line ends counted in the
+    // bytes must be those of the decoded text, or the text comes out too long or too short.
+    const char pieces[] = {'\r', '\n', 'A', '\x82', '\xa0', '\xff', '\x80', '\x40', '\0'};
+    std::uint32_t seed = 99;
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes;
+        const int length = round % 40;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bytes += pieces[(seed >> 16) % sizeof pieces];
+        }
+        ASSERT_EQ(BuildLoadedSourceTextFromCp932(u"F", bytes, 1),
+                  BuildLoadedSourceText(u"F", platform::DecodeCp932(bytes), 1))
+            << round;
     }
 }
 
