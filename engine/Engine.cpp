@@ -14,15 +14,12 @@ namespace zembro {
 
 namespace {
 
-constexpr std::u16string_view kBannerStep1 =
-    u"----+----1---+----2----+----< Step 1 >-4----+----5----+----6----+----7-- << ";
-constexpr std::u16string_view kBannerStepEnd =
-    u"----------------------------< Step END >-------------------------------- << ";
+using texts::kBannerStep1;
+using texts::kBannerStepEnd;
+using texts::kTextWorkFileFailed;
 constexpr std::u16string_view kDebugOnMark = u"DEBUG * ON";
 
 // Our own texts for failures the count rules leave open.
-constexpr std::u16string_view kTextWorkFileFailed =
-    u"作業ファイルの読み書きに失敗したため、カウント結果は正しくありません。";
 constexpr std::u16string_view kTextLogFailed = u"デバッグログを書き込めませんでした。";
 constexpr std::u16string_view kTextListFailed =
     u"結果リスト（ZembroList.txt）に書き込めませんでした。";

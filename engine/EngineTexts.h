@@ -51,4 +51,21 @@ inline constexpr std::u16string_view kTextGroup = u"   →   集団項目";
 inline constexpr std::u16string_view kTextExpandFailed =
     u"位置計算データの展開中にエラーが発生しました";
 
+// The banners of the debug log's sections; the time of day follows each directly.
+inline constexpr std::u16string_view kBannerStep1 =
+    u"----+----1---+----2----+----< Step 1 >-4----+----5----+----6----+----7-- << ";
+inline constexpr std::u16string_view kBannerStep2 =
+    u"--LINE---LV--DATA-----------< Step 2 >---------------------------------- << ";
+inline constexpr std::u16string_view kBannerStep3 =
+    u"--LINE---LV--DATA-----------< Step 3 >---------------------------------- << ";
+inline constexpr std::u16string_view kBannerStepEnd =
+    u"----------------------------< Step END >-------------------------------- << ";
+
+// The line that closes the entry and start-line files; it reads as one more level-01 entry.
+inline constexpr std::u16string_view kEndMarker = u"01 dummy eof";
+
+// Our own text for a work file that could not be read or written.
+inline constexpr std::u16string_view kTextWorkFileFailed =
+    u"作業ファイルの読み書きに失敗したため、カウント結果は正しくありません。";
+
 } // namespace zembro::texts

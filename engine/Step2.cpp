@@ -15,11 +15,9 @@ namespace zembro {
 
 namespace {
 
-constexpr std::u16string_view kBannerStep2 =
-    u"--LINE---LV--DATA-----------< Step 2 >---------------------------------- << ";
-constexpr std::u16string_view kBannerStepEnd =
-    u"----------------------------< Step END >-------------------------------- << ";
-constexpr std::u16string_view kEndMarker = u"01 dummy eof";
+using texts::kBannerStep2;
+using texts::kBannerStepEnd;
+using texts::kEndMarker;
 
 // Columns 7 to 72 of a fixed-format line: the area Step 2 examines is 66 bytes wide.
 constexpr std::size_t kAreaBytes = 66;

@@ -19,11 +19,10 @@ namespace zembro {
 
 namespace {
 
-constexpr std::u16string_view kBannerStep3 =
-    u"--LINE---LV--DATA-----------< Step 3 >---------------------------------- << ";
-constexpr std::u16string_view kBannerStepEnd =
-    u"----------------------------< Step END >-------------------------------- << ";
-constexpr std::u16string_view kEndMarker = u"01 dummy eof";
+using texts::kBannerStep3;
+using texts::kBannerStepEnd;
+using texts::kEndMarker;
+using texts::kTextWorkFileFailed;
 // Above every two-digit level: no entry is being skipped.
 constexpr std::int32_t kNoSkip = 100;
 constexpr std::size_t kPositionWidth = 10;
@@ -39,8 +38,6 @@ constexpr std::u16string_view kTextSizeOverflow = u"サイズが32ビット整�
 constexpr std::u16string_view kTextTotalOverflow =
     u"バイト数が32ビット整数の範囲を超えたため、合計は正しくありません。";
 constexpr std::u16string_view kTextComputedTotal = u"計算上の合計 ";
-constexpr std::u16string_view kTextWorkFileFailed =
-    u"作業ファイルの読み書きに失敗したため、カウント結果は正しくありません。";
 
 // The words that classify an entry, each with a blank before it, and after them the words
 // that size a picture, so one pass over the entry finds them all.
