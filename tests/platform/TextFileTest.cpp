@@ -1,5 +1,7 @@
 #include "platform/TextFile.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -15,14 +17,10 @@ namespace {
 class TextFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/zembro-textfile-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(temp_.IsMade());
+        folder_ = temp_.Path();
     }
-    void TearDown() override {
-        SetFileFaultInjector({});
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { SetFileFaultInjector({}); }
     std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
 
     void WriteBytes(const std::string& name, const std::string& bytes) const {
@@ -41,6 +39,7 @@ protected:
         return lines;
     }
 
+    zembro::testing::TempFolder temp_{"zembro-textfile"};
     std::string folder_;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/TextFile.h"
 #include "tests/engine/EngineTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,16 +38,10 @@ inline bool HasMessageNaming(const RecordingHost& host, std::u16string_view name
 class FolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zembro-reliability-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(temp_.IsMade());
+        folder_ = temp_.Path();
     }
-    void TearDown() override {
-        platform::SetFileFaultInjector(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
+    void TearDown() override { platform::SetFileFaultInjector(nullptr); }
 
     std::string PathOf(std::string_view name) const { return folder_ + "/" + std::string(name); }
 
@@ -79,6 +74,7 @@ protected:
         return left;
     }
 
+    testing::TempFolder temp_{"zembro-reliability"};
     std::string folder_;
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "settings/AppSettings.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,14 +17,8 @@ namespace zembro::testing {
 class TempFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zembro-settings-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
+        ASSERT_TRUE(temp_.IsMade());
+        folder_ = temp_.Path();
     }
 
     std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
@@ -40,6 +35,7 @@ protected:
     }
     static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
+    TempFolder temp_{"zembro-settings"};
     std::string folder_;
 };
 

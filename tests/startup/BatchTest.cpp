@@ -1,6 +1,7 @@
 // Batch runs of the real window program on a machine without a display: each run counts,
 // appends its line to ZembroList.txt and ends without showing a window.
 #include "platform/Cp932.h"
+#include "tests/support/TempFolder.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,13 +38,8 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
 class BatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zembro-batch-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(home_, ignored);
+        ASSERT_TRUE(temp_.IsMade());
+        home_ = temp_.Path();
     }
 
     // The command that runs one batch count with no display; arguments as the shell gets them.
@@ -78,6 +74,7 @@ protected:
         return names;
     }
 
+    zembro::testing::TempFolder temp_{"zembro-batch"};
     fs::path home_;
 };
 

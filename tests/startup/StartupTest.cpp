@@ -30,17 +30,14 @@ std::string ReadAll(const std::string& path) {
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zembro-startup-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(temp_.IsMade());
+        folder_ = temp_.Path();
         SetDialogs(&dialogs_);
         window_ = std::make_unique<ZembroF1>(folder_);
     }
     void TearDown() override {
         window_.reset();
         SetDialogs(nullptr);
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
     std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
     static void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -50,6 +47,7 @@ protected:
     QString BoxText() { return View(window_->SourceText()); }
 
     FakeDialogs dialogs_;
+    TempFolder temp_{"zembro-startup"};
     std::string folder_;
     std::unique_ptr<ZembroF1> window_;
 };
@@ -195,3 +193,4 @@ TEST_F(StartupTest, HelpItemsOpenTheReadmeAndTheHomePage) {
 } // namespace zembro::testing
 
 #include "StartupTest.moc"
+#include "tests/support/TempFolder.h"

@@ -1,6 +1,7 @@
 // The main window under test: a private program folder, scripted dialogs, the offscreen screen.
 #pragma once
 
+#include "tests/support/TempFolder.h"
 #include "window/DialogSeam.h"
 #include "window/Twips.h"
 #include "window/ZembroF1.h"
@@ -74,10 +75,8 @@ public:
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "zembro-window-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ASSERT_TRUE(temp_.IsMade());
+        folder_ = temp_.Path();
         SetDialogs(&dialogs_);
         window_ = std::make_unique<ZembroF1>(folder_);
         window_->show();
@@ -86,8 +85,6 @@ protected:
     void TearDown() override {
         window_.reset();
         SetDialogs(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     ZembroF1& W() { return *window_; }
@@ -109,6 +106,7 @@ protected:
     }
 
     FakeDialogs dialogs_;
+    TempFolder temp_{"zembro-window"};
     std::string folder_;
     std::unique_ptr<ZembroF1> window_;
 };
