@@ -6,11 +6,13 @@
 #include "window/WindowTexts.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace zembro::testing {
@@ -288,6 +290,39 @@ TEST_F(WindowTest, ApplySearchKeysRelabelsTheButtons) {
     }
     EXPECT_EQ(W().SearchKeyCode, (std::array<std::int16_t, 2>{114, 113}));
     EXPECT_EQ(W().SearchKeyShift, (std::array<std::int16_t, 2>{0, 1}));
+}
+
+// The options menu item: the dialog's choices reach the window's styling and keys after it
+// closes, and a cancel leaves both as they were.
+TEST_F(WindowTest, OptionsDialogOutcomeIsAppliedAfterItCloses) {
+    const auto answerDialog = [](bool confirm) {
+        QTimer::singleShot(0, [confirm] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto* next = dialog->findChild<QComboBox*>(QStringLiteral("CmbFKey(0)"));
+            auto* line1 = dialog->findChild<QCheckBox*>(QStringLiteral("ChkLinePos(1)"));
+            ASSERT_NE(next, nullptr);
+            ASSERT_NE(line1, nullptr);
+            next->setEditText(QStringLiteral("F4"));
+            line1->setChecked(false);
+            dialog
+                ->findChild<QPushButton*>(confirm ? QStringLiteral("BtnOK")
+                                                  : QStringLiteral("BtnEnd"))
+                ->click();
+        });
+    };
+    answerDialog(false);
+    W().MenuOpt->trigger();
+    EXPECT_EQ(W().Settings().FunkKey0, "F3");
+    EXPECT_TRUE(W().PicLine[1]->isVisible());
+
+    answerDialog(true);
+    W().MenuOpt->trigger();
+    EXPECT_EQ(W().Settings().FunkKey0, "F4");
+    EXPECT_EQ(W().BtnSearch[0]->text(), View(kCaptionBtnSearch0).left(1) + "(F4)");
+    EXPECT_EQ(W().SearchKeyCode[0], 115);
+    EXPECT_FALSE(W().Settings().OptLine1);
+    EXPECT_FALSE(W().PicLine[1]->isVisible()) << "the styling ran after the close";
 }
 
 // ---- Source loading ----
