@@ -22,6 +22,29 @@ std::string Upper(std::string_view text) {
     return out;
 }
 
+// The text with every blank-separated word equal to the switch emptied, the blanks kept:
+// how the grammar removes the switch, said as words instead of positions.
+std::string WithoutSwitchWords(std::string_view text, bool& found) {
+    std::string rest;
+    found = false;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t blank = text.find(' ', start);
+        const std::string_view word =
+            text.substr(start, blank == std::string_view::npos ? text.npos : blank - start);
+        if (Upper(word) == zembro::kBatchSwitch) {
+            found = true;
+        } else {
+            rest += word;
+        }
+        if (blank == std::string_view::npos) {
+            return rest;
+        }
+        rest += ' ';
+        start = blank + 1;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -30,34 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CommandLine again = zembro::ParseCommandLine(text);
     ZEMBRO_FUZZ_CHECK(first.kind == again.kind && first.path == again.path);
 
-    const std::string upper = Upper(text);
-    if (upper == "DEBUG") {
+    bool hasSwitch = false;
+    const std::string rest = WithoutSwitchWords(text, hasSwitch);
+    if (Upper(text) == "DEBUG") {
         ZEMBRO_FUZZ_CHECK(first.kind == CommandLine::Kind::Debug && first.path.empty());
     } else if (text.empty()) {
         ZEMBRO_FUZZ_CHECK(first.kind == CommandLine::Kind::Empty && first.path.empty());
-    } else if (upper.find(zembro::kBatchSwitch) != std::string::npos) {
+    } else if (hasSwitch) {
         ZEMBRO_FUZZ_CHECK(first.kind == CommandLine::Kind::Batch);
-        // The path is what is left without the switches: shorter by at least one switch, no
-        // blank at either end, and its bytes appear in the text in their order.
+        // The path is what is left without the switch words: shorter by at least one switch,
+        // no blank at either end.
         ZEMBRO_FUZZ_CHECK(first.path.size() + zembro::kBatchSwitch.size() <= text.size());
         ZEMBRO_FUZZ_CHECK(first.path.empty() ||
                           (first.path.front() != ' ' && first.path.back() != ' '));
-        std::size_t at = 0;
-        for (char ch : first.path) {
-            at = text.find(ch, at);
-            ZEMBRO_FUZZ_CHECK(at != std::string_view::npos);
-            ++at;
-        }
-        // Counting the switch once more from the left gives the same path: removal is
-        // one pass, so a switch built from the pieces around a removed one stays.
-        std::string rest;
-        for (std::size_t i = 0; i < text.size();) {
-            if (upper.compare(i, zembro::kBatchSwitch.size(), zembro::kBatchSwitch) == 0) {
-                i += zembro::kBatchSwitch.size();
-            } else {
-                rest += text[i++];
-            }
-        }
         const std::size_t firstKept = rest.find_first_not_of(' ');
         const std::string trimmed =
             firstKept == std::string::npos

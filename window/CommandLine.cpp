@@ -22,6 +22,17 @@ bool EqualsAsciiNoCase(std::string_view text, std::size_t at, std::string_view w
     return true;
 }
 
+// Here "/" also separates folders, so the switch counts only as a word of its own: at the
+// start of the text or after a blank, and at its end or before a blank. Inside a path such as
+// /home/nomsgdir/a.cbl the letters are part of the path.
+bool IsSwitchAt(std::string_view text, std::size_t at) {
+    if (!EqualsAsciiNoCase(text, at, kBatchSwitch)) {
+        return false;
+    }
+    const std::size_t end = at + kBatchSwitch.size();
+    return (at == 0 || text[at - 1] == ' ') && (end == text.size() || text[end] == ' ');
+}
+
 std::string_view TrimBlanks(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) {
@@ -42,11 +53,12 @@ CommandLine ParseCommandLine(std::string_view text) {
     if (text.empty()) {
         return result;
     }
-    // One pass from the left removes every occurrence of the switch, as a text replace does.
+    // One pass from the left removes every switch word; the blanks around it stay until the
+    // trim.
     std::string rest;
     bool hasSwitch = false;
     for (std::size_t i = 0; i < text.size();) {
-        if (EqualsAsciiNoCase(text, i, kBatchSwitch)) {
+        if (IsSwitchAt(text, i)) {
             hasSwitch = true;
             i += kBatchSwitch.size();
         } else {

@@ -11,7 +11,7 @@ struct CommandLine {
         Empty, // interactive start
         Debug, // "DEBUG" alone, any case: debug mode
         Path,  // a path without the switch: echoed, then loaded when it exists
-        Batch, // "/NOMSG" anywhere, any case: batch count on the rest
+        Batch, // "/NOMSG" as a blank-separated word, any case: batch count on the rest
     };
     Kind kind = Kind::Empty;
     std::string path; // UTF-8; quotation marks are kept

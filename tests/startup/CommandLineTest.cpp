@@ -25,13 +25,22 @@ const GrammarCase kGrammar[] = {
     {"/nomsg /src/A.CBL", Kind::Batch, "/src/A.CBL"},
     {"/src/A.CBL /NOMSG", Kind::Batch, "/src/A.CBL"},
     {"/NOMSG /src/A.CBL /NoMsg", Kind::Batch, "/src/A.CBL"},
-    {"/src/A/NOMSG.CBL", Kind::Batch, "/src/A.CBL"}, // the switch may stand inside the text
     {"\"/src/my file.CBL\" /NOMSG", Kind::Batch, "\"/src/my file.CBL\""},
     {"/NOMSG", Kind::Batch, ""},
     {"/src/A.CBL", Kind::Path, "/src/A.CBL"},
     {" /src/A.CBL ", Kind::Path, " /src/A.CBL "}, // a plain path is taken unchanged
     {"/src/桁.CBL /nomsg", Kind::Batch, "/src/桁.CBL"},
-    {"/NO/NOMSGMSG", Kind::Batch, "/NOMSG"}, // one pass, as a text replace does
+    {"/nomsg/nomsg /nomsg", Kind::Batch, "/nomsg/nomsg"}, // only the word is the switch
+    {"/NOMSG  /src/A.CBL  /NOMSG", Kind::Batch, "/src/A.CBL"},
+    {"/src/A.CBL /NOMSGX", Kind::Path, "/src/A.CBL /NOMSGX"},
+    // "/" separates folders here, so "/NOMSG" inside a path belongs to the path.
+    {"/tmp/nm/nomsgdir/a.cbl", Kind::Path, "/tmp/nm/nomsgdir/a.cbl"},
+    {"/a/NOMSG/b.cbl", Kind::Path, "/a/NOMSG/b.cbl"},
+    {"/src/A.CBL/NOMSG", Kind::Path, "/src/A.CBL/NOMSG"},
+    {"/src/A/NOMSG.CBL", Kind::Path, "/src/A/NOMSG.CBL"},
+    {"/NO/NOMSGMSG", Kind::Path, "/NO/NOMSGMSG"},
+    {"/a/NOMSG/b.cbl /NOMSG", Kind::Batch, "/a/NOMSG/b.cbl"},
+    {"/nomsg /tmp/nomsgdir/a.cbl", Kind::Batch, "/tmp/nomsgdir/a.cbl"},
 };
 
 TEST(CommandLine, GrammarTable) {

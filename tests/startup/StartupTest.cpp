@@ -92,6 +92,24 @@ TEST_F(StartupTest, APathIsEchoedThenLoadedWithoutACount) {
     EXPECT_FALSE(window_->HasClosed());
 }
 
+TEST_F(StartupTest, APathThroughFoldersNamedLikeTheSwitchOpensTheWindowWithTheFile) {
+    // Folders "nomsgdir" and "NOMSG": the switch letters inside a path are part of the path.
+    fs::create_directories(PathOf("nomsgdir/NOMSG"));
+    const std::string path = PathOf("nomsgdir/NOMSG/a.cbl");
+    WriteBytes(path, "000010 01  REC.\r\n000020     03 F PIC X(4).\r\n");
+    ASSERT_TRUE(window_->StartUp(path));
+    EXPECT_FALSE(window_->HasClosed());
+    ASSERT_EQ(dialogs_.messages.size(), 1u) << "a plain start echoes the path";
+    EXPECT_EQ(dialogs_.messages[0].text, QString::fromStdString(path));
+    const QStringList lines = BoxText().split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("******* ") + QString::fromStdString(path) +
+                            QStringLiteral(" *******"));
+    EXPECT_EQ(lines[2], QStringLiteral("000010 01  REC."));
+    EXPECT_TRUE(window_->Label1->text().isEmpty()) << "no count ran";
+    EXPECT_FALSE(fs::exists(PathOf("ZembroList.txt")));
+}
+
 TEST_F(StartupTest, AQuotedPathNamesNoFileAndLoadsNothing) {
     std::string quoted(1, '"');
     quoted += PathOf("A.CBL");
