@@ -6,6 +6,7 @@
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 #include "platform/TextFile.h"
+#include "settings/EngineSettings.h"
 #include "settings/SettingsIO.h"
 #include "settings/clsIniFile.h"
 
@@ -83,7 +84,7 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         LayoutRecorder recorder;
         const bool layout = options.mode == OutputMode::Layout;
         const CountResult result = CountSourceText(
-            std::move(text), settings, options.mode == OutputMode::Log,
+            std::move(text), EngineOptionsFromSettings(settings), options.mode == OutputMode::Log,
             layout ? &recorder : nullptr, std::cerr, options.mode == OutputMode::Listing);
         if (options.mode == OutputMode::Log && result.hasLog) {
             std::cout << FormatLogText(result.logBytes);

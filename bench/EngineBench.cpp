@@ -30,12 +30,12 @@ void RunEngine(benchmark::State& state, bool withLayout) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    AppSettings settings;
+    EngineOptions options;
     std::ostringstream messages;
     platform::SystemClock clock;
     for (auto _ : state) {
         count::CountHost host(BenchText(), messages);
-        Engine engine(host, settings, folder, clock);
+        Engine engine(host, options, folder, clock);
         LayoutRecorder recorder;
         if (withLayout) {
             engine.SetLayoutObserver(&recorder);

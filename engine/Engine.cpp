@@ -116,9 +116,9 @@ std::u16string DescribeFileFailure(std::u16string_view what, const platform::Fil
     return text;
 }
 
-Engine::Engine(EngineHost& host, const AppSettings& settings, std::string folder,
+Engine::Engine(EngineHost& host, const EngineOptions& options, std::string folder,
                platform::Clock& clock)
-    : host_(host), settings_(settings), folder_(std::move(folder)), clock_(clock),
+    : host_(host), options_(options), folder_(std::move(folder)), clock_(clock),
       impl_(std::make_unique<Impl>()) {}
 
 Engine::~Engine() = default;

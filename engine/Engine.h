@@ -5,14 +5,14 @@
 // zembro-count a private temporary folder, tests a folder of their own.
 #pragma once
 
+#include "engine/EngineHost.h"
+#include "engine/EngineOptions.h"
+#include "engine/RunState.h"
+#include "platform/Clock.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "engine/EngineHost.h"
-#include "engine/RunState.h"
-#include "platform/Clock.h"
-#include "settings/AppSettings.h"
 
 namespace zembro {
 
@@ -21,13 +21,16 @@ class LayoutObserver;
 class Engine {
 public:
     // folder: where the work files, Zembro.log and ZembroList.txt live (UTF-8 path).
-    Engine(EngineHost& host, const AppSettings& settings, std::string folder,
+    Engine(EngineHost& host, const EngineOptions& options, std::string folder,
            platform::Clock& clock);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
     RunState& State() { return state_; }
+    // The settings the next run reads; the Start command's caller refreshes them.
+    EngineOptions& Options() { return options_; }
+    const EngineOptions& Options() const { return options_; }
     const std::string& Folder() const { return folder_; }
     // The path of one of the program's own files in the engine's folder.
     std::string FilePath(std::string_view name) const;
@@ -54,7 +57,7 @@ private:
     struct Impl;
 
     EngineHost& host_;
-    const AppSettings& settings_;
+    EngineOptions options_;
     std::string folder_;
     platform::Clock& clock_;
     RunState state_;

@@ -91,12 +91,12 @@ void Engine::Step2ExtractLines() {
         const bool logOn = state_.LogOn;
         platform::TextFileWriter& log = state_.LogFile;
 
-        if (!settings_.OptCOMEPos) {
+        if (!options_.OptCOMEPos) {
             state_.DataStartColumn = 7;
             state_.DataEndColumn = 73;
         } else {
-            state_.DataStartColumn = settings_.OptLinePos1;
-            state_.DataEndColumn = settings_.OptLine2 ? settings_.OptLinePos2 : 999;
+            state_.DataStartColumn = options_.OptLinePos1;
+            state_.DataEndColumn = options_.OptLine2 ? options_.OptLinePos2 : 999;
         }
 
         platform::TextFileWriter rejected;

@@ -418,7 +418,7 @@ void Engine::Step3AnalyzeItems() {
         } else {
             state_.TotalBytes = static_cast<std::int32_t>(total);
         }
-        if (settings_.OptColCalc) {
+        if (options_.OptColCalc) {
             walk.CopyRemainingSource();
         }
         if (const platform::FileError& error = entries.Error()) {
@@ -434,7 +434,7 @@ void Engine::Step3AnalyzeItems() {
             failure = error;
         }
         // A listing that is incomplete must not replace the source box.
-        if (!failure && settings_.OptColCalc) {
+        if (!failure && options_.OptColCalc) {
             ExpandPositions();
         }
     }

@@ -89,13 +89,13 @@ std::string LastLine(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::ByteReader reader(data, size);
     const unsigned char switches = reader.TakeByte();
-    AppSettings settings;
-    settings.OptColCalc = (switches & 1) == 0;
-    settings.OptCOMEPos = (switches & 2) == 0;
-    settings.OptLine2 = (switches & 4) == 0;
+    EngineOptions options;
+    options.OptColCalc = (switches & 1) == 0;
+    options.OptCOMEPos = (switches & 2) == 0;
+    options.OptLine2 = (switches & 4) == 0;
     // Columns from -2 up, so the start column below 1 of a hand-edited file is reached too.
-    settings.OptLinePos1 = static_cast<std::int16_t>(reader.TakeByte() % 80 - 2);
-    settings.OptLinePos2 = static_cast<std::int16_t>(reader.TakeByte() * 4);
+    options.OptLinePos1 = static_cast<std::int16_t>(reader.TakeByte() % 80 - 2);
+    options.OptLinePos2 = static_cast<std::int16_t>(reader.TakeByte() * 4);
 
     const std::string& folder = fuzz::PrivateFolder();
     const std::string listPath = folder + "/ZembroList.txt";
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.batch = (switches & 16) != 0;
     const std::u16string source = host.text;
     FixedClock clock;
-    Engine engine(host, settings, folder, clock);
+    Engine engine(host, options, folder, clock);
     engine.State().DebugMode = (switches & 8) != 0;
     engine.StartCount();
 
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZEMBRO_FUZZ_CHECK(WorkFilesIn(folder).empty());
     ZEMBRO_FUZZ_CHECK(!host.ended);
 
-    if (!settings.OptColCalc) {
+    if (!options.OptColCalc) {
         ZEMBRO_FUZZ_CHECK(host.text == source);
     } else if (source.find(u'\0') == std::u16string::npos && !engine.State().ErrorSeen) {
         // One listing line per source line, in the same order.

@@ -3,6 +3,7 @@
 #include "platform/FileLock.h"
 #include "platform/Program.h"
 #include "platform/TextFile.h"
+#include "settings/EngineSettings.h"
 #include "settings/SettingsIO.h"
 #include "window/CommandLine.h"
 #include "window/DialogSeam.h"
@@ -87,6 +88,8 @@ void ZembroF1::StartCount() {
     // Copies of the program counting in one folder share the work files: take turns.
     const platform::FileLock lock(platform::AddTrailingBackslash(programFolder_) +
                                   platform::kWorkLockName);
+    // The options dialog may have changed the settings since the last count.
+    engine_->Options() = EngineOptionsFromSettings(settings_);
     engine_->StartCount();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/SourceText.h"
 #include "platform/Program.h"
 #include "platform/TextFile.h"
+#include "settings/EngineSettings.h"
 #include "settings/ZembroFo.h"
 #include "window/Colours.h"
 #include "window/DialogSeam.h"
@@ -111,7 +112,8 @@ void SetGeometryPx(QWidget* widget, int left, int top, int width, int height) {
 ZembroF1::ZembroF1(std::string programFolder, QWidget* parent)
     : QWidget(parent), programFolder_(std::move(programFolder)) {
     settings_.OptPath = programFolder_;
-    engine_ = std::make_unique<Engine>(*this, settings_, programFolder_, clock_);
+    engine_ = std::make_unique<Engine>(*this, EngineOptionsFromSettings(settings_), programFolder_,
+                                       clock_);
     setObjectName(QStringLiteral("ZembroF1"));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     setFont(MakeFont(kFontGothic, 9));

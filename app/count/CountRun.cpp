@@ -82,7 +82,7 @@ MessageAnswer CountHost::ShowMessage(std::u16string_view text, MessageIcon,
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 
-CountResult CountSourceText(std::u16string text, const AppSettings& settings, bool debugMode,
+CountResult CountSourceText(std::u16string text, const EngineOptions& options, bool debugMode,
                             LayoutObserver* observer, std::ostream& messages, bool keepListing) {
     CountResult result;
     PrivateFolder folder;
@@ -96,7 +96,7 @@ CountResult CountSourceText(std::u16string text, const AppSettings& settings, bo
     CountHost host(std::move(text), messages);
     host.SetListingShown(keepListing);
     platform::SystemClock clock;
-    Engine engine(host, settings, folder.Path(), clock);
+    Engine engine(host, options, folder.Path(), clock);
     engine.State().DebugMode = debugMode;
     engine.SetLayoutObserver(observer);
     engine.StartCount();

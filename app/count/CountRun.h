@@ -2,8 +2,8 @@
 #pragma once
 
 #include "engine/EngineHost.h"
+#include "engine/EngineOptions.h"
 #include "engine/Layout.h"
-#include "settings/AppSettings.h"
 
 #include <cstdint>
 #include <ostream>
@@ -62,7 +62,7 @@ struct CountResult {
 // Runs the Start command on text in a private temporary folder under $TMPDIR (or /tmp),
 // removed afterwards. debugMode makes the run write its log. observer may be null. Without
 // keepListing, CountResult::text is the text before the count (the listing is not built).
-CountResult CountSourceText(std::u16string text, const AppSettings& settings, bool debugMode,
+CountResult CountSourceText(std::u16string text, const EngineOptions& options, bool debugMode,
                             LayoutObserver* observer, std::ostream& messages,
                             bool keepListing = true);
 

@@ -119,7 +119,7 @@ TEST_F(RunEdges, WorkFilesAreAllDeletedWhateverTheSettings) {
     lines.push_back("000050/    REJECTED BY ITS INDICATOR");
     for (const bool colCalc : {true, false}) {
         for (const bool debug : {true, false}) {
-            settings.OptColCalc = colCalc;
+            engine->Options().OptColCalc = colCalc;
             engine->State().DebugMode = debug;
             host.sourceText = BoxText(lines);
             engine->StartCount();
@@ -134,7 +134,7 @@ TEST_F(RunEdges, WorkFilesAreAllDeletedWhateverTheSettings) {
 }
 
 TEST_F(RunEdges, OptColCalcOffLeavesTheBoxAsItWas) {
-    settings.OptColCalc = false;
+    engine->Options().OptColCalc = false;
     host.sourceText = BoxText(kWelcome);
     engine->StartCount();
     EXPECT_EQ(host.sourceText, BoxText(kWelcome));
@@ -158,7 +158,7 @@ TEST_F(RunEdges, ElapsedSecondsComeFromTheClock) {
         int calls = 0;
         double SecondsSinceMidnight() override { return 100.0 + 1.25 * calls++; }
     } ticking;
-    Engine timed(host, settings, folder.string(), ticking);
+    Engine timed(host, options, folder.string(), ticking);
     timed.State().DebugMode = true;
     host.sourceText = BoxText(kWelcome);
     timed.StartCount();
@@ -203,7 +203,7 @@ TEST_F(BatchRuns, AListFileThatCannotBeWrittenIsReportedAndTheWindowStillCloses)
 using UnexpectedErrors = EngineFixture;
 
 TEST_F(UnexpectedErrors, StartColumnBelowOneEndsTheProgram) {
-    settings.OptLinePos1 = 0;
+    engine->Options().OptLinePos1 = 0;
     engine->State().DebugMode = true;
     host.sourceText = BoxText(kWelcome);
     engine->StartCount();
@@ -473,10 +473,10 @@ TEST_F(Step2Files, ColumnSettingsChooseTheExaminedArea) {
         {true, false, 8, 80, 8, 999},
     };
     for (const Case& c : cases) {
-        settings.OptCOMEPos = c.comePos;
-        settings.OptLine2 = c.line2;
-        settings.OptLinePos1 = c.pos1;
-        settings.OptLinePos2 = c.pos2;
+        engine->Options().OptCOMEPos = c.comePos;
+        engine->Options().OptLine2 = c.line2;
+        engine->Options().OptLinePos1 = c.pos1;
+        engine->Options().OptLinePos2 = c.pos2;
         host.sourceText = BoxText(kWelcome);
         engine->Step1CaptureInput();
         engine->Step2ExtractLines();
@@ -486,7 +486,7 @@ TEST_F(Step2Files, ColumnSettingsChooseTheExaminedArea) {
 }
 
 TEST_F(Step2Files, StartColumnEightLooksAtColumnEightOnly) {
-    settings.OptLinePos1 = 8;
+    engine->Options().OptLinePos1 = 8;
     host.sourceText = BoxText({
         "000010X 01  REC.",               // column 7 is not examined
         "000020  *   05  GONE PIC X(9).", // column 8 holds "*": a comment

@@ -6,7 +6,6 @@
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/TextFile.h"
-#include "settings/AppSettings.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -101,7 +100,7 @@ protected:
                  ("zembro-engine-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        engine = std::make_unique<Engine>(host, settings, folder.string(), clock);
+        engine = std::make_unique<Engine>(host, options, folder.string(), clock);
     }
     void TearDown() override {
         platform::SetFileFaultInjector(nullptr);
@@ -130,7 +129,7 @@ protected:
     }
 
     RecordingHost host;
-    AppSettings settings;
+    EngineOptions options;
     FixedClock clock;
     std::filesystem::path folder;
     std::unique_ptr<Engine> engine;

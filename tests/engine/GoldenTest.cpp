@@ -88,11 +88,11 @@ TEST_P(GoldenRun, ListingLogAndTotal) {
     const auto number = [&](const char* key, int fallback) {
         return expect.count(key) ? std::stoi(expect[key]) : fallback;
     };
-    settings.OptColCalc = flag("OptColCalc", true);
-    settings.OptCOMEPos = flag("OptCOMEPos", true);
-    settings.OptLine2 = flag("OptLine2", true);
-    settings.OptLinePos1 = static_cast<std::int16_t>(number("OptLinePos1", 7));
-    settings.OptLinePos2 = static_cast<std::int16_t>(number("OptLinePos2", 73));
+    engine->Options().OptColCalc = flag("OptColCalc", true);
+    engine->Options().OptCOMEPos = flag("OptCOMEPos", true);
+    engine->Options().OptLine2 = flag("OptLine2", true);
+    engine->Options().OptLinePos1 = static_cast<std::int16_t>(number("OptLinePos1", 7));
+    engine->Options().OptLinePos2 = static_cast<std::int16_t>(number("OptLinePos2", 73));
     engine->State().DebugMode = flag("debug", true);
 
     const std::string input =

@@ -45,9 +45,9 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
     host.sourceText = text;
     host.batchMode = fault.batch;
     host.batchPath = u"/src/A.CBL";
-    AppSettings settings;
+    EngineOptions options;
     FixedClock clock;
-    Engine engine(host, settings, folder_, clock);
+    Engine engine(host, options, folder_, clock);
     engine.State().DebugMode = fault.debugMode;
 
     // The listing of a run without the fault, to compare with.
@@ -167,9 +167,9 @@ TEST_P(FullDisk, IsNamedReportedAndTheNextRunWorks) {
     host.sourceText = std::u16string(kWelcomeSource);
     host.batchMode = fault.batch;
     host.batchPath = u"/src/A.CBL";
-    AppSettings settings;
+    EngineOptions options;
     FixedClock clock;
-    Engine engine(host, settings, folder_, clock);
+    Engine engine(host, options, folder_, clock);
     engine.State().DebugMode = fault.debugMode;
     std::filesystem::create_symlink("/dev/full", PathOf(fault.file));
 

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "platform/Cp932.h"
 #include "reliability/ReliabilitySupport.h"
+#include "settings/EngineSettings.h"
 #include "settings/SettingsIO.h"
 #include "settings/clsIniFile.h"
 
@@ -44,7 +45,7 @@ protected:
         RecordingHost host;
         host.sourceText = source;
         FixedClock clock;
-        Engine engine(host, settings, folder_, clock);
+        Engine engine(host, EngineOptionsFromSettings(settings), folder_, clock);
         engine.StartCount();
         CountOutcome outcome{engine.State().TotalBytes,
                              engine.State().ErrorSeen,

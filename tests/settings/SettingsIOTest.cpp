@@ -3,6 +3,7 @@
 #include "IniTestSupport.h"
 #include "platform/Cp932.h"
 #include "platform/TextFile.h"
+#include "settings/EngineSettings.h"
 
 #include <cerrno>
 #include <functional>
@@ -430,6 +431,30 @@ TEST(ValueTextTest, NumbersReadWithSignFractionAndBlanks) {
     for (const Case& c : cases) {
         EXPECT_EQ(ReadInt16Text(c.text), c.expected) << '"' << c.text << '"';
     }
+}
+
+// Each setting the count reads reaches the engine's options, and only from its own key.
+TEST(EngineOptionsFromSettings, TakesEachCountSettingFromItsOwnField) {
+    const EngineOptions defaults = EngineOptionsFromSettings(AppSettings{});
+    EXPECT_TRUE(defaults.OptCOMEPos);
+    EXPECT_EQ(defaults.OptLinePos1, 7);
+    EXPECT_TRUE(defaults.OptLine2);
+    EXPECT_EQ(defaults.OptLinePos2, 73);
+    EXPECT_TRUE(defaults.OptColCalc);
+
+    AppSettings settings;
+    settings.OptCOMEPos = false;
+    settings.OptLinePos1 = 11;
+    settings.OptLine2 = false;
+    settings.OptLinePos2 = 61;
+    settings.OptColCalc = false;
+    settings.OptLine1 = false; // plays no part in the count
+    const EngineOptions options = EngineOptionsFromSettings(settings);
+    EXPECT_FALSE(options.OptCOMEPos);
+    EXPECT_EQ(options.OptLinePos1, 11);
+    EXPECT_FALSE(options.OptLine2);
+    EXPECT_EQ(options.OptLinePos2, 61);
+    EXPECT_FALSE(options.OptColCalc);
 }
 
 } // namespace
