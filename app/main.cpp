@@ -1,7 +1,7 @@
 // zembro: the window program.
+#include "cli/CommandLine.h"
 #include "platform/Program.h"
-#include "window/CommandLine.h"
-#include "window/Fonts.h"
+#include "ui/Fonts.h"
 #include "window/ZembroF1.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // zembro-count: the count without a window, for scripts, editors and build checks.
-#include "app/count/CountCommandLine.h"
-#include "app/count/CountRun.h"
+#include "cli/CountCommandLine.h"
+#include "cli/CountRun.h"
 #include "engine/LayoutExport.h"
 #include "engine/SourceText.h"
 #include "platform/Cp932.h"

@@ -1,6 +1,6 @@
 // The count of a large copybook through the engine, without process start-up.
-#include "app/count/CountRun.h"
 #include "bench/CopybookGenerator.h"
+#include "cli/CountRun.h"
 #include "engine/Engine.h"
 #include "engine/LayoutExport.h"
 #include "engine/PicSize.h"

@@ -2,14 +2,12 @@
 // zembro-count (with no window), and tests implement it with a recording fake.
 #pragma once
 
+#include "platform/MessageBox.h"
+
 #include <string>
 #include <string_view>
 
 namespace zembro {
-
-enum class MessageIcon { None, Information, Warning, Question, Critical };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
 
 class EngineHost {
 public:

@@ -10,9 +10,9 @@ namespace zembro {
 enum class LayoutKind { Group, Elementary, Ignored };
 
 struct LayoutEntry {
-    std::int32_t line = 0;     // line of the counted text on which the entry starts (1-based)
-    std::int32_t level = 0;    // the entry's level number
-    std::u16string name;       // the word after the level number; empty when there is none
+    std::int32_t line = 0;  // line of the counted text on which the entry starts (1-based)
+    std::int32_t level = 0; // the entry's level number
+    std::u16string name;    // the word after the level number; empty when there is none
     LayoutKind kind = LayoutKind::Group;
     std::int64_t position = 0; // RunningOffset + 1 when met; meaningless for ignored entries
     std::int64_t occurs = 1;   // the entry's OCCURS count, 1 without OCCURS

@@ -1,9 +1,9 @@
 // The engine's one shared record; lives as long as the program.
 #pragma once
 
-#include <cstdint>
-
 #include "platform/TextFile.h"
+
+#include <cstdint>
 
 namespace zembro {
 

@@ -1,6 +1,6 @@
 // The window program's command-line grammar: the kind and the path follow from the text.
+#include "cli/CommandLine.h"
 #include "fuzz/FuzzSupport.h"
-#include "window/CommandLine.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -28,7 +28,7 @@ if ! command -v clang++ >/dev/null; then
 fi
 if [ "${NO_BUILD:-0}" != 1 ]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-        -DZEMBRO_BUILD_FUZZERS=ON -DZEMBRO_BUILD_GUI=OFF >/dev/null
+        -DZEMBRO_BUILD_FUZZERS=ON -DZEMBRO_BUILD_GUI=OFF -DBUILD_TESTING=OFF >/dev/null
     cmake --build "$build" --target "${targets[@]/#/fuzz_}" --parallel "$(nproc)" >/dev/null
 fi
 

@@ -1,6 +1,8 @@
 // Facts of the running program and the path helpers every part uses.
 #pragma once
 
+#include "platform/Version.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,15 +18,13 @@ inline constexpr std::u16string_view RulerText =
     u"----+-*--1----+----2----+----3----+----4----+----5----+----6----+----7--******";
 
 struct VersionInfo {
-    int major = ZEMBRO_VERSION_MAJOR;
-    int minor = ZEMBRO_VERSION_MINOR;
-    int revision = ZEMBRO_VERSION_REVISION;
+    int major = kVersionMajor;
+    int minor = kVersionMinor;
+    int revision = kVersionRevision;
 };
 inline constexpr VersionInfo kVersion{};
 // UTF-8 texts of the version information.
 inline constexpr std::string_view kDescription = "COBOLｿｰｽの「PIC」句の Byte数を計算します";
-inline constexpr std::string_view kLegalNotice = ZEMBRO_LEGAL_NOTICE;
-inline constexpr std::string_view kHomePage = ZEMBRO_HOMEPAGE;
 
 // The folder of the executable, or the folder that ZEMBRO_HOME names when it is set.
 // argv0 is used only when /proc/self/exe cannot be read.

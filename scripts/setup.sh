@@ -4,7 +4,7 @@ set -euo pipefail
 
 ZEMBRO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ZEMBRO_PACKAGES=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config clang-format
     qt6-base-dev qt6-qpa-plugins libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-ipafont-gothic fonts-ipafont-mincho
@@ -33,12 +33,8 @@ zembro_install_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Options given to an earlier configure of build/ (ZEMBRO_WERROR from .ci/run) stay in its cache.
 zembro_build() {
-    local werror=OFF
-    if [ "${CI:-}" = "true" ]; then
-        werror=ON
-    fi
-    cmake -S "$ZEMBRO_ROOT" -B "$ZEMBRO_ROOT/build" -DCMAKE_BUILD_TYPE=Release \
-        -DZEMBRO_WERROR="$werror" >/dev/null
+    cmake -S "$ZEMBRO_ROOT" -B "$ZEMBRO_ROOT/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$ZEMBRO_ROOT/build" --parallel "$(nproc)"
 }

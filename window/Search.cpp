@@ -14,10 +14,6 @@ bool IsBlankOnly(const QString& entry) {
     return true;
 }
 
-QString FromView(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 void UpdateSearchHistory(QStringList& history, const QString& text) {
@@ -63,23 +59,6 @@ qsizetype FindPreviousOccurrence(const QString& text, const QString& needle, qsi
         return -1;
     }
     return text.lastIndexOf(needle, lastStart, Qt::CaseInsensitive);
-}
-
-const SearchKeyName& LookUpSearchKeyName(const QString& name) {
-    for (const auto& row : kSearchKeyNames) {
-        if (name.compare(FromView(row.name), Qt::CaseInsensitive) == 0) {
-            return row;
-        }
-    }
-    return kSearchKeyFallback;
-}
-
-QString RelabelSearchCaption(const QString& caption, const SearchKeyName& row) {
-    return caption.left(1) + FromView(row.captionSuffix);
-}
-
-QString RelabelSearchToolTip(const QString& toolTip, const SearchKeyName& row) {
-    return toolTip.left(3) + FromView(row.toolTipSuffix);
 }
 
 SearchAction SearchActionForKey(SearchKey released, const std::array<SearchKey, 2>& bindings,

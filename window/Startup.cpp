@@ -1,12 +1,12 @@
 // Start-up with the command line, batch mode, shutdown, first activation and the Help menu.
+#include "cli/CommandLine.h"
 #include "platform/Cp932.h"
 #include "platform/FileLock.h"
 #include "platform/Program.h"
 #include "platform/TextFile.h"
 #include "settings/EngineSettings.h"
 #include "settings/SettingsIO.h"
-#include "window/CommandLine.h"
-#include "window/DialogSeam.h"
+#include "ui/DialogSeam.h"
 #include "window/ZembroF1.h"
 
 #include <QAction>

@@ -1,16 +1,18 @@
 #include "window/ZembroF1.h"
 
 #include "engine/SourceText.h"
+#include "options/ZembroFo.h"
 #include "platform/Program.h"
 #include "platform/TextFile.h"
 #include "settings/EngineSettings.h"
-#include "settings/ZembroFo.h"
-#include "window/Colours.h"
-#include "window/DialogSeam.h"
-#include "window/Keys.h"
-#include "window/Layout.h"
+#include "ui/Colours.h"
+#include "ui/DialogSeam.h"
+#include "ui/Fonts.h"
+#include "ui/Keys.h"
+#include "ui/QtText.h"
+#include "ui/Twips.h"
 #include "window/Search.h"
-#include "window/Twips.h"
+#include "window/WindowGeometry.h"
 #include "window/WindowTexts.h"
 
 #include <QAction>
@@ -38,15 +40,6 @@
 namespace zembro {
 
 namespace {
-
-QString FromView(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::u16string ToU16(const QString& text) {
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                          static_cast<std::size_t>(text.size()));
-}
 
 QFont MakeFont(std::u16string_view family, double points, bool bold = false) {
     QFont font(FromView(family));

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "tests/support/TempFolder.h"
-#include "window/DialogSeam.h"
-#include "window/Twips.h"
+#include "ui/DialogSeam.h"
+#include "ui/Twips.h"
 #include "window/ZembroF1.h"
 
 #include <QApplication>

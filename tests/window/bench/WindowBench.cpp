@@ -1,7 +1,7 @@
 // window_bench: what the window's big operations cost against a bare setPlainText of the same
 // text into the same widget. Run by hand (offscreen): ./window_bench [lines]
-#include "window/DialogSeam.h"
-#include "window/Fonts.h"
+#include "ui/DialogSeam.h"
+#include "ui/Fonts.h"
 #include "window/ZembroF1.h"
 
 #include <QApplication>

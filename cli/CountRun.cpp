@@ -1,4 +1,4 @@
-#include "app/count/CountRun.h"
+#include "cli/CountRun.h"
 
 #include "engine/Engine.h"
 #include "platform/Clock.h"

@@ -1,12 +1,12 @@
-#include "settings/ZembroFo.h"
+#include "options/ZembroFo.h"
 
-#include "settings/OptionTexts.h"
-#include "settings/Pickers.h"
+#include "options/OptionTexts.h"
 #include "settings/SettingsIO.h"
-#include "window/Colours.h"
-#include "window/DialogSeam.h"
-#include "window/Search.h"
-#include "window/Twips.h"
+#include "ui/Colours.h"
+#include "ui/DialogSeam.h"
+#include "ui/Pickers.h"
+#include "ui/SearchKeys.h"
+#include "ui/Twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // one shows Qt dialogs; tests install a scripted one that answers and records what was asked.
 #pragma once
 
-#include "engine/EngineHost.h"
+#include "platform/MessageBox.h"
 
 #include <QColor>
 #include <QFont>

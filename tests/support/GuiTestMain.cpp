@@ -1,5 +1,5 @@
 // The GUI tests run in one QApplication on the offscreen platform, with the font names mapped.
-#include "window/Fonts.h"
+#include "ui/Fonts.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

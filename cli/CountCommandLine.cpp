@@ -1,4 +1,4 @@
-#include "app/count/CountCommandLine.h"
+#include "cli/CountCommandLine.h"
 
 #include <optional>
 

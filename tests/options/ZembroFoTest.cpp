@@ -1,9 +1,9 @@
-#include "settings/ZembroFo.h"
+#include "options/ZembroFo.h"
 
-#include "IniTestSupport.h"
-#include "settings/OptionTexts.h"
-#include "window/Colours.h"
-#include "window/DialogSeam.h"
+#include "options/OptionTexts.h"
+#include "tests/settings/IniTestSupport.h"
+#include "ui/Colours.h"
+#include "ui/DialogSeam.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "window/Layout.h"
+#include "window/WindowGeometry.h"
 
 #include "platform/Program.h"
 

@@ -1,7 +1,7 @@
 // Qt key events as the search bindings see them: Windows virtual-key codes and shift mask.
 #pragma once
 
-#include "window/Search.h"
+#include "ui/SearchKeys.h"
 
 #include <Qt>
 

@@ -1,4 +1,4 @@
-#include "window/Colours.h"
+#include "ui/Colours.h"
 
 #include <QGuiApplication>
 #include <QPalette>

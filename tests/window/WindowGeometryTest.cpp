@@ -1,10 +1,10 @@
-#include "window/Layout.h"
+#include "window/WindowGeometry.h"
 
 #include "platform/Program.h"
-#include "window/Colours.h"
-#include "window/FileFilter.h"
-#include "window/Keys.h"
-#include "window/Twips.h"
+#include "ui/Colours.h"
+#include "ui/FileFilter.h"
+#include "ui/Keys.h"
+#include "ui/Twips.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -207,13 +207,3 @@ TEST(ColoursTest, ReadsDecimalText) {
 
 } // namespace
 } // namespace zembro
-
-int main(int argc, char** argv) {
-    // Palette colours need an application; no window is shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,7 +1,7 @@
-#include "settings/Pickers.h"
+#include "ui/Pickers.h"
 
 #include "settings/AppSettings.h"
-#include "window/Colours.h"
+#include "ui/Colours.h"
 
 #include <QApplication>
 #include <QCheckBox>

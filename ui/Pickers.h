@@ -2,7 +2,7 @@
 // relies on: initial values in, a colour reference or -1, a font choice or none out.
 #pragma once
 
-#include "window/DialogSeam.h"
+#include "ui/DialogSeam.h"
 
 #include <cstdint>
 #include <optional>

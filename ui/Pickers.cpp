@@ -1,6 +1,6 @@
-#include "settings/Pickers.h"
+#include "ui/Pickers.h"
 
-#include "window/Colours.h"
+#include "ui/Colours.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

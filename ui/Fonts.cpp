@@ -1,20 +1,12 @@
-#include "window/Fonts.h"
+#include "ui/Fonts.h"
 
-#include "window/WindowTexts.h"
+#include "ui/QtText.h"
 
 #include <QFont>
 #include <QString>
 #include <QStringList>
 
 namespace zembro {
-
-namespace {
-
-QString FromView(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 void RegisterFontSubstitutions() {
     struct Substitution {

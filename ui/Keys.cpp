@@ -1,4 +1,4 @@
-#include "window/Keys.h"
+#include "ui/Keys.h"
 
 #include <QKeyEvent>
 

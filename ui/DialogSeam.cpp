@@ -1,7 +1,7 @@
-#include "window/DialogSeam.h"
+#include "ui/DialogSeam.h"
 
-#include "settings/Pickers.h"
-#include "window/FileFilter.h"
+#include "ui/FileFilter.h"
+#include "ui/Pickers.h"
 
 #include <QFileDialog>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "window/FileFilter.h"
+#include "ui/FileFilter.h"
 
 #include <QStringList>
 

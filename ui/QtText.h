@@ -1,0 +1,19 @@
+// Conversions between the engine's UTF-16 strings and QString, which holds UTF-16 too.
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace zembro {
+
+inline QString FromView(std::u16string_view text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+inline std::u16string ToU16(const QString& text) {
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                          static_cast<std::size_t>(text.size()));
+}
+
+} // namespace zembro
