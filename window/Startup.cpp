@@ -7,12 +7,11 @@
 #include "settings/EngineSettings.h"
 #include "settings/SettingsIO.h"
 #include "ui/DialogSeam.h"
+#include "window/SourceBox.h"
 #include "window/ZembroF1.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QUrl>
 
@@ -44,7 +43,7 @@ QString ZembroF1::VersionBoxText() {
 
 bool ZembroF1::StartUp(const std::string& argumentText) {
     // Each step after the first is guarded: one that fails is skipped without a message.
-    FirstActivate = true;
+    firstActivate_ = true;
     platform::RemoveFile(platform::AddTrailingBackslash(programFolder_) + "Zembro.log");
     TakeCurrentSizeAsMinimum();
     LoadSettings(*this, settings_, SettingsFilePath(programFolder_), programFolder_);
@@ -58,7 +57,7 @@ bool ZembroF1::StartUp(const std::string& argumentText) {
         Dialogs().ShowMessage(this, FromView(kDebugStartText), MessageIcon::Warning,
                               MessageButtons::Ok);
         state.DebugMode = true;
-        MenuDEBUG->setChecked(true);
+        menuDebug_->setChecked(true);
         return true;
     case CommandLine::Kind::Empty:
         state.DebugMode = false;
@@ -94,14 +93,14 @@ void ZembroF1::StartCount() {
 }
 
 void ZembroF1::HandleActivation() {
-    if (!FirstActivate || !isActiveWindow()) {
+    if (!firstActivate_ || !isActiveWindow()) {
         return;
     }
-    FirstActivate = false;
-    QTextCursor cursor(Text1->document());
+    firstActivate_ = false;
+    QTextCursor cursor(box_->document());
     cursor.select(QTextCursor::Document);
-    Text1->setTextCursor(cursor);
-    Text1->setFocus();
+    box_->setTextCursor(cursor);
+    box_->setFocus();
 }
 
 void ZembroF1::SaveSettingsOnce() {
@@ -124,12 +123,6 @@ void ZembroF1::ShowHomePage() {
 
 void ZembroF1::ShowVersion() {
     Dialogs().ShowMessage(this, VersionBoxText(), MessageIcon::Information, MessageButtons::Ok);
-}
-
-void ZembroF1::ConnectHelpMenu() {
-    connect(MenuReadme, &QAction::triggered, this, [this] { ShowReadme(); });
-    connect(MenuHP, &QAction::triggered, this, [this] { ShowHomePage(); });
-    connect(MenuVersion, &QAction::triggered, this, [this] { ShowVersion(); });
 }
 
 } // namespace zembro

@@ -1,5 +1,6 @@
-// The main window: the source box with its ruler and marker lines, the search bar, the command
-// bar and the menus. It is the engine's host and the window the settings load and save place.
+// The main window: it wires the source box, the search bar, the ruler and marker lines, the
+// command bar and the menus to the engine and the settings. It is the engine's host and the
+// window the settings load and save place.
 #pragma once
 
 #include "engine/Engine.h"
@@ -16,14 +17,14 @@
 #include <string>
 
 class QAction;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
-class QPlainTextEdit;
-class QPushButton;
 
 namespace zembro {
+
+class SearchBar;
+class SourceBox;
 
 class ZembroF1 : public QWidget, public EngineHost, public SettingsWindow {
     Q_OBJECT
@@ -33,23 +34,8 @@ public:
     explicit ZembroF1(std::string programFolder, QWidget* parent = nullptr);
     ~ZembroF1() override;
 
-    // Fields of the window, in their declared order. Geometry in twips.
-    std::int32_t MinWidth = 0;
-    std::int32_t MinHeight = 0;
-    std::int32_t LineLeft1 = 0;
-    std::int32_t LineLeft2 = 0;
-    std::array<std::int16_t, 2> SearchKeyCode{};  // [0] next search, [1] previous search
-    std::array<std::int16_t, 2> SearchKeyShift{}; // shift mask that must go with each key
-    bool FirstActivate = true;
-    void SetBatchMode(bool batch) { batchMode_ = batch; }
-    void SetBatchPath(const std::u16string& path) { batchPath_ = path; }
-
     AppSettings& Settings() { return settings_; }
     Engine& CountEngine() { return *engine_; }
-    const std::string& ProgramFolderPath() const { return programFolder_; }
-
-    // The minimum size is the window's size when it is loaded, before the settings place it.
-    void TakeCurrentSizeAsMinimum();
 
     // The load of the window: old log deleted, minimum size, settings, welcome text, then the
     // command line's argument text. False when the program has already ended there (a batch
@@ -57,6 +43,15 @@ public:
     bool StartUp(const std::string& argumentText);
     // True once the window has closed (the settings are saved once, at the first close).
     bool HasClosed() const { return closed_; }
+    // True from the load until the first activation has selected the whole text.
+    bool FirstActivate() const { return firstActivate_; }
+
+    // The smallest outer size the window may take, in twips: its size at load.
+    std::int32_t MinWidth() const { return minWidth_; }
+    std::int32_t MinHeight() const { return minHeight_; }
+    // Left edges of marker lines 1 and 2 in twips, as the styling measured them.
+    std::int32_t LineLeft1() const { return lineLeft1_; }
+    std::int32_t LineLeft2() const { return lineLeft2_; }
 
     // Help menu.
     void ShowReadme();
@@ -69,8 +64,6 @@ public:
     void OpenCommand();
     void LoadSourceFile(const QString& path);
     void ClearCommand();
-    void RunSearch(int index);
-    void ToggleSearchBar();
     void ToggleDebugMode();
     void OpenOptions();
 
@@ -82,8 +75,6 @@ public:
     // The layout for the window's current size.
     void RunLayout();
 
-    // Where the text of column 1 begins, in pixels from the source box's left edge.
-    double TextInsetPixels() const;
     double LogicalDpi() const;
 
     // EngineHost.
@@ -120,63 +111,21 @@ public:
     std::int32_t MarkerLineColour() override { return markerColour_; }
     void ApplySearchKeys() override;
 
-    // Controls, named as the window's parts. PicLine and BtnSearch are indexed control
-    // arrays: PicLine[1] and PicLine[2], BtnSearch[0] (next) and BtnSearch[1] (previous).
-    QMenuBar* MenuBar = nullptr;
-    QWidget* Client = nullptr; // the client area: inside the borders, title and menu bar
-    QWidget* Picture2 = nullptr;
-    QLabel* Label2 = nullptr;
-    QComboBox* CmbSearch = nullptr;
-    std::array<QPushButton*, 2> BtnSearch{};
-    QLabel* LblLine = nullptr;
-    QPlainTextEdit* Text1 = nullptr;
-    std::array<QWidget*, 3> PicLine{};
-    QLabel* LblSize = nullptr;
-    QWidget* Picture1 = nullptr;
-    QLineEdit* Label1 = nullptr;
-    QPushButton* BtnStart = nullptr;
-    QPushButton* BtnOpen = nullptr;
-    QPushButton* BtnEnd = nullptr;
-
-    QAction* MenuGrpFile = nullptr;
-    QAction* MenuStart = nullptr;
-    QAction* MenuFileLine1 = nullptr;
-    QAction* MenuOpen = nullptr;
-    QAction* MenuFileLine2 = nullptr;
-    QAction* MenuEnd = nullptr;
-    QAction* MenuGrpOpt = nullptr;
-    QAction* MenuClear = nullptr;
-    QAction* MenuGrpOptLine1 = nullptr;
-    QAction* MenuSearch = nullptr;
-    QAction* MenuGrpOptLine21 = nullptr;
-    QAction* MenuDEBUG = nullptr;
-    QAction* MenuGrpOptLine2 = nullptr;
-    QAction* MenuOpt = nullptr;
-    QAction* MenuGrpHelp = nullptr;
-    QAction* MenuReadme = nullptr;
-    QAction* MenuGrpHelpLine2 = nullptr;
-    QAction* MenuHP = nullptr;
-    QAction* MenuGrpHelpLine1 = nullptr;
-    QAction* MenuVersion = nullptr;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CreateControls();
     void CreateMenus();
+    void CreateControls();
+    void TakeCurrentSizeAsMinimum();
     void PlaceMarkerLine(int index, bool shown, int column, std::int32_t& lineLeft,
                          const QFont& font);
-    bool HandleSearchKey(QKeyEvent* event, bool fromCombo);
-    bool HandleDrag(QEvent* event);
+    void LoadDroppedFile(const QString& path);
     void HandleActivation();
     void SaveSettingsOnce();
-    void DropKeptSourceText();
-    void ConnectHelpMenu();
     int Px(double twips) const;
     std::int32_t Tw(double pixels) const;
 
@@ -184,17 +133,34 @@ private:
     AppSettings settings_;
     platform::SystemClock clock_;
     std::unique_ptr<Engine> engine_;
+
+    // Fields of the window; geometry in twips.
+    std::int32_t minWidth_ = 0;
+    std::int32_t minHeight_ = 0;
+    std::int32_t lineLeft1_ = 0;
+    std::int32_t lineLeft2_ = 0;
+    bool firstActivate_ = true;
     bool batchMode_ = false;
     std::u16string batchPath_;
+
     bool busy_ = false;
     bool closed_ = false;
     bool minimumHasFrame_ = false;
     std::int32_t textColour_ = kSystemColourWindowText; // the colour reference Text1 carries
     std::int32_t markerColour_ = kSystemColourButtonFace;
-    // The box's text as SourceText gives it, kept from the last adopted text until the box
-    // changes; the box holds 100,000-line listings, and building the text anew costs a pass.
-    std::u16string keptSourceText_;
-    bool hasKeptSourceText_ = false;
+
+    // The controls, each with the object name of its part in brackets.
+    QMenuBar* menuBar_ = nullptr;           // MenuBar
+    QAction* menuSearch_ = nullptr;         // MenuSearch: its check mark shows the search bar
+    QAction* menuDebug_ = nullptr;          // MenuDEBUG
+    QWidget* client_ = nullptr;             // Client: inside the borders, title and menu bar
+    SearchBar* searchBar_ = nullptr;        // Picture2
+    QLabel* ruler_ = nullptr;               // LblLine
+    SourceBox* box_ = nullptr;              // Text1
+    std::array<QWidget*, 3> markerLines_{}; // PicLine(1), PicLine(2); [0] unused
+    QLabel* measure_ = nullptr;             // LblSize, never shown: measures text widths
+    QWidget* commandBar_ = nullptr;         // Picture1
+    QLineEdit* status_ = nullptr;           // Label1
 };
 
 } // namespace zembro

@@ -27,7 +27,7 @@ std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public ::testing::Test, protected WindowParts {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp_.IsMade());
@@ -39,6 +39,7 @@ protected:
         window_.reset();
         SetDialogs(nullptr);
     }
+    const QObject& Root() const override { return *window_; }
     std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
     static void WriteBytes(const std::string& path, const std::string& bytes) {
         std::ofstream out(path, std::ios::binary);
@@ -58,7 +59,7 @@ TEST_F(StartupTest, DebugAloneStartsDebugModeAndLoadsNothing) {
     EXPECT_EQ(dialogs_.messages[0].text, QStringLiteral("DEBUG MODE START !!"));
     EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
     EXPECT_TRUE(window_->CountEngine().State().DebugMode);
-    EXPECT_TRUE(window_->MenuDEBUG->isChecked());
+    EXPECT_TRUE(Action("MenuDEBUG").isChecked());
     EXPECT_TRUE(BoxText().contains(QStringLiteral("000010 01  WORK-AREA.")));
 
     // Debug mode makes the next count write the log.
@@ -88,7 +89,7 @@ TEST_F(StartupTest, APathIsEchoedThenLoadedWithoutACount) {
     EXPECT_EQ(lines[0], QStringLiteral("******* ") + QString::fromStdString(path) +
                             QStringLiteral(" *******"));
     EXPECT_EQ(lines[2], QStringLiteral("000010 01  REC."));
-    EXPECT_TRUE(window_->Label1->text().isEmpty()) << "no count ran";
+    EXPECT_TRUE(Status().text().isEmpty()) << "no count ran";
     EXPECT_FALSE(window_->HasClosed());
 }
 
@@ -106,7 +107,7 @@ TEST_F(StartupTest, APathThroughFoldersNamedLikeTheSwitchOpensTheWindowWithTheFi
     EXPECT_EQ(lines[0], QStringLiteral("******* ") + QString::fromStdString(path) +
                             QStringLiteral(" *******"));
     EXPECT_EQ(lines[2], QStringLiteral("000010 01  REC."));
-    EXPECT_TRUE(window_->Label1->text().isEmpty()) << "no count ran";
+    EXPECT_TRUE(Status().text().isEmpty()) << "no count ran";
     EXPECT_FALSE(fs::exists(PathOf("ZembroList.txt")));
 }
 
@@ -144,19 +145,19 @@ TEST_F(StartupTest, FirstActivationSelectsTheWholeTextOnce) {
     ASSERT_TRUE(window_->StartUp(""));
     window_->show();
     window_->activateWindow();
-    ASSERT_TRUE(WaitUntil([&] { return !window_->FirstActivate; }));
-    const QTextCursor cursor = window_->Text1->textCursor();
+    ASSERT_TRUE(WaitUntil([&] { return !window_->FirstActivate(); }));
+    const QTextCursor cursor = Box().textCursor();
     EXPECT_EQ(cursor.selectionStart(), 0);
-    EXPECT_EQ(cursor.selectionEnd(), window_->Text1->document()->characterCount() - 1);
-    EXPECT_TRUE(window_->Text1->hasFocus());
+    EXPECT_EQ(cursor.selectionEnd(), Box().document()->characterCount() - 1);
+    EXPECT_TRUE(Box().hasFocus());
 
     // Later activations leave the selection alone.
-    QTextCursor caret(window_->Text1->document());
+    QTextCursor caret(Box().document());
     caret.setPosition(5);
-    window_->Text1->setTextCursor(caret);
+    Box().setTextCursor(caret);
     QEvent activation(QEvent::ActivationChange);
     QApplication::sendEvent(window_.get(), &activation);
-    EXPECT_FALSE(window_->Text1->textCursor().hasSelection());
+    EXPECT_FALSE(Box().textCursor().hasSelection());
 }
 
 TEST_F(StartupTest, EveryCloseSavesTheSettingsOnce) {
@@ -172,17 +173,17 @@ TEST_F(StartupTest, EveryCloseSavesTheSettingsOnce) {
 
 TEST_F(StartupTest, DebugMenuItemTogglesTheModeAndItsCheckMark) {
     ASSERT_TRUE(window_->StartUp(""));
-    window_->MenuDEBUG->trigger();
+    Action("MenuDEBUG").trigger();
     EXPECT_TRUE(window_->CountEngine().State().DebugMode);
-    EXPECT_TRUE(window_->MenuDEBUG->isChecked());
-    window_->MenuDEBUG->trigger();
+    EXPECT_TRUE(Action("MenuDEBUG").isChecked());
+    Action("MenuDEBUG").trigger();
     EXPECT_FALSE(window_->CountEngine().State().DebugMode);
-    EXPECT_FALSE(window_->MenuDEBUG->isChecked());
+    EXPECT_FALSE(Action("MenuDEBUG").isChecked());
 }
 
 TEST_F(StartupTest, VersionBoxSaysNameVersionDescriptionNoticeAndAddress) {
     ASSERT_TRUE(window_->StartUp(""));
-    window_->MenuVersion->trigger();
+    Action("MenuVersion").trigger();
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Information);
     EXPECT_EQ(dialogs_.messages[0].text,
@@ -197,8 +198,8 @@ TEST_F(StartupTest, HelpItemsOpenTheReadmeAndTheHomePage) {
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "Open");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "Open");
     ASSERT_TRUE(window_->StartUp(""));
-    window_->MenuReadme->trigger();
-    window_->MenuHP->trigger();
+    Action("MenuReadme").trigger();
+    Action("MenuHP").trigger();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     ASSERT_EQ(recorder.urls.size(), 2);

@@ -41,13 +41,13 @@ TEST_F(WindowTest, StartButtonCountsTheWelcomeExampleAndShowsTheListing) {
                       u"000020     03  WK-AAA             PIC  X(5).\r\n"
                       u"000030     03  WK-BBB             PIC  X(4)  OCCURS  3.\r\n"
                       u"000040     03  WK-CCC             PIC S9(9)  COMP-3.\r\n");
-    PaintRecorder recorder(W().Label1);
-    W().Label1->installEventFilter(&recorder);
-    QTest::mouseClick(W().BtnStart, Qt::LeftButton);
-    W().Label1->removeEventFilter(&recorder);
+    PaintRecorder recorder(&Status());
+    Status().installEventFilter(&recorder);
+    QTest::mouseClick(&Button("BtnStart"), Qt::LeftButton);
+    Status().removeEventFilter(&recorder);
 
     EXPECT_TRUE(recorder.painted.contains(QStringLiteral("Count Start")));
-    EXPECT_EQ(W().Label1->text(), QStringLiteral("Total  22 Byte"));
+    EXPECT_EQ(Status().text(), QStringLiteral("Total  22 Byte"));
     for (const auto& m : dialogs_.messages) {
         ADD_FAILURE() << "unexpected box: " << m.text.toStdString();
     }
@@ -68,14 +68,14 @@ TEST_F(WindowTest, StartButtonCountsTheWelcomeExampleAndShowsTheListing) {
         EXPECT_EQ(line.mid(72), QString::number(row.position).rightJustified(10)) << row.line;
     }
     // Restyled after the listing: the caret is at the start.
-    EXPECT_EQ(W().Text1->textCursor().position(), 0);
+    EXPECT_EQ(Box().textCursor().position(), 0);
 }
 
 TEST_F(WindowTest, CountKeepsTheTextWithoutColumnListing) {
     W().Settings().OptColCalc = false;
     const QString before = BoxText();
-    W().MenuStart->trigger();
-    EXPECT_EQ(W().Label1->text(), QStringLiteral("Total  22 Byte"));
+    Action("MenuStart").trigger();
+    EXPECT_EQ(Status().text(), QStringLiteral("Total  22 Byte"));
     EXPECT_EQ(BoxText(), before);
 }
 
@@ -83,13 +83,13 @@ TEST_F(WindowTest, RejectedLinesGiveTheWarningThenTheTotal) {
     W().SetSourceText(
         u"000010 01  A.\r\n000020     03  B PIC X(1234).\r\n000030?    05  C PIC X.\r\n");
     W().StartCount();
-    ASSERT_EQ(dialogs_.messages.size(), 1u) << W().Label1->text().toStdString() << "\n"
+    ASSERT_EQ(dialogs_.messages.size(), 1u) << Status().text().toStdString() << "\n"
                                             << BoxText().toStdString();
     EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(dialogs_.messages[0].buttons, MessageButtons::Ok);
     EXPECT_EQ(dialogs_.messages[0].text,
               View(texts::kTextCountMayBeWrong1) + "\r\n" + View(texts::kTextCountMayBeWrong2));
-    EXPECT_EQ(W().Label1->text(), QStringLiteral("Total  1,234 Byte"));
+    EXPECT_EQ(Status().text(), QStringLiteral("Total  1,234 Byte"));
 }
 
 TEST_F(WindowTest, EmptyBoxWarnsAndKeepsTheStatus) {
@@ -98,7 +98,7 @@ TEST_F(WindowTest, EmptyBoxWarnsAndKeepsTheStatus) {
     W().StartCount();
     ASSERT_EQ(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].text, View(texts::kTextNothingToCount));
-    EXPECT_EQ(W().Label1->text(), QStringLiteral("before"));
+    EXPECT_EQ(Status().text(), QStringLiteral("before"));
 }
 
 TEST_F(WindowTest, FailedListingExpansionWarnsKeepsTheTextAndRestyles) {
@@ -107,17 +107,17 @@ TEST_F(WindowTest, FailedListingExpansionWarnsKeepsTheTextAndRestyles) {
         return path == listing && op == platform::FileOperation::Read ? EIO : 0;
     });
     const QString before = BoxText();
-    QTextCursor cursor = W().Text1->textCursor();
+    QTextCursor cursor = Box().textCursor();
     cursor.movePosition(QTextCursor::End);
-    W().Text1->setTextCursor(cursor);
+    Box().setTextCursor(cursor);
     W().StartCount();
     platform::SetFileFaultInjector(nullptr);
     EXPECT_EQ(BoxText(), before);
     ASSERT_GE(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
     EXPECT_TRUE(dialogs_.messages[0].text.contains(QStringLiteral("\r\n")));
-    EXPECT_EQ(W().Text1->textCursor().position(), 0); // restyled nonetheless
-    EXPECT_EQ(W().Label1->text(), QStringLiteral("Total  22 Byte"));
+    EXPECT_EQ(Box().textCursor().position(), 0); // restyled nonetheless
+    EXPECT_EQ(Status().text(), QStringLiteral("Total  22 Byte"));
 }
 
 // ---- Search ----
@@ -142,15 +142,15 @@ class SearchRunTest : public WindowTest, public ::testing::WithParamInterface<Se
 TEST_P(SearchRunTest, SelectsAndAsks) {
     const SearchCase& c = GetParam();
     W().SetSourceText(QString::fromUtf8(c.text).toStdU16String());
-    QTextCursor cursor = W().Text1->textCursor();
+    QTextCursor cursor = Box().textCursor();
     cursor.setPosition(c.caret);
-    W().Text1->setTextCursor(cursor);
-    W().CmbSearch->setEditText(QString::fromUtf8(c.searched));
+    Box().setTextCursor(cursor);
+    Combo().setEditText(QString::fromUtf8(c.searched));
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
         const SearchStep& step = c.steps[i];
         dialogs_.messages.clear();
         dialogs_.answers.assign(step.answers.begin(), step.answers.end());
-        W().RunSearch(step.index);
+        Bar().RunSearch(step.index);
         ASSERT_EQ(static_cast<int>(dialogs_.messages.size()), step.questions) << "step " << i;
         for (const auto& message : dialogs_.messages) {
             EXPECT_EQ(message.icon, MessageIcon::Question);
@@ -159,7 +159,7 @@ TEST_P(SearchRunTest, SelectsAndAsks) {
                       View(kSearchNotFound) + "\r\n" +
                           View(step.index == 0 ? kSearchAgainFromTop : kSearchAgainFromEnd));
         }
-        const QTextCursor now = W().Text1->textCursor();
+        const QTextCursor now = Box().textCursor();
         if (step.selectionStart < 0) {
             EXPECT_FALSE(now.hasSelection()) << "step " << i;
         } else {
@@ -200,24 +200,24 @@ TEST_F(WindowTest, SearchUpdatesTheHistory) {
     W().AppendSearchHistory("ABC");
     W().AppendSearchHistory("other");
     W().SetSourceText(u"abc");
-    W().CmbSearch->setEditText(QStringLiteral("abc"));
-    W().RunSearch(0);
+    Combo().setEditText(QStringLiteral("abc"));
+    Bar().RunSearch(0);
     EXPECT_EQ(W().SearchHistory(), (std::vector<std::string>{"abc", "other"}));
-    EXPECT_EQ(W().CmbSearch->currentText(), QStringLiteral("abc"));
+    EXPECT_EQ(Combo().currentText(), QStringLiteral("abc"));
 }
 
 TEST_F(WindowTest, HiddenBarSearchesNothingUntilShownAgain) {
     W().SetSourceText(u"xxabc");
-    W().CmbSearch->setEditText(QStringLiteral("abc"));
+    Combo().setEditText(QStringLiteral("abc"));
     W().SetSearchBarChecked(false);
-    W().RunSearch(0);
-    W().BtnSearch[0]->click();
-    EXPECT_FALSE(W().Text1->textCursor().hasSelection());
-    EXPECT_EQ(W().CmbSearch->count(), 0);
+    Bar().RunSearch(0);
+    SearchButton(0).click();
+    EXPECT_FALSE(Box().textCursor().hasSelection());
+    EXPECT_EQ(Combo().count(), 0);
     W().SetSearchBarChecked(true);
-    W().BtnSearch[0]->click();
-    EXPECT_EQ(W().Text1->textCursor().selectionStart(), 2);
-    EXPECT_EQ(W().CmbSearch->count(), 1);
+    SearchButton(0).click();
+    EXPECT_EQ(Box().textCursor().selectionStart(), 2);
+    EXPECT_EQ(Combo().count(), 1);
 }
 
 // Keys released in the source box or the combo, as the bindings from the key names decide.
@@ -242,14 +242,14 @@ TEST_P(SearchKeyTest, RunsTheBoundSearch) {
     W().SetSearchBarChecked(c.searchBar);
     // Next from the caret at 4 selects 6, previous selects 3.
     W().SetSourceText(u"abcABCabc");
-    QTextCursor cursor = W().Text1->textCursor();
+    QTextCursor cursor = Box().textCursor();
     cursor.setPosition(4);
-    W().Text1->setTextCursor(cursor);
-    W().CmbSearch->setEditText(QStringLiteral("abc"));
-    QWidget* target = c.inCombo ? static_cast<QWidget*>(W().CmbSearch->lineEdit()) : W().Text1;
+    Box().setTextCursor(cursor);
+    Combo().setEditText(QStringLiteral("abc"));
+    QWidget* target = c.inCombo ? static_cast<QWidget*>(Combo().lineEdit()) : &Box();
     QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers);
     QApplication::sendEvent(target, &release);
-    const QTextCursor now = W().Text1->textCursor();
+    const QTextCursor now = Box().textCursor();
     if (c.expectedStart < 0) {
         EXPECT_FALSE(now.hasSelection());
         EXPECT_TRUE(dialogs_.messages.empty());
@@ -283,13 +283,13 @@ TEST_F(WindowTest, ApplySearchKeysRelabelsTheButtons) {
     W().Settings().FunkKey1 = "Shift + F2";
     for (int round = 0; round < 2; ++round) {
         W().ApplySearchKeys();
-        EXPECT_EQ(W().BtnSearch[0]->text(), View(kCaptionBtnSearch0).left(1) + "(F3)");
-        EXPECT_EQ(W().BtnSearch[0]->toolTip(), View(kToolTipBtnSearch0).left(3) + "(F3)");
-        EXPECT_EQ(W().BtnSearch[1]->text(), View(kCaptionBtnSearch1).left(1) + "(S2)");
-        EXPECT_EQ(W().BtnSearch[1]->toolTip(), View(kToolTipBtnSearch1).left(3) + "(Shift+F2)");
+        EXPECT_EQ(SearchButton(0).text(), View(kCaptionBtnSearch0).left(1) + "(F3)");
+        EXPECT_EQ(SearchButton(0).toolTip(), View(kToolTipBtnSearch0).left(3) + "(F3)");
+        EXPECT_EQ(SearchButton(1).text(), View(kCaptionBtnSearch1).left(1) + "(S2)");
+        EXPECT_EQ(SearchButton(1).toolTip(), View(kToolTipBtnSearch1).left(3) + "(Shift+F2)");
     }
-    EXPECT_EQ(W().SearchKeyCode, (std::array<std::int16_t, 2>{114, 113}));
-    EXPECT_EQ(W().SearchKeyShift, (std::array<std::int16_t, 2>{0, 1}));
+    EXPECT_EQ(Bar().SearchKeyCode(), (std::array<std::int16_t, 2>{114, 113}));
+    EXPECT_EQ(Bar().SearchKeyShift(), (std::array<std::int16_t, 2>{0, 1}));
 }
 
 // The options menu item: the dialog's choices reach the window's styling and keys after it
@@ -312,17 +312,17 @@ TEST_F(WindowTest, OptionsDialogOutcomeIsAppliedAfterItCloses) {
         });
     };
     answerDialog(false);
-    W().MenuOpt->trigger();
+    Action("MenuOpt").trigger();
     EXPECT_EQ(W().Settings().FunkKey0, "F3");
-    EXPECT_TRUE(W().PicLine[1]->isVisible());
+    EXPECT_TRUE(MarkerLine(1).isVisible());
 
     answerDialog(true);
-    W().MenuOpt->trigger();
+    Action("MenuOpt").trigger();
     EXPECT_EQ(W().Settings().FunkKey0, "F4");
-    EXPECT_EQ(W().BtnSearch[0]->text(), View(kCaptionBtnSearch0).left(1) + "(F4)");
-    EXPECT_EQ(W().SearchKeyCode[0], 115);
+    EXPECT_EQ(SearchButton(0).text(), View(kCaptionBtnSearch0).left(1) + "(F4)");
+    EXPECT_EQ(Bar().SearchKeyCode()[0], 115);
     EXPECT_FALSE(W().Settings().OptLine1);
-    EXPECT_FALSE(W().PicLine[1]->isVisible()) << "the styling ran after the close";
+    EXPECT_FALSE(MarkerLine(1).isVisible()) << "the styling ran after the close";
 }
 
 // ---- Source loading ----
@@ -372,7 +372,7 @@ TEST_F(WindowTest, LoadRemembersTheFolderOfThePath) {
     WriteBytes(PathOf("src/a.cbl"), "x");
     W().LoadSourceFile(QString::fromStdString(PathOf("src/a.cbl")));
     EXPECT_EQ(W().Settings().OptPath, PathOf("src/"));
-    EXPECT_TRUE(W().Label1->text().isEmpty());
+    EXPECT_TRUE(Status().text().isEmpty());
 
     // A bare file name loads from the working folder and empties OptPath.
     const QString previous = QDir::currentPath();
@@ -400,7 +400,7 @@ TEST_F(WindowTest, UnreadablePathsWarnOnceAndLeaveTheHeader) {
         EXPECT_TRUE(isNumber) << text.toStdString();
         EXPECT_EQ(BoxText(), HeaderOf(path, 7) + "\r\n" + View(platform::RulerText) + "\r\n");
         EXPECT_EQ(W().Settings().OptPath, folder_ + "/");
-        EXPECT_TRUE(W().Label1->text().isEmpty());
+        EXPECT_TRUE(Status().text().isEmpty());
     }
 }
 
@@ -417,7 +417,7 @@ TEST_F(WindowTest, OpenAsksTheSeamExactlyAndLoadsWithoutCounting) {
     WriteBytes(PathOf("src/a.cbl"), "000010 01 A PIC X(3).\r\n");
     W().Settings().OptPath = PathOf("src/");
     dialogs_.openAnswer = QString::fromStdString(PathOf("src/a.cbl"));
-    W().BtnOpen->click();
+    Button("BtnOpen").click();
     ASSERT_EQ(dialogs_.openRequests.size(), 1u);
     const OpenDialogRequest& request = dialogs_.openRequests[0];
     const QChar nul(u'\0');
@@ -429,13 +429,13 @@ TEST_F(WindowTest, OpenAsksTheSeamExactlyAndLoadsWithoutCounting) {
     EXPECT_EQ(request.flags, 0x81804u);
     EXPECT_TRUE(request.defaultExt.isEmpty());
     EXPECT_EQ(BoxLines()[2], QStringLiteral("000010 01 A PIC X(3)."));
-    EXPECT_TRUE(W().Label1->text().isEmpty()); // no count
+    EXPECT_TRUE(Status().text().isEmpty()); // no count
 
     // The folder is gone: the dialog starts in the program folder, which OptPath keeps.
     std::filesystem::remove_all(PathOf("src"));
     dialogs_.openAnswer.clear();
     const QString before = BoxText();
-    W().MenuOpen->trigger();
+    Action("MenuOpen").trigger();
     ASSERT_EQ(dialogs_.openRequests.size(), 2u);
     EXPECT_EQ(dialogs_.openRequests[1].initialDir, QString::fromStdString(folder_));
     EXPECT_EQ(W().Settings().OptPath, folder_);
@@ -470,19 +470,19 @@ TEST_F(WindowTest, DroppedFilesLoadTheFirstAndCountWhenAsked) {
     WriteBytes(PathOf("two.cbl"), "000010 01 B PIC X(9).\r\n");
     WriteBytes(PathOf("three.cbl"), "000010 01 C PIC X(11).\r\n");
     const auto data = FileListData({PathOf("one.cbl"), PathOf("two.cbl"), PathOf("three.cbl")});
-    QWidget* viewport = W().Text1->viewport();
+    QWidget* viewport = Box().viewport();
     for (const bool dropCalc : {false, true}) {
         W().SetStatusText(u"");
         W().Settings().OptDropCalc = dropCalc;
         ASSERT_TRUE(DragIsAccepted(viewport, data.get()));
         Drop(viewport, data.get());
         EXPECT_EQ(BoxLines()[0], HeaderOf(QString::fromStdString(PathOf("one.cbl")), 7));
-        EXPECT_EQ(W().Label1->text(), dropCalc ? QStringLiteral("Total  7 Byte") : QString());
+        EXPECT_EQ(Status().text(), dropCalc ? QStringLiteral("Total  7 Byte") : QString());
     }
 }
 
 TEST_F(WindowTest, OnlyLocalFileListsMayBeDropped) {
-    QWidget* viewport = W().Text1->viewport();
+    QWidget* viewport = Box().viewport();
     QMimeData text;
     text.setText(QStringLiteral("000010 01 A PIC X."));
     EXPECT_FALSE(DragIsAccepted(viewport, &text));
@@ -502,11 +502,11 @@ TEST_F(WindowTest, SourceTextKeepsEveryCharacterAndGivesCrLf) {
     W().SetSourceText(u"A\u00A0B\r\nC\rD\r\n");
     EXPECT_EQ(W().SourceText(), u"A\u00A0B\r\nC\r\nD\r\n");
     // Shift+Enter in the box makes a line separator; the count sees a line end.
-    QTextCursor cursor(W().Text1->document());
+    QTextCursor cursor(Box().document());
     cursor.movePosition(QTextCursor::End);
-    W().Text1->setTextCursor(cursor);
-    QTest::keyClick(W().Text1, Qt::Key_Return, Qt::ShiftModifier);
-    QTest::keyClicks(W().Text1, "E");
+    Box().setTextCursor(cursor);
+    QTest::keyClick(&Box(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(&Box(), "E");
     EXPECT_EQ(W().SourceText(), u"A\u00A0B\r\nC\r\nD\r\n\r\nE");
 }
 
@@ -525,7 +525,7 @@ TEST_F(WindowTest, SetSourceTextBreaksLinesAtCrLfAndLoneCr) {
     for (const auto& c : cases) {
         W().SetSourceText(c.text);
         QStringList blocks;
-        for (QTextBlock b = W().Text1->document()->begin(); b.isValid(); b = b.next()) {
+        for (QTextBlock b = Box().document()->begin(); b.isValid(); b = b.next()) {
             blocks << b.text();
         }
         EXPECT_EQ(blocks, c.blocks) << View(c.text).toStdString();
@@ -554,25 +554,25 @@ TEST_F(WindowTest, AdoptedTextReadsBackAsTheBoxHoldsIt) {
 // After an adopted text, every edit of the box reaches the next count.
 TEST_F(WindowTest, EditsAfterAnAdoptedTextAreRead) {
     W().AdoptSourceText(u"AB\r\nC");
-    QTextCursor cursor(W().Text1->document());
+    QTextCursor cursor(Box().document());
     cursor.movePosition(QTextCursor::End);
-    W().Text1->setTextCursor(cursor);
-    QTest::keyClicks(W().Text1, "X");
+    Box().setTextCursor(cursor);
+    QTest::keyClicks(&Box(), "X");
     std::u16string storage;
     EXPECT_EQ(View(W().BorrowSourceText(storage)), QStringLiteral("AB\r\nCX"));
-    W().Text1->undo();
+    Box().undo();
     EXPECT_EQ(BoxText(), QStringLiteral("AB\r\nC"));
 
     W().AdoptSourceText(u"AB\r\nC");
-    cursor = QTextCursor(W().Text1->document());
+    cursor = QTextCursor(Box().document());
     cursor.setPosition(1);
     cursor.insertText(QStringLiteral("\n"));
     EXPECT_EQ(BoxText(), QStringLiteral("A\r\nB\r\nC"));
     EXPECT_FALSE(W().IsSourceTextEmpty());
 
     W().AdoptSourceText(u"AB");
-    W().Text1->selectAll();
-    W().Text1->cut();
+    Box().selectAll();
+    Box().cut();
     EXPECT_TRUE(BoxText().isEmpty());
     EXPECT_TRUE(W().IsSourceTextEmpty());
 }
@@ -580,7 +580,7 @@ TEST_F(WindowTest, EditsAfterAnAdoptedTextAreRead) {
 TEST_F(WindowTest, PastedTextStillArrives) {
     W().SetSourceText(u"");
     QApplication::clipboard()->setText(QStringLiteral("000010 01 A PIC X.\r\n000020 01 B."));
-    W().Text1->paste();
+    Box().paste();
     EXPECT_EQ(BoxText(), QStringLiteral("000010 01 A PIC X.\r\n000020 01 B."));
 }
 

@@ -25,23 +25,23 @@ TEST_P(WindowSizeTest, LaysOutRulerBoxMarkersAndBars) {
     W().resize(W().width() + c.extraWidth, W().height() + c.extraHeight);
     QApplication::processEvents();
 
-    const QWidget* client = W().Client;
-    EXPECT_EQ(W().Picture2->isVisible(), c.searchBar);
+    const QWidget* client = &Part("Client");
+    EXPECT_EQ(Part("Picture2").isVisible(), c.searchBar);
     const int barHeight = c.searchBar ? Px(495) : 0;
-    EXPECT_EQ(W().LblLine->y(), barHeight);
+    EXPECT_EQ(Ruler().y(), barHeight);
     // 20 twips under the ruler, 40 twips above the command bar.
-    EXPECT_NEAR(W().Text1->y(), W().LblLine->height() + Px(20) + barHeight, 1);
-    EXPECT_EQ(W().Text1->x(), 0);
-    EXPECT_EQ(W().Text1->width(), client->width());
-    EXPECT_NEAR(W().Text1->geometry().bottom() + 1, client->height() - Px(655), 1);
-    EXPECT_EQ(W().Picture1->geometry().bottom() + 1, client->height());
-    EXPECT_EQ(W().Picture1->width(), client->width());
+    EXPECT_NEAR(Box().y(), Ruler().height() + Px(20) + barHeight, 1);
+    EXPECT_EQ(Box().x(), 0);
+    EXPECT_EQ(Box().width(), client->width());
+    EXPECT_NEAR(Box().geometry().bottom() + 1, client->height() - Px(655), 1);
+    EXPECT_EQ(Part("Picture1").geometry().bottom() + 1, client->height());
+    EXPECT_EQ(Part("Picture1").width(), client->width());
     for (int i = 1; i <= 2; ++i) {
-        EXPECT_EQ(W().PicLine[i]->y(), W().Text1->y()) << i;
-        EXPECT_EQ(W().PicLine[i]->height(), W().Text1->height()) << i;
+        EXPECT_EQ(MarkerLine(i).y(), Box().y()) << i;
+        EXPECT_EQ(MarkerLine(i).height(), Box().height()) << i;
     }
-    EXPECT_EQ(W().PicLine[1]->x(), Px(W().LineLeft1));
-    EXPECT_EQ(W().PicLine[2]->x(), Px(W().LineLeft2));
+    EXPECT_EQ(MarkerLine(1).x(), Px(W().LineLeft1()));
+    EXPECT_EQ(MarkerLine(2).x(), Px(W().LineLeft2()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeTest,
@@ -54,23 +54,23 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WindowSizeTest,
 
 TEST_F(WindowTest, ShowingTheSearchBarMovesRulerAndBoxDownByItsHeight) {
     W().SetSearchBarChecked(false);
-    const int rulerHidden = W().LblLine->y();
-    const int boxHidden = W().Text1->y();
-    W().MenuSearch->trigger(); // the toggle sets the mark and shows the bar
-    EXPECT_TRUE(W().MenuSearch->isChecked());
-    EXPECT_TRUE(W().Picture2->isVisible());
-    EXPECT_EQ(W().LblLine->y() - rulerHidden, Px(495));
-    EXPECT_NEAR(W().Text1->y() - boxHidden, Px(495), 1);
-    W().MenuSearch->trigger();
-    EXPECT_FALSE(W().MenuSearch->isChecked());
-    EXPECT_FALSE(W().Picture2->isVisible());
-    EXPECT_EQ(W().Text1->y(), boxHidden);
+    const int rulerHidden = Ruler().y();
+    const int boxHidden = Box().y();
+    Action("MenuSearch").trigger(); // the toggle sets the mark and shows the bar
+    EXPECT_TRUE(Action("MenuSearch").isChecked());
+    EXPECT_TRUE(Part("Picture2").isVisible());
+    EXPECT_EQ(Ruler().y() - rulerHidden, Px(495));
+    EXPECT_NEAR(Box().y() - boxHidden, Px(495), 1);
+    Action("MenuSearch").trigger();
+    EXPECT_FALSE(Action("MenuSearch").isChecked());
+    EXPECT_FALSE(Part("Picture2").isVisible());
+    EXPECT_EQ(Box().y(), boxHidden);
 }
 
 TEST_F(WindowTest, SmallerThanTheLoadSizeSnapsBack) {
     const QSize design = W().size();
-    EXPECT_NEAR(W().Client->width(), Px(7485), 1);
-    EXPECT_NEAR(W().Client->height(), Px(4545), 1);
+    EXPECT_NEAR(Part("Client").width(), Px(7485), 1);
+    EXPECT_NEAR(Part("Client").height(), Px(4545), 1);
     struct Case {
         int dw;
         int dh;
@@ -84,18 +84,18 @@ TEST_F(WindowTest, SmallerThanTheLoadSizeSnapsBack) {
 }
 
 TEST_F(WindowTest, MinimizedWindowIsNotLaidOut) {
-    const QRect box = W().Text1->geometry();
+    const QRect box = Box().geometry();
     W().showMinimized();
     QApplication::processEvents();
     W().resize(W().width() + 200, W().height() + 200);
     QApplication::processEvents();
     if (W().isMinimized()) {
-        EXPECT_EQ(W().Text1->width(), box.width());
+        EXPECT_EQ(Box().width(), box.width());
     }
     W().showNormal();
     QApplication::processEvents();
     W().RunLayout();
-    EXPECT_EQ(W().Text1->width(), W().Client->width());
+    EXPECT_EQ(Box().width(), Part("Client").width());
 }
 
 // Marker line n ends where column n of the text begins, for columns and font sizes.
@@ -119,8 +119,8 @@ TEST_P(MarkerLineTest, StandsWhereTheColumnBegins) {
     ASSERT_TRUE(W().StyleSourceBox());
     const int columns[] = {0, std::min(c.column1, 79), std::min(c.column2, 79)};
     for (int i = 1; i <= 2; ++i) {
-        ASSERT_TRUE(W().PicLine[i]->isVisible());
-        const int right = W().PicLine[i]->geometry().right() + 1;
+        ASSERT_TRUE(MarkerLine(i).isVisible());
+        const int right = MarkerLine(i).geometry().right() + 1;
         EXPECT_NEAR(right, ColumnLeftInClient(columns[i]), 1) << "marker " << i;
     }
 }
@@ -140,10 +140,10 @@ TEST_F(WindowTest, RulerColumnsStandOverTheTextColumns) {
         W().Settings().TextFontSize = static_cast<std::int16_t>(size);
         W().SetSourceText(std::u16string(platform::RulerText));
         ASSERT_TRUE(W().StyleSourceBox());
-        const QFontMetricsF metrics(W().LblLine->font());
+        const QFontMetricsF metrics(Ruler().font());
         const QString ruler = View(platform::RulerText);
         for (const int column : {1, 7, 10, 40, 73, 78}) {
-            const double x = W().LblLine->x() + metrics.horizontalAdvance(ruler.left(column - 1));
+            const double x = Ruler().x() + metrics.horizontalAdvance(ruler.left(column - 1));
             EXPECT_NEAR(x, ColumnLeftInClient(column), 1.0) << "size " << size << " col " << column;
         }
     }
@@ -152,14 +152,14 @@ TEST_F(WindowTest, RulerColumnsStandOverTheTextColumns) {
 TEST_F(WindowTest, LargerFontMovesMarkerOneRightAnd79Equals80) {
     W().Settings().OptLinePos2 = 79;
     ASSERT_TRUE(W().StyleSourceBox());
-    const std::int32_t left1At9 = W().LineLeft1;
-    const std::int32_t left2At79 = W().LineLeft2;
+    const std::int32_t left1At9 = W().LineLeft1();
+    const std::int32_t left2At79 = W().LineLeft2();
     W().Settings().OptLinePos2 = 80;
     ASSERT_TRUE(W().StyleSourceBox());
-    EXPECT_EQ(W().LineLeft2, left2At79);
+    EXPECT_EQ(W().LineLeft2(), left2At79);
     W().Settings().TextFontSize = 14;
     ASSERT_TRUE(W().StyleSourceBox());
-    EXPECT_GT(W().LineLeft1, left1At9);
+    EXPECT_GT(W().LineLeft1(), left1At9);
 }
 
 struct MarkerFailureCase {
@@ -178,15 +178,15 @@ class StylingStepsTest : public WindowTest,
 TEST_P(StylingStepsTest, StopsAtAFailingStep) {
     const MarkerFailureCase& c = GetParam();
     ASSERT_TRUE(W().StyleSourceBox());
-    const std::int32_t before = W().LineLeft1;
+    const std::int32_t before = W().LineLeft1();
     W().Settings().OptLine1 = c.line1;
     W().Settings().OptLinePos1 = static_cast<std::int16_t>(c.column1);
     W().Settings().TextForeColor = c.foreColour;
     W().Settings().PicBackColor = c.backColour;
     EXPECT_EQ(W().StyleSourceBox(), c.styled);
-    EXPECT_EQ(W().LineLeft1 != before, c.lineLeft1Placed);
+    EXPECT_EQ(W().LineLeft1() != before, c.lineLeft1Placed);
     if (!c.line1) {
-        EXPECT_FALSE(W().PicLine[1]->isVisible());
+        EXPECT_FALSE(MarkerLine(1).isVisible());
     }
 }
 
@@ -218,7 +218,7 @@ public:
 
 TEST_F(WindowTest, StylingWithUnchangedSettingsLeavesTheFormat) {
     FormatChangeCounter counter;
-    W().Text1->installEventFilter(&counter);
+    Box().installEventFilter(&counter);
     W().subFontStsSetting();
     W().subFontStsSetting();
     EXPECT_EQ(counter.fontChanges, 0);
@@ -228,36 +228,36 @@ TEST_F(WindowTest, StylingWithUnchangedSettingsLeavesTheFormat) {
     W().Settings().TextFontItalic = true;
     W().subFontStsSetting();
     EXPECT_EQ(counter.fontChanges, 1);
-    EXPECT_EQ(W().Text1->font().pointSize(), 12);
-    EXPECT_TRUE(W().Text1->font().italic());
+    EXPECT_EQ(Box().font().pointSize(), 12);
+    EXPECT_TRUE(Box().font().italic());
     // The ruler takes bold, size and name, not italic.
-    EXPECT_EQ(W().LblLine->font().pointSize(), 12);
-    EXPECT_FALSE(W().LblLine->font().italic());
+    EXPECT_EQ(Ruler().font().pointSize(), 12);
+    EXPECT_FALSE(Ruler().font().italic());
 
     W().Settings().TextForeColor = "255"; // red
     W().subFontStsSetting();
     EXPECT_EQ(counter.fontChanges, 1);
     EXPECT_EQ(counter.paletteChanges, 1);
-    EXPECT_EQ(W().Text1->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(Box().palette().color(QPalette::Text), QColor(255, 0, 0));
     EXPECT_EQ(W().CurrentSourceBoxFormat().colour, 255);
 
     W().subFontStsSetting();
     EXPECT_EQ(counter.fontChanges, 1);
     EXPECT_EQ(counter.paletteChanges, 1);
-    W().Text1->removeEventFilter(&counter);
+    Box().removeEventFilter(&counter);
 }
 
 TEST_F(WindowTest, StylingColoursTheMarkerLinesAndPutsTheCaretAtTheStart) {
     W().Settings().PicBackColor = "65280"; // green
-    QTextCursor cursor = W().Text1->textCursor();
+    QTextCursor cursor = Box().textCursor();
     cursor.movePosition(QTextCursor::End);
-    W().Text1->setTextCursor(cursor);
+    Box().setTextCursor(cursor);
     W().subFontStsSetting();
-    EXPECT_EQ(W().PicLine[1]->palette().color(QPalette::Window), QColor(0, 255, 0));
-    EXPECT_EQ(W().PicLine[2]->palette().color(QPalette::Window), QColor(0, 255, 0));
+    EXPECT_EQ(MarkerLine(1).palette().color(QPalette::Window), QColor(0, 255, 0));
+    EXPECT_EQ(MarkerLine(2).palette().color(QPalette::Window), QColor(0, 255, 0));
     EXPECT_EQ(W().MarkerLineColour(), 65280);
-    EXPECT_EQ(W().Text1->textCursor().position(), 0);
-    EXPECT_FALSE(W().Text1->textCursor().hasSelection());
+    EXPECT_EQ(Box().textCursor().position(), 0);
+    EXPECT_FALSE(Box().textCursor().hasSelection());
 }
 
 TEST_F(WindowTest, ClearRestoresWelcomeTextCaptionAndEmptyFields) {
@@ -265,9 +265,9 @@ TEST_F(WindowTest, ClearRestoresWelcomeTextCaptionAndEmptyFields) {
     W().SetStatusText(u"Total  1 Byte");
     W().AppendSearchHistory("first");
     W().AppendSearchHistory("second");
-    W().CmbSearch->setEditText(QStringLiteral("typed"));
+    Combo().setEditText(QStringLiteral("typed"));
     W().ToggleDebugMode();
-    W().MenuClear->trigger();
+    Action("MenuClear").trigger();
 
     const QStringList lines = BoxLines();
     ASSERT_EQ(lines.size(), 18); // 17 lines, each ended by CR LF
@@ -282,46 +282,46 @@ TEST_F(WindowTest, ClearRestoresWelcomeTextCaptionAndEmptyFields) {
     EXPECT_TRUE(lines[12].isEmpty());
     EXPECT_EQ(lines[16], View(kWelcomeLines[16]));
     EXPECT_EQ(W().windowTitle(), QStringLiteral("Zembro   Version 2.3.0"));
-    EXPECT_TRUE(W().Label1->text().isEmpty());
-    EXPECT_TRUE(W().CmbSearch->currentText().isEmpty());
-    EXPECT_EQ(W().CmbSearch->count(), 2);
-    EXPECT_TRUE(W().MenuDEBUG->isChecked());
-    EXPECT_EQ(W().Text1->textCursor().position(), 0);
-    EXPECT_FALSE(W().Text1->textCursor().hasSelection());
-    EXPECT_EQ(W().LblLine->text(), View(platform::RulerText));
+    EXPECT_TRUE(Status().text().isEmpty());
+    EXPECT_TRUE(Combo().currentText().isEmpty());
+    EXPECT_EQ(Combo().count(), 2);
+    EXPECT_TRUE(Action("MenuDEBUG").isChecked());
+    EXPECT_EQ(Box().textCursor().position(), 0);
+    EXPECT_FALSE(Box().textCursor().hasSelection());
+    EXPECT_EQ(Ruler().text(), View(platform::RulerText));
 }
 
 TEST_F(WindowTest, ControlsCarryTheirCaptionsAndMenusTheirItems) {
-    EXPECT_EQ(W().BtnStart->text(), View(kCaptionBtnStart));
-    EXPECT_EQ(W().BtnStart->toolTip(), View(kToolTipBtnStart));
-    EXPECT_EQ(W().BtnOpen->text(), View(kCaptionBtnOpen));
-    EXPECT_EQ(W().BtnEnd->text(), View(kCaptionBtnEnd));
-    EXPECT_EQ(W().Label2->text(), View(kCaptionLabel2));
-    EXPECT_FALSE(W().LblSize->isVisible());
-    EXPECT_EQ(W().Label1->font().pointSizeF(), 14.25);
-    EXPECT_TRUE(W().Label1->font().bold());
-    EXPECT_EQ(W().Label1->palette().color(QPalette::Text), QColor(0, 0, 255));
+    EXPECT_EQ(Button("BtnStart").text(), View(kCaptionBtnStart));
+    EXPECT_EQ(Button("BtnStart").toolTip(), View(kToolTipBtnStart));
+    EXPECT_EQ(Button("BtnOpen").text(), View(kCaptionBtnOpen));
+    EXPECT_EQ(Button("BtnEnd").text(), View(kCaptionBtnEnd));
+    EXPECT_EQ(Label("Label2").text(), View(kCaptionLabel2));
+    EXPECT_FALSE(Part("LblSize").isVisible());
+    EXPECT_EQ(Status().font().pointSizeF(), 14.25);
+    EXPECT_TRUE(Status().font().bold());
+    EXPECT_EQ(Status().palette().color(QPalette::Text), QColor(0, 0, 255));
     // Separators in their places.
-    const QList<QAction*> file = W().MenuGrpFile->menu()->actions();
+    const QList<QAction*> file = Action("MenuGrpFile").menu()->actions();
     ASSERT_EQ(file.size(), 5);
-    EXPECT_EQ(file[0], W().MenuStart);
+    EXPECT_EQ(file[0], &Action("MenuStart"));
     EXPECT_TRUE(file[1]->isSeparator());
-    EXPECT_EQ(file[2], W().MenuOpen);
+    EXPECT_EQ(file[2], &Action("MenuOpen"));
     EXPECT_TRUE(file[3]->isSeparator());
     EXPECT_EQ(file[4]->text(), View(kCaptionMenuEnd));
-    const QList<QAction*> options = W().MenuGrpOpt->menu()->actions();
+    const QList<QAction*> options = Action("MenuGrpOpt").menu()->actions();
     ASSERT_EQ(options.size(), 7);
-    EXPECT_EQ(options[2], W().MenuSearch);
-    EXPECT_EQ(options[4], W().MenuDEBUG);
+    EXPECT_EQ(options[2], &Action("MenuSearch"));
+    EXPECT_EQ(options[4], &Action("MenuDEBUG"));
     EXPECT_EQ(options[6]->text(), View(kCaptionMenuOpt));
-    EXPECT_EQ(W().MenuGrpHelp->menu()->actions().size(), 5);
+    EXPECT_EQ(Action("MenuGrpHelp").menu()->actions().size(), 5);
 }
 
 TEST_F(WindowTest, DebugMenuTogglesTheModeAndItsMark) {
     for (const bool expected : {true, false, true}) {
-        W().MenuDEBUG->trigger();
+        Action("MenuDEBUG").trigger();
         EXPECT_EQ(W().CountEngine().State().DebugMode, expected);
-        EXPECT_EQ(W().MenuDEBUG->isChecked(), expected);
+        EXPECT_EQ(Action("MenuDEBUG").isChecked(), expected);
     }
 }
 
@@ -331,7 +331,7 @@ TEST_F(WindowTest, TwipsGeometryRoundTrips) {
     QApplication::processEvents();
     EXPECT_NEAR(W().Width(), 9000, 15);
     EXPECT_NEAR(W().Height(), 6000, 15);
-    EXPECT_EQ(W().Text1->width(), W().Client->width());
+    EXPECT_EQ(Box().width(), Part("Client").width());
 }
 
 TEST(RealDialogsTest, OffscreenBoxesTakeTheirDefaultAnswer) {

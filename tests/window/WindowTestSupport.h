@@ -4,8 +4,10 @@
 #include "tests/support/TempFolder.h"
 #include "ui/DialogSeam.h"
 #include "ui/Twips.h"
+#include "window/SearchBar.h"
 #include "window/ZembroF1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,48 @@ template <typename F> bool WaitUntil(F condition) {
     }
     return condition();
 }
+
+// The part of the window with this object name; a missing part fails the test.
+template <typename T> T& Find(const QObject& window, const QString& name) {
+    T* found = window.findChild<T*>(name);
+    if (found == nullptr) {
+        throw std::runtime_error("no part named " + name.toStdString());
+    }
+    return *found;
+}
+
+// The parts of the main window that the tests touch, found by their object names in the window
+// that Root gives.
+class WindowParts {
+public:
+    virtual ~WindowParts() = default;
+    QPlainTextEdit& Box() const { return Find<QPlainTextEdit>(Root(), QStringLiteral("Text1")); }
+    QComboBox& Combo() const { return Find<QComboBox>(Root(), QStringLiteral("CmbSearch")); }
+    SearchBar& Bar() const { return Find<SearchBar>(Root(), QStringLiteral("Picture2")); }
+    QLineEdit& Status() const { return Find<QLineEdit>(Root(), QStringLiteral("Label1")); }
+    QLabel& Ruler() const { return Find<QLabel>(Root(), QStringLiteral("LblLine")); }
+    QWidget& Part(const char* name) const {
+        return Find<QWidget>(Root(), QString::fromLatin1(name));
+    }
+    QLabel& Label(const char* name) const {
+        return Find<QLabel>(Root(), QString::fromLatin1(name));
+    }
+    QWidget& MarkerLine(int index) const {
+        return Find<QWidget>(Root(), QStringLiteral("PicLine(%1)").arg(index));
+    }
+    QPushButton& Button(const char* name) const {
+        return Find<QPushButton>(Root(), QString::fromLatin1(name));
+    }
+    QPushButton& SearchButton(int index) const {
+        return Find<QPushButton>(Root(), QStringLiteral("BtnSearch(%1)").arg(index));
+    }
+    QAction& Action(const char* name) const {
+        return Find<QAction>(Root(), QString::fromLatin1(name));
+    }
+
+protected:
+    virtual const QObject& Root() const = 0;
+};
 
 // Answers every dialog from a script and records what was asked.
 class FakeDialogs final : public DialogSeam {
@@ -72,7 +117,7 @@ public:
     QString openAnswer;
 };
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::Test, protected WindowParts {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp_.IsMade());
@@ -88,6 +133,7 @@ protected:
     }
 
     ZembroF1& W() { return *window_; }
+    const QObject& Root() const override { return *window_; }
     int Px(double twips) const { return PixelsFromTwips(twips, window_->LogicalDpi()); }
     std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
     static void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -99,10 +145,10 @@ protected:
 
     // Where the text of column n (1-based) of the first line begins, in client coordinates.
     int ColumnLeftInClient(int column) {
-        QTextCursor cursor(W().Text1->document());
+        QTextCursor cursor(Box().document());
         cursor.setPosition(column - 1);
-        const QRect caret = W().Text1->cursorRect(cursor);
-        return W().Text1->viewport()->mapTo(W().Client, caret.topLeft()).x();
+        const QRect caret = Box().cursorRect(cursor);
+        return Box().viewport()->mapTo(&Part("Client"), caret.topLeft()).x();
     }
 
     FakeDialogs dialogs_;

@@ -2,6 +2,7 @@
 // text into the same widget. Run by hand (offscreen): ./window_bench [lines]
 #include "ui/DialogSeam.h"
 #include "ui/Fonts.h"
+#include "window/SearchBar.h"
 #include "window/ZembroF1.h"
 
 #include <QApplication>
@@ -97,6 +98,9 @@ int main(int argc, char** argv) {
     ZembroF1 window(folder.string());
     window.show();
     QApplication::processEvents();
+    auto* box = window.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+    auto* combo = window.findChild<QComboBox*>(QStringLiteral("CmbSearch"));
+    auto* bar = window.findChild<zembro::SearchBar*>(QStringLiteral("Picture2"));
     const int runs = 3;
 
     // The listing this copybook gives, for the bare setPlainText of the same text.
@@ -107,8 +111,7 @@ int main(int argc, char** argv) {
         window.findChild<QWidget*>(QStringLiteral("Label1"))->property("text").toString();
 
     const double bareListing = BestOf(
-        runs, [&] { window.SetSourceText(copybook); },
-        [&] { window.Text1->setPlainText(listing); });
+        runs, [&] { window.SetSourceText(copybook); }, [&] { box->setPlainText(listing); });
     const double count = BestOf(
         runs, [&] { window.SetSourceText(copybook); }, [&] { window.StartCount(); });
     // The same count on a text the window took over (a file load, an earlier listing).
@@ -139,7 +142,7 @@ int main(int argc, char** argv) {
     window.LoadSourceFile(QString::fromStdString(copybookPath));
     const QString loaded = ToQt(window.SourceText());
     const double bareLoad = BestOf(
-        runs, [&] { window.SetSourceText(u"x"); }, [&] { window.Text1->setPlainText(loaded); });
+        runs, [&] { window.SetSourceText(u"x"); }, [&] { box->setPlainText(loaded); });
     const double load = BestOf(
         runs, [&] { window.SetSourceText(u"x"); },
         [&] { window.LoadSourceFile(QString::fromStdString(copybookPath)); });
@@ -149,13 +152,13 @@ int main(int argc, char** argv) {
     const double search = BestOf(
         10,
         [&] {
-            QTextCursor cursor = window.Text1->textCursor();
+            QTextCursor cursor = box->textCursor();
             cursor.setPosition(0);
-            window.Text1->setTextCursor(cursor);
-            window.CmbSearch->setEditText(QStringLiteral("needle-at-end"));
+            box->setTextCursor(cursor);
+            combo->setEditText(QStringLiteral("needle-at-end"));
         },
-        [&] { window.RunSearch(0); });
-    const bool found = window.Text1->textCursor().hasSelection();
+        [&] { bar->RunSearch(0); });
+    const bool found = box->textCursor().hasSelection();
 
     std::printf("lines                         %d (%s)\n", lines, total.toUtf8().constData());
     std::printf("count + redisplay             %9.1f ms\n", count);

@@ -1,0 +1,170 @@
+#include "window/SourceBox.h"
+
+#include "engine/SourceText.h"
+#include "ui/QtText.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace zembro {
+
+namespace {
+
+// True when the box gives this text back unchanged: every CR is part of a CR LF, and nothing
+// else in it is a line or block end to the box (LF, U+2028, U+2029, U+FDD0, U+FDD1).
+bool IsTextKeptAsGiven(std::u16string_view text) {
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t ch = text[i];
+        if (ch > u'\r' && ch < u'\u2028') {
+            continue;
+        }
+        if (ch == u'\r') {
+            if (i + 1 >= size || text[i + 1] != u'\n') {
+                return false;
+            }
+            ++i;
+        } else if (ch == u'\n' || ch == u'\u2028' || ch == u'\u2029' || ch == u'\uFDD0' ||
+                   ch == u'\uFDD1') {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+SourceBox::SourceBox(QWidget* parent) : QPlainTextEdit(parent) {
+    setObjectName(QStringLiteral("Text1"));
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setWordWrapMode(QTextOption::NoWrap);
+    viewport()->setAcceptDrops(true);
+    // Any edit of the box (typing, paste, undo) makes the kept copy of its text stale.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { DropKeptText(); });
+}
+
+std::u16string SourceBox::Text() const {
+    if (hasKeptText_) {
+        return keptText_;
+    }
+    // The raw text keeps U+00A0 (code page 932 0xA0), which toPlainText would make a blank.
+    const QString plain = document()->toRawText();
+    const QChar* in = plain.constData();
+    const std::size_t size = static_cast<std::size_t>(plain.size());
+    const auto isLineEnd = [](char16_t ch) {
+        return ch == u'\n' || ch == char16_t{QChar::ParagraphSeparator} ||
+               ch == char16_t{QChar::LineSeparator};
+    };
+    // Counted first, so the text is written once into a buffer of its final size.
+    std::size_t lineEnds = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        lineEnds += isLineEnd(in[i].unicode()) ? 1 : 0;
+    }
+    std::u16string text(size + lineEnds, u'\0');
+    char16_t* out = text.data();
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t ch = in[i].unicode();
+        if (isLineEnd(ch)) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = ch;
+        }
+    }
+    return text;
+}
+
+std::u16string_view SourceBox::BorrowText(std::u16string& storage) const {
+    if (hasKeptText_) {
+        return keptText_;
+    }
+    storage = Text();
+    return storage;
+}
+
+bool SourceBox::IsTextEmpty() const {
+    // The box's text is megabytes; the document knows without building it.
+    return document()->isEmpty();
+}
+
+void SourceBox::SetText(std::u16string_view text) {
+    // The box takes CR LF and a lone CR each as one line break, as the engine's text has them,
+    // so the text goes over in one block copy. The copy comes first: text may be a view of the
+    // kept text.
+    const QString plain = FromView(text);
+    DropKeptText();
+    setPlainText(plain);
+}
+
+void SourceBox::AdoptText(std::u16string&& text) {
+    SetText(text);
+    // Kept as it is when the box gives it back unchanged, so the next count reads it without
+    // building it out of the box again.
+    if (IsTextKeptAsGiven(text)) {
+        keptText_ = std::move(text);
+        hasKeptText_ = true;
+    }
+}
+
+void SourceBox::DropKeptText() {
+    hasKeptText_ = false;
+    std::u16string().swap(keptText_);
+}
+
+platform::FileError
+SourceBox::LoadFile(const QString& path, int headerColumn,
+                    const std::function<void(const platform::FileError&)>& afterRead) {
+    std::string bytes;
+    platform::FileError error = platform::ReadWholeFile(path.toStdString(), bytes);
+    if (error) {
+        bytes.clear();
+    }
+    afterRead(error);
+    // Decoded and normalised in one pass; the bytes go before the box takes its copy.
+    std::u16string text = BuildLoadedSourceTextFromCp932(ToU16(path), bytes, headerColumn);
+    std::string().swap(bytes);
+    AdoptText(std::move(text));
+    return error;
+}
+
+double SourceBox::TextInsetPixels() const {
+    return frameWidth() + document()->documentMargin();
+}
+
+bool SourceBox::AcceptFileList(QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    bool isFileList = data != nullptr && data->hasUrls() && !data->urls().isEmpty();
+    if (isFileList) {
+        for (const QUrl& url : data->urls()) {
+            isFileList = isFileList && url.isLocalFile();
+        }
+    }
+    if (!isFileList) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+void SourceBox::dragEnterEvent(QDragEnterEvent* event) {
+    AcceptFileList(event);
+}
+
+void SourceBox::dragMoveEvent(QDragMoveEvent* event) {
+    AcceptFileList(event);
+}
+
+void SourceBox::dropEvent(QDropEvent* event) {
+    if (AcceptFileList(event)) {
+        emit FileDropped(event->mimeData()->urls().first().toLocalFile());
+    }
+}
+
+} // namespace zembro

@@ -1,0 +1,64 @@
+// The source box Text1: the text the count reads and writes, with CR LF line ends in and out,
+// a kept copy of a text the engine handed over, the load of a file and the drop of files.
+#pragma once
+
+#include "platform/TextFile.h"
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zembro {
+
+class SourceBox : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit SourceBox(QWidget* parent);
+
+    // The whole text, every line end as CR LF.
+    std::u16string Text() const;
+    // The text as Text gives it, from the kept copy when there is one (storage stays alone),
+    // otherwise built into storage. Valid until the box changes.
+    std::u16string_view BorrowText(std::u16string& storage) const;
+    bool IsTextEmpty() const;
+    // Replaces the whole text; CR LF and a lone CR each end a line.
+    void SetText(std::u16string_view text);
+    // SetText for a text the caller no longer needs: kept as the copy Text reads when the box
+    // gives it back unchanged.
+    void AdoptText(std::u16string&& text);
+
+    // Reads the file and puts it into the box: a header line naming path (its stars follow
+    // headerColumn), the ruler, then the file decoded from code page 932. afterRead runs between
+    // the read and the change of the box, with the read's outcome; a file that cannot be read
+    // leaves the two header lines alone.
+    platform::FileError LoadFile(const QString& path, int headerColumn,
+                                 const std::function<void(const platform::FileError&)>& afterRead);
+
+    // Where the text of column 1 begins, in pixels from the box's left edge.
+    double TextInsetPixels() const;
+
+signals:
+    // A list of local files was dropped on the box: the first of them.
+    void FileDropped(const QString& path);
+
+protected:
+    // Only lists of local files may be dropped; every other drag is refused. Keyboard paste
+    // of text still works.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool AcceptFileList(QDropEvent* event);
+    void DropKeptText();
+
+    // Kept from the last adopted text until the box changes: the box holds 100,000-line
+    // listings, and building the text anew out of the box costs a pass over it.
+    std::u16string keptText_;
+    bool hasKeptText_ = false;
+};
+
+} // namespace zembro
