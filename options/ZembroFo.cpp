@@ -5,6 +5,7 @@
 #include "ui/Colours.h"
 #include "ui/DialogSeam.h"
 #include "ui/Pickers.h"
+#include "ui/QtText.h"
 #include "ui/SearchKeys.h"
 #include "ui/Twips.h"
 
@@ -28,10 +29,6 @@ constexpr int kScrollMaximum = 80;
 constexpr int kScrollDesignValue = 1;
 constexpr int kColumnMirror = 81;
 
-QString Text(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -43,7 +40,7 @@ ZembroFo::ZembroFo(AppSettings& settings, QWidget* owner)
                          Qt::MSWindowsFixedSizeDialogHint),
       settings_(settings) {
     setObjectName(QStringLiteral("ZembroFo"));
-    setWindowTitle(Text(kCaptionZembroFo));
+    setWindowTitle(FromView(kCaptionZembroFo));
     setModal(true);
     CreateControls();
     // The design size holds every control with its margins; the window frame comes on top.
@@ -58,7 +55,7 @@ void ZembroFo::PlaceInTwips(QWidget* control, int left, int top, int width, int 
 }
 
 void ZembroFo::CreateControls() {
-    auto* frame1 = new QGroupBox(Text(kCaptionFrame1), this);
+    auto* frame1 = new QGroupBox(FromView(kCaptionFrame1), this);
     frame1->setObjectName(QStringLiteral("Frame1"));
     PlaceInTwips(frame1, 120, 120, 3735, 1575);
 
@@ -70,7 +67,7 @@ void ZembroFo::CreateControls() {
     constexpr LineControls kLineControls[] = {{240, 360, 840}, {1560, 1680, 2160}};
     for (int i = 0; i < 2; ++i) {
         const QString index = QString::number(i + 1);
-        ChkLinePos[i] = new QCheckBox(Text(kCaptionChkLinePos), frame1);
+        ChkLinePos[i] = new QCheckBox(FromView(kCaptionChkLinePos), frame1);
         ChkLinePos[i]->setObjectName(QStringLiteral("ChkLinePos(%1)").arg(index));
         PlaceInTwips(ChkLinePos[i], kLineControls[i].checkLeft, 360, 1095, 300);
 
@@ -94,45 +91,45 @@ void ZembroFo::CreateControls() {
     PicColor->setAutoFillBackground(true);
     PlaceInTwips(PicColor, 2760, 240, 735, 375);
 
-    auto* btnColor = new QPushButton(Text(kCaptionBtnColor), frame1);
+    auto* btnColor = new QPushButton(FromView(kCaptionBtnColor), frame1);
     btnColor->setObjectName(QStringLiteral("BtnColor"));
     PlaceInTwips(btnColor, 2760, 600, 735, 375);
     connect(btnColor, &QPushButton::clicked, this, &ZembroFo::BtnColorClick);
 
-    ChkCOMEPos = new QCheckBox(Text(kCaptionChkCOMEPos), frame1);
+    ChkCOMEPos = new QCheckBox(FromView(kCaptionChkCOMEPos), frame1);
     ChkCOMEPos->setObjectName(QStringLiteral("ChkCOMEPos"));
     PlaceInTwips(ChkCOMEPos, 240, 1160, 3255, 255);
 
-    auto* frame2 = new QGroupBox(Text(kCaptionFrame2), this);
+    auto* frame2 = new QGroupBox(FromView(kCaptionFrame2), this);
     frame2->setObjectName(QStringLiteral("Frame2"));
     PlaceInTwips(frame2, 120, 1920, 3735, 975);
 
-    Text1 = new QLineEdit(Text(kTextSample), frame2);
+    Text1 = new QLineEdit(FromView(kTextSample), frame2);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);
     PlaceInTwips(Text1, 240, 240, 2415, 375);
 
-    auto* btnFont = new QPushButton(Text(kCaptionBtnFont), frame2);
+    auto* btnFont = new QPushButton(FromView(kCaptionBtnFont), frame2);
     btnFont->setObjectName(QStringLiteral("BtnFont"));
     PlaceInTwips(btnFont, 2760, 240, 735, 375);
     connect(btnFont, &QPushButton::clicked, this, &ZembroFo::BtnFontClick);
 
-    auto* label1 = new QLabel(Text(kCaptionLabel1), frame2);
+    auto* label1 = new QLabel(FromView(kCaptionLabel1), frame2);
     label1->setObjectName(QStringLiteral("Label1"));
-    QFont adviceFont(Text(kFontLabel1));
+    QFont adviceFont(FromView(kFontLabel1));
     adviceFont.setPointSizeF(8.25);
     label1->setFont(adviceFont);
     PlaceInTwips(label1, 360, 675, 2655, 255);
 
-    auto* frame3 = new QGroupBox(Text(kCaptionFrame3), this);
+    auto* frame3 = new QGroupBox(FromView(kCaptionFrame3), this);
     frame3->setObjectName(QStringLiteral("Frame3"));
     PlaceInTwips(frame3, 120, 3120, 3735, 975);
 
-    auto* label2 = new QLabel(Text(kCaptionLabel2), frame3);
+    auto* label2 = new QLabel(FromView(kCaptionLabel2), frame3);
     label2->setObjectName(QStringLiteral("Label2"));
     PlaceInTwips(label2, 480, 240, 1215, 255);
 
-    auto* label3 = new QLabel(Text(kCaptionLabel3), frame3);
+    auto* label3 = new QLabel(FromView(kCaptionLabel3), frame3);
     label3->setObjectName(QStringLiteral("Label3"));
     PlaceInTwips(label3, 2160, 240, 1215, 255);
 
@@ -146,27 +143,27 @@ void ZembroFo::CreateControls() {
         PlaceInTwips(CmbFKey[i], kComboLefts[i], 480, 1455, 300);
     }
 
-    ChkColCalc = new QCheckBox(Text(kCaptionChkColCalc), this);
+    ChkColCalc = new QCheckBox(FromView(kCaptionChkColCalc), this);
     ChkColCalc->setObjectName(QStringLiteral("ChkColCalc"));
     PlaceInTwips(ChkColCalc, 240, 4320, 2295, 255);
 
-    ChkDropCalc = new QCheckBox(Text(kCaptionChkDropCalc), this);
+    ChkDropCalc = new QCheckBox(FromView(kCaptionChkDropCalc), this);
     ChkDropCalc->setObjectName(QStringLiteral("ChkDropCalc"));
     PlaceInTwips(ChkDropCalc, 240, 4680, 3015, 255);
 
-    auto* btnDef = new QPushButton(Text(kCaptionBtnDef), this);
+    auto* btnDef = new QPushButton(FromView(kCaptionBtnDef), this);
     btnDef->setObjectName(QStringLiteral("BtnDef"));
     PlaceInTwips(btnDef, 120, 5280, 735, 375);
     connect(btnDef, &QPushButton::clicked, this, &ZembroFo::BtnDefClick);
 
-    auto* btnOK = new QPushButton(Text(kCaptionBtnOK), this);
+    auto* btnOK = new QPushButton(FromView(kCaptionBtnOK), this);
     btnOK->setObjectName(QStringLiteral("BtnOK"));
     btnOK->setDefault(true);
     PlaceInTwips(btnOK, 2040, 5280, 855, 375);
     connect(btnOK, &QPushButton::clicked, this, &ZembroFo::BtnOKClick);
 
     // Esc and the close box reject the dialog as this button does.
-    auto* btnEnd = new QPushButton(Text(kCaptionBtnEnd), this);
+    auto* btnEnd = new QPushButton(FromView(kCaptionBtnEnd), this);
     btnEnd->setObjectName(QStringLiteral("BtnEnd"));
     PlaceInTwips(btnEnd, 3000, 5280, 855, 375);
     connect(btnEnd, &QPushButton::clicked, this, &QDialog::reject);
@@ -219,7 +216,7 @@ void ZembroFo::LoadControls() {
     for (int i = 0; i < 2; ++i) {
         CmbFKey[i]->clear();
         for (const SearchKeyName& row : kSearchKeyNames) {
-            CmbFKey[i]->addItem(Text(row.name));
+            CmbFKey[i]->addItem(FromView(row.name));
         }
         CmbFKey[i]->setCurrentText(FromUtf8(*keys[i]));
     }
@@ -258,7 +255,7 @@ void ZembroFo::BtnDefClick() {
 void ZembroFo::BtnOKClick() {
     // Exact comparison: "F3" and "f3" pass here.
     if (CmbFKey[0]->currentText() == CmbFKey[1]->currentText()) {
-        Dialogs().ShowMessage(this, Text(kMessageDuplicateKeys), MessageIcon::Warning,
+        Dialogs().ShowMessage(this, FromView(kMessageDuplicateKeys), MessageIcon::Warning,
                               MessageButtons::Ok);
         return;
     }

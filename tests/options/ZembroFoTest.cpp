@@ -2,8 +2,10 @@
 
 #include "options/OptionTexts.h"
 #include "tests/settings/IniTestSupport.h"
+#include "tests/support/FakeDialogs.h"
 #include "ui/Colours.h"
 #include "ui/DialogSeam.h"
+#include "ui/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,55 +24,6 @@
 
 namespace zembro {
 namespace {
-
-QString Text(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// Answers the dialogs from a script and records what was asked.
-class ScriptedDialogs : public DialogSeam {
-public:
-    struct Message {
-        QString text;
-        MessageIcon icon;
-        MessageButtons buttons;
-    };
-    std::vector<Message> messages;
-    std::deque<std::int32_t> colourAnswers;
-    std::vector<std::int32_t> colourRequests;
-    std::deque<std::optional<FontChoice>> fontAnswers;
-    std::vector<FontRequest> fontRequests;
-
-    MessageAnswer ShowMessage(QWidget*, const QString& text, MessageIcon icon,
-                              MessageButtons buttons) override {
-        messages.push_back({text, icon, buttons});
-        return MessageAnswer::Ok;
-    }
-    QString ShowOpenDialog(QWidget*, const OpenDialogRequest&) override {
-        ADD_FAILURE() << "the options dialog opens no file dialog";
-        return {};
-    }
-    std::int32_t ShowColorDialog(QWidget*, std::int32_t initialColour) override {
-        colourRequests.push_back(initialColour);
-        EXPECT_FALSE(colourAnswers.empty()) << "unexpected colour picker";
-        if (colourAnswers.empty()) {
-            return -1;
-        }
-        const std::int32_t answer = colourAnswers.front();
-        colourAnswers.pop_front();
-        return answer;
-    }
-    std::optional<FontChoice> ShowFontDialog(QWidget*, const FontRequest& request) override {
-        fontRequests.push_back(request);
-        EXPECT_FALSE(fontAnswers.empty()) << "unexpected font picker";
-        if (fontAnswers.empty()) {
-            return std::nullopt;
-        }
-        const std::optional<FontChoice> answer = fontAnswers.front();
-        fontAnswers.pop_front();
-        return answer;
-    }
-};
 
 // Settings that differ from the standard values in every field.
 AppSettings NonStandardSettings() {
@@ -130,7 +83,8 @@ protected:
         QTest::mouseClick(bar, Qt::LeftButton, {}, rect.center());
     }
 
-    ScriptedDialogs dialogs_;
+    // The options dialog opens no Open dialog, and a picker only where a test scripts it.
+    testing::FakeDialogs dialogs_{testing::FakeDialogs::Unscripted::Fail};
 };
 
 TEST_F(ZembroFoTest, LoadShowsTheSettings) {
@@ -240,7 +194,7 @@ TEST_F(ZembroFoTest, EqualKeysWarnAndKeepTheDialogOpen) {
     Click(dlg, "BtnOK");
 
     ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, Text(kMessageDuplicateKeys));
+    EXPECT_EQ(dialogs_.messages[0].text, FromView(kMessageDuplicateKeys));
     EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(dialogs_.messages[0].buttons, MessageButtons::Ok);
     EXPECT_TRUE(dlg.isVisible());
@@ -424,14 +378,14 @@ TEST_F(ZembroFoTest, ControlsSitAtTheirDesignPlaces) {
     }
     EXPECT_EQ(dlg.size(), QSize(px(3975), px(5775)));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
-    EXPECT_EQ(dlg.windowTitle(), Text(kCaptionZembroFo));
+    EXPECT_EQ(dlg.windowTitle(), FromView(kCaptionZembroFo));
     EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(dlg.isModal());
     EXPECT_TRUE(Control<QPushButton>(dlg, "BtnOK")->isDefault());
     EXPECT_TRUE(Control<QLineEdit>(dlg, "Text1")->isReadOnly());
-    EXPECT_EQ(Control<QLineEdit>(dlg, "Text1")->text(), Text(kTextSample));
-    EXPECT_EQ(Control<QGroupBox>(dlg, "Frame3")->title(), Text(kCaptionFrame3));
+    EXPECT_EQ(Control<QLineEdit>(dlg, "Text1")->text(), FromView(kTextSample));
+    EXPECT_EQ(Control<QGroupBox>(dlg, "Frame3")->title(), FromView(kCaptionFrame3));
 
     // A picture of the dialog for a look by eye, when asked for.
     const QByteArray shot = qgetenv("ZEMBRO_SCREENSHOT");

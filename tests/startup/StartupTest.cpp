@@ -1,7 +1,7 @@
 // The load of the window with its command line, first activation, shutdown and the Help menu,
 // in-process on the offscreen platform.
 #include "platform/Cp932.h"
-#include "tests/window/WindowTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -22,35 +22,10 @@ public slots:
     void Open(const QUrl& url) { urls.push_back(url); }
 };
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class StartupTest : public ::testing::Test, protected WindowParts {
+// The window is started by each test itself.
+class StartupTest : public WindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(temp_.IsMade());
-        folder_ = temp_.Path();
-        SetDialogs(&dialogs_);
-        window_ = std::make_unique<ZembroF1>(folder_);
-    }
-    void TearDown() override {
-        window_.reset();
-        SetDialogs(nullptr);
-    }
-    const QObject& Root() const override { return *window_; }
-    std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
-    static void WriteBytes(const std::string& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-    }
-    QString BoxText() { return View(window_->SourceText()); }
-
-    FakeDialogs dialogs_;
-    TempFolder temp_{"zembro-startup"};
-    std::string folder_;
-    std::unique_ptr<ZembroF1> window_;
+    StartupTest() : WindowFixture(Shown::No) {}
 };
 
 TEST_F(StartupTest, DebugAloneStartsDebugModeAndLoadsNothing) {

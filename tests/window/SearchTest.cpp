@@ -1,15 +1,12 @@
 #include "window/Search.h"
 
+#include "ui/QtText.h"
 #include "window/WindowTexts.h"
 
 #include <gtest/gtest.h>
 
 namespace zembro {
 namespace {
-
-QString View(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 struct FindCase {
     const char* name;
@@ -101,8 +98,8 @@ TEST_P(SearchKeyNameTest, BindsAndRelabels) {
     const SearchKeyName& row = LookUpSearchKeyName(QString::fromUtf8(c.keyName));
     EXPECT_EQ(row.key, c.key);
     // The design labels of the previous-search button, relabelled twice: idempotent.
-    const QString caption = View(kCaptionBtnSearch1);
-    const QString toolTip = View(kToolTipBtnSearch1);
+    const QString caption = FromView(kCaptionBtnSearch1);
+    const QString toolTip = FromView(kToolTipBtnSearch1);
     const QString once = RelabelSearchCaption(caption, row);
     EXPECT_EQ(once, caption.left(1) + QString::fromUtf8(c.caption));
     EXPECT_EQ(RelabelSearchCaption(once, row), once);

@@ -1,8 +1,8 @@
 // The window's commands: the count, the search with its keys, the file load, Open and drop.
-#include "WindowTestSupport.h"
 #include "engine/EngineTexts.h"
 #include "platform/Program.h"
 #include "platform/TextFile.h"
+#include "tests/support/WindowTestSupport.h"
 #include "window/WindowTexts.h"
 
 #include <QAction>
@@ -87,8 +87,8 @@ TEST_F(WindowTest, RejectedLinesGiveTheWarningThenTheTotal) {
                                             << BoxText().toStdString();
     EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(dialogs_.messages[0].buttons, MessageButtons::Ok);
-    EXPECT_EQ(dialogs_.messages[0].text,
-              View(texts::kTextCountMayBeWrong1) + "\r\n" + View(texts::kTextCountMayBeWrong2));
+    EXPECT_EQ(dialogs_.messages[0].text, FromView(texts::kTextCountMayBeWrong1) + "\r\n" +
+                                             FromView(texts::kTextCountMayBeWrong2));
     EXPECT_EQ(Status().text(), QStringLiteral("Total  1,234 Byte"));
 }
 
@@ -97,7 +97,7 @@ TEST_F(WindowTest, EmptyBoxWarnsAndKeepsTheStatus) {
     W().SetStatusText(u"before");
     W().StartCount();
     ASSERT_EQ(dialogs_.messages.size(), 1u);
-    EXPECT_EQ(dialogs_.messages[0].text, View(texts::kTextNothingToCount));
+    EXPECT_EQ(dialogs_.messages[0].text, FromView(texts::kTextNothingToCount));
     EXPECT_EQ(Status().text(), QStringLiteral("before"));
 }
 
@@ -156,8 +156,8 @@ TEST_P(SearchRunTest, SelectsAndAsks) {
             EXPECT_EQ(message.icon, MessageIcon::Question);
             EXPECT_EQ(message.buttons, MessageButtons::YesNo);
             EXPECT_EQ(message.text,
-                      View(kSearchNotFound) + "\r\n" +
-                          View(step.index == 0 ? kSearchAgainFromTop : kSearchAgainFromEnd));
+                      FromView(kSearchNotFound) + "\r\n" +
+                          FromView(step.index == 0 ? kSearchAgainFromTop : kSearchAgainFromEnd));
         }
         const QTextCursor now = Box().textCursor();
         if (step.selectionStart < 0) {
@@ -283,10 +283,10 @@ TEST_F(WindowTest, ApplySearchKeysRelabelsTheButtons) {
     W().Settings().FunkKey1 = "Shift + F2";
     for (int round = 0; round < 2; ++round) {
         W().ApplySearchKeys();
-        EXPECT_EQ(SearchButton(0).text(), View(kCaptionBtnSearch0).left(1) + "(F3)");
-        EXPECT_EQ(SearchButton(0).toolTip(), View(kToolTipBtnSearch0).left(3) + "(F3)");
-        EXPECT_EQ(SearchButton(1).text(), View(kCaptionBtnSearch1).left(1) + "(S2)");
-        EXPECT_EQ(SearchButton(1).toolTip(), View(kToolTipBtnSearch1).left(3) + "(Shift+F2)");
+        EXPECT_EQ(SearchButton(0).text(), FromView(kCaptionBtnSearch0).left(1) + "(F3)");
+        EXPECT_EQ(SearchButton(0).toolTip(), FromView(kToolTipBtnSearch0).left(3) + "(F3)");
+        EXPECT_EQ(SearchButton(1).text(), FromView(kCaptionBtnSearch1).left(1) + "(S2)");
+        EXPECT_EQ(SearchButton(1).toolTip(), FromView(kToolTipBtnSearch1).left(3) + "(Shift+F2)");
     }
     EXPECT_EQ(Bar().SearchKeyCode(), (std::array<std::int16_t, 2>{114, 113}));
     EXPECT_EQ(Bar().SearchKeyShift(), (std::array<std::int16_t, 2>{0, 1}));
@@ -319,7 +319,7 @@ TEST_F(WindowTest, OptionsDialogOutcomeIsAppliedAfterItCloses) {
     answerDialog(true);
     Action("MenuOpt").trigger();
     EXPECT_EQ(W().Settings().FunkKey0, "F4");
-    EXPECT_EQ(SearchButton(0).text(), View(kCaptionBtnSearch0).left(1) + "(F4)");
+    EXPECT_EQ(SearchButton(0).text(), FromView(kCaptionBtnSearch0).left(1) + "(F4)");
     EXPECT_EQ(Bar().SearchKeyCode()[0], 115);
     EXPECT_FALSE(W().Settings().OptLine1);
     EXPECT_FALSE(MarkerLine(1).isVisible()) << "the styling ran after the close";
@@ -343,7 +343,7 @@ TEST_F(WindowTest, LineEndsOfEveryKindLoadAsTheSameLines) {
         const QStringList lines = BoxLines();
         ASSERT_EQ(lines.size(), 6) << f.name;
         EXPECT_EQ(lines[0], HeaderOf(QString::fromStdString(PathOf(f.name)), 7));
-        EXPECT_EQ(lines[1], View(platform::RulerText));
+        EXPECT_EQ(lines[1], FromView(platform::RulerText));
         EXPECT_EQ(lines.mid(2), (QStringList{"A1", "B2", "", "C3"})) << f.name;
     }
     EXPECT_TRUE(dialogs_.messages.empty());
@@ -394,11 +394,11 @@ TEST_F(WindowTest, UnreadablePathsWarnOnceAndLeaveTheHeader) {
         ASSERT_EQ(dialogs_.messages.size(), 1u) << name;
         const QString text = dialogs_.messages[0].text;
         EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
-        EXPECT_TRUE(text.startsWith(View(kLoadErrorText) + "\r\n")) << name;
+        EXPECT_TRUE(text.startsWith(FromView(kLoadErrorText) + "\r\n")) << name;
         bool isNumber = false;
-        text.mid(View(kLoadErrorText).size() + 2).toInt(&isNumber);
+        text.mid(FromView(kLoadErrorText).size() + 2).toInt(&isNumber);
         EXPECT_TRUE(isNumber) << text.toStdString();
-        EXPECT_EQ(BoxText(), HeaderOf(path, 7) + "\r\n" + View(platform::RulerText) + "\r\n");
+        EXPECT_EQ(BoxText(), HeaderOf(path, 7) + "\r\n" + FromView(platform::RulerText) + "\r\n");
         EXPECT_EQ(W().Settings().OptPath, folder_ + "/");
         EXPECT_TRUE(Status().text().isEmpty());
     }
@@ -409,7 +409,7 @@ TEST_F(WindowTest, EmptyFileLoadsWithoutWarning) {
     const QString path = QString::fromStdString(PathOf("empty.cbl"));
     W().LoadSourceFile(path);
     EXPECT_TRUE(dialogs_.messages.empty());
-    EXPECT_EQ(BoxText(), HeaderOf(path, 7) + "\r\n" + View(platform::RulerText) + "\r\n");
+    EXPECT_EQ(BoxText(), HeaderOf(path, 7) + "\r\n" + FromView(platform::RulerText) + "\r\n");
 }
 
 TEST_F(WindowTest, OpenAsksTheSeamExactlyAndLoadsWithoutCounting) {
@@ -421,11 +421,11 @@ TEST_F(WindowTest, OpenAsksTheSeamExactlyAndLoadsWithoutCounting) {
     ASSERT_EQ(dialogs_.openRequests.size(), 1u);
     const OpenDialogRequest& request = dialogs_.openRequests[0];
     const QChar nul(u'\0');
-    EXPECT_EQ(request.filter, View(kOpenFilterName1) + nul + View(kOpenFilterPattern1) + nul +
-                                  View(kOpenFilterName2) + nul + View(kOpenFilterPattern2) + nul +
-                                  nul);
+    EXPECT_EQ(request.filter, FromView(kOpenFilterName1) + nul + FromView(kOpenFilterPattern1) +
+                                  nul + FromView(kOpenFilterName2) + nul +
+                                  FromView(kOpenFilterPattern2) + nul + nul);
     EXPECT_EQ(request.initialDir, QString::fromStdString(PathOf("src/")));
-    EXPECT_EQ(request.title, View(kOpenDialogTitle));
+    EXPECT_EQ(request.title, FromView(kOpenDialogTitle));
     EXPECT_EQ(request.flags, 0x81804u);
     EXPECT_TRUE(request.defaultExt.isEmpty());
     EXPECT_EQ(BoxLines()[2], QStringLiteral("000010 01 A PIC X(3)."));
@@ -528,7 +528,7 @@ TEST_F(WindowTest, SetSourceTextBreaksLinesAtCrLfAndLoneCr) {
         for (QTextBlock b = Box().document()->begin(); b.isValid(); b = b.next()) {
             blocks << b.text();
         }
-        EXPECT_EQ(blocks, c.blocks) << View(c.text).toStdString();
+        EXPECT_EQ(blocks, c.blocks) << FromView(c.text).toStdString();
     }
 }
 
@@ -545,9 +545,10 @@ TEST_F(WindowTest, AdoptedTextReadsBackAsTheBoxHoldsIt) {
         W().SetSourceText(text);
         const std::u16string fromBox = W().SourceText();
         W().AdoptSourceText(std::u16string(text));
-        EXPECT_EQ(View(W().SourceText()), View(fromBox)) << View(text).toStdString();
+        EXPECT_EQ(FromView(W().SourceText()), FromView(fromBox)) << FromView(text).toStdString();
         std::u16string storage;
-        EXPECT_EQ(View(W().BorrowSourceText(storage)), View(fromBox)) << View(text).toStdString();
+        EXPECT_EQ(FromView(W().BorrowSourceText(storage)), FromView(fromBox))
+            << FromView(text).toStdString();
     }
 }
 
@@ -559,7 +560,7 @@ TEST_F(WindowTest, EditsAfterAnAdoptedTextAreRead) {
     Box().setTextCursor(cursor);
     QTest::keyClicks(&Box(), "X");
     std::u16string storage;
-    EXPECT_EQ(View(W().BorrowSourceText(storage)), QStringLiteral("AB\r\nCX"));
+    EXPECT_EQ(FromView(W().BorrowSourceText(storage)), QStringLiteral("AB\r\nCX"));
     Box().undo();
     EXPECT_EQ(BoxText(), QStringLiteral("AB\r\nC"));
 

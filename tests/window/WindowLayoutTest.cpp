@@ -1,6 +1,6 @@
 // Layout, styling, the welcome text and Clear in the real window on the offscreen platform.
-#include "WindowTestSupport.h"
 #include "platform/Program.h"
+#include "tests/support/WindowTestSupport.h"
 #include "window/WindowTexts.h"
 
 #include <QAction>
@@ -141,7 +141,7 @@ TEST_F(WindowTest, RulerColumnsStandOverTheTextColumns) {
         W().SetSourceText(std::u16string(platform::RulerText));
         ASSERT_TRUE(W().StyleSourceBox());
         const QFontMetricsF metrics(Ruler().font());
-        const QString ruler = View(platform::RulerText);
+        const QString ruler = FromView(platform::RulerText);
         for (const int column : {1, 7, 10, 40, 73, 78}) {
             const double x = Ruler().x() + metrics.horizontalAdvance(ruler.left(column - 1));
             EXPECT_NEAR(x, ColumnLeftInClient(column), 1.0) << "size " << size << " col " << column;
@@ -272,15 +272,15 @@ TEST_F(WindowTest, ClearRestoresWelcomeTextCaptionAndEmptyFields) {
     const QStringList lines = BoxLines();
     ASSERT_EQ(lines.size(), 18); // 17 lines, each ended by CR LF
     EXPECT_TRUE(lines.last().isEmpty());
-    EXPECT_EQ(lines[0], View(kWelcomeLines[0]));
+    EXPECT_EQ(lines[0], FromView(kWelcomeLines[0]));
     EXPECT_EQ(lines[3], QStringLiteral("000010 01  WORK-AREA."));
     EXPECT_EQ(lines[4], QStringLiteral("000020     03  WK-AAA             PIC  X(5)."));
     EXPECT_EQ(lines[5], QStringLiteral("000030     03  WK-BBB             PIC  X(4)  OCCURS  3."));
     EXPECT_EQ(lines[6], QStringLiteral("000040     03  WK-CCC             PIC S9(9)  COMP-3."));
     EXPECT_TRUE(lines[7].isEmpty());
-    EXPECT_EQ(lines[8], View(kWelcomeVersionHead) + "2.3.0" + View(kWelcomeVersionTail));
+    EXPECT_EQ(lines[8], FromView(kWelcomeVersionHead) + "2.3.0" + FromView(kWelcomeVersionTail));
     EXPECT_TRUE(lines[12].isEmpty());
-    EXPECT_EQ(lines[16], View(kWelcomeLines[16]));
+    EXPECT_EQ(lines[16], FromView(kWelcomeLines[16]));
     EXPECT_EQ(W().windowTitle(), QStringLiteral("Zembro   Version 2.3.0"));
     EXPECT_TRUE(Status().text().isEmpty());
     EXPECT_TRUE(Combo().currentText().isEmpty());
@@ -288,15 +288,15 @@ TEST_F(WindowTest, ClearRestoresWelcomeTextCaptionAndEmptyFields) {
     EXPECT_TRUE(Action("MenuDEBUG").isChecked());
     EXPECT_EQ(Box().textCursor().position(), 0);
     EXPECT_FALSE(Box().textCursor().hasSelection());
-    EXPECT_EQ(Ruler().text(), View(platform::RulerText));
+    EXPECT_EQ(Ruler().text(), FromView(platform::RulerText));
 }
 
 TEST_F(WindowTest, ControlsCarryTheirCaptionsAndMenusTheirItems) {
-    EXPECT_EQ(Button("BtnStart").text(), View(kCaptionBtnStart));
-    EXPECT_EQ(Button("BtnStart").toolTip(), View(kToolTipBtnStart));
-    EXPECT_EQ(Button("BtnOpen").text(), View(kCaptionBtnOpen));
-    EXPECT_EQ(Button("BtnEnd").text(), View(kCaptionBtnEnd));
-    EXPECT_EQ(Label("Label2").text(), View(kCaptionLabel2));
+    EXPECT_EQ(Button("BtnStart").text(), FromView(kCaptionBtnStart));
+    EXPECT_EQ(Button("BtnStart").toolTip(), FromView(kToolTipBtnStart));
+    EXPECT_EQ(Button("BtnOpen").text(), FromView(kCaptionBtnOpen));
+    EXPECT_EQ(Button("BtnEnd").text(), FromView(kCaptionBtnEnd));
+    EXPECT_EQ(Label("Label2").text(), FromView(kCaptionLabel2));
     EXPECT_FALSE(Part("LblSize").isVisible());
     EXPECT_EQ(Status().font().pointSizeF(), 14.25);
     EXPECT_TRUE(Status().font().bold());
@@ -308,12 +308,12 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsAndMenusTheirItems) {
     EXPECT_TRUE(file[1]->isSeparator());
     EXPECT_EQ(file[2], &Action("MenuOpen"));
     EXPECT_TRUE(file[3]->isSeparator());
-    EXPECT_EQ(file[4]->text(), View(kCaptionMenuEnd));
+    EXPECT_EQ(file[4]->text(), FromView(kCaptionMenuEnd));
     const QList<QAction*> options = Action("MenuGrpOpt").menu()->actions();
     ASSERT_EQ(options.size(), 7);
     EXPECT_EQ(options[2], &Action("MenuSearch"));
     EXPECT_EQ(options[4], &Action("MenuDEBUG"));
-    EXPECT_EQ(options[6]->text(), View(kCaptionMenuOpt));
+    EXPECT_EQ(options[6]->text(), FromView(kCaptionMenuOpt));
     EXPECT_EQ(Action("MenuGrpHelp").menu()->actions().size(), 5);
 }
 

@@ -2,6 +2,7 @@
 // text into the same widget. Run by hand (offscreen): ./window_bench [lines]
 #include "ui/DialogSeam.h"
 #include "ui/Fonts.h"
+#include "ui/QtText.h"
 #include "window/SearchBar.h"
 #include "window/ZembroF1.h"
 
@@ -70,7 +71,7 @@ public:
 };
 
 QString ToQt(const std::u16string& text) {
-    QString plain = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    QString plain = zembro::FromView(text);
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return plain;
 }

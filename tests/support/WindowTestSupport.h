@@ -1,8 +1,11 @@
-// The main window under test: a private program folder, scripted dialogs, the offscreen screen.
+// The main window under test: a private program folder, scripted dialogs, the offscreen screen,
+// and its parts found by their object names.
 #pragma once
 
+#include "tests/support/FakeDialogs.h"
 #include "tests/support/TempFolder.h"
 #include "ui/DialogSeam.h"
+#include "ui/QtText.h"
 #include "ui/Twips.h"
 #include "window/SearchBar.h"
 #include "window/ZembroF1.h"
@@ -16,20 +19,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace zembro::testing {
-
-inline QString View(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Lets events run until the condition holds or a second has passed.
 template <typename F> bool WaitUntil(F condition) {
@@ -83,49 +82,21 @@ protected:
     virtual const QObject& Root() const = 0;
 };
 
-// Answers every dialog from a script and records what was asked.
-class FakeDialogs final : public DialogSeam {
-public:
-    struct Message {
-        QString text;
-        MessageIcon icon;
-        MessageButtons buttons;
-    };
-
-    MessageAnswer ShowMessage(QWidget*, const QString& text, MessageIcon icon,
-                              MessageButtons buttons) override {
-        messages.push_back({text, icon, buttons});
-        if (answers.empty()) {
-            return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
-        }
-        const MessageAnswer answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    QString ShowOpenDialog(QWidget*, const OpenDialogRequest& request) override {
-        openRequests.push_back(request);
-        return openAnswer;
-    }
-    std::int32_t ShowColorDialog(QWidget*, std::int32_t) override { return -1; }
-    std::optional<FontChoice> ShowFontDialog(QWidget*, const FontRequest&) override {
-        return std::nullopt;
-    }
-
-    std::vector<Message> messages;
-    std::deque<MessageAnswer> answers;
-    std::vector<OpenDialogRequest> openRequests;
-    QString openAnswer;
-};
-
-class WindowTest : public ::testing::Test, protected WindowParts {
+// A main window of its own per test, in a private program folder, with scripted dialogs.
+// Shown unless the test wants to start it itself.
+class WindowFixture : public ::testing::Test, protected WindowParts {
 protected:
+    enum class Shown { Yes, No };
+    explicit WindowFixture(Shown shown = Shown::Yes) : shown_(shown) {}
     void SetUp() override {
         ASSERT_TRUE(temp_.IsMade());
         folder_ = temp_.Path();
         SetDialogs(&dialogs_);
         window_ = std::make_unique<ZembroF1>(folder_);
-        window_->show();
-        QApplication::processEvents();
+        if (shown_ == Shown::Yes) {
+            window_->show();
+            QApplication::processEvents();
+        }
     }
     void TearDown() override {
         window_.reset();
@@ -140,7 +111,11 @@ protected:
         std::ofstream out(path, std::ios::binary);
         out << bytes;
     }
-    QString BoxText() { return View(W().SourceText()); }
+    static std::string ReadAll(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    QString BoxText() { return FromView(W().SourceText()); }
     QStringList BoxLines() { return BoxText().split(QStringLiteral("\r\n")); }
 
     // Where the text of column n (1-based) of the first line begins, in client coordinates.
@@ -155,6 +130,11 @@ protected:
     TempFolder temp_{"zembro-window"};
     std::string folder_;
     std::unique_ptr<ZembroF1> window_;
+
+private:
+    Shown shown_;
 };
+
+using WindowTest = WindowFixture;
 
 } // namespace zembro::testing
