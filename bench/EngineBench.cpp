@@ -35,7 +35,8 @@ void RunEngine(benchmark::State& state, bool withLayout) {
     platform::SystemClock clock;
     for (auto _ : state) {
         count::CountHost host(BenchText(), messages);
-        Engine engine(host, options, folder, clock);
+        platform::DiskFiles files(folder);
+        Engine engine(host, options, files, clock);
         LayoutRecorder recorder;
         if (withLayout) {
             engine.SetLayoutObserver(&recorder);

@@ -96,7 +96,8 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
     CountHost host(std::move(text), messages);
     host.SetListingShown(keepListing);
     platform::SystemClock clock;
-    Engine engine(host, options, folder.Path(), clock);
+    platform::DiskFiles files(folder.Path());
+    Engine engine(host, options, files, clock);
     engine.State().DebugMode = debugMode;
     engine.SetLayoutObserver(observer);
     engine.StartCount();
@@ -105,9 +106,8 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
     result.total = engine.State().TotalBytes;
     result.errorSeen = engine.State().ErrorSeen;
     result.text = host.TakeText();
-    const std::string logPath = engine.FilePath(kLogFileName);
-    if (platform::PathExists(logPath)) {
-        result.hasLog = !platform::ReadWholeFile(logPath, result.logBytes);
+    if (files.Exists(kLogFileName)) {
+        result.hasLog = !platform::ReadWholeFile(files, kLogFileName, result.logBytes);
     }
     return result;
 }

@@ -116,18 +116,12 @@ std::u16string DescribeFileFailure(std::u16string_view what, const platform::Fil
     return text;
 }
 
-Engine::Engine(EngineHost& host, const EngineOptions& options, std::string folder,
+Engine::Engine(EngineHost& host, const EngineOptions& options, platform::WorkFiles& files,
                platform::Clock& clock)
-    : host_(host), options_(options), folder_(std::move(folder)), clock_(clock),
+    : host_(host), options_(options), files_(files), clock_(clock),
       impl_(std::make_unique<Impl>()) {}
 
 Engine::~Engine() = default;
-
-std::string Engine::FilePath(std::string_view name) const {
-    std::string path = platform::AddTrailingBackslash(folder_);
-    path += name;
-    return path;
-}
 
 void Engine::StartCount() {
     if (host_.IsSourceTextEmpty()) {
@@ -151,7 +145,7 @@ void Engine::StartCount() {
         // One write of the whole line, appended: parallel batch runs never interleave.
         platform::TextFileWriter list;
         platform::FileError error =
-            list.Open(FilePath(kListFileName), platform::TextFileWriter::Mode::Append);
+            list.Open(files_, kListFileName, platform::TextFileWriter::Mode::Append);
         if (!error) {
             list.WriteBytes(bytes);
             error = list.Close();
@@ -188,8 +182,8 @@ void Engine::RunCount() {
     impl_->hasCapturedText = true;
     state_.LogOn = state_.DebugMode || impl_->capturedView.starts_with(kDebugOnMark);
     if (state_.LogOn) {
-        if (const platform::FileError error = state_.LogFile.Open(
-                FilePath(kLogFileName), platform::TextFileWriter::Mode::Create)) {
+        if (const platform::FileError error =
+                state_.LogFile.Open(files_, kLogFileName, platform::TextFileWriter::Mode::Create)) {
             impl_->RecordWarning(DescribeFileFailure(kTextLogFailed, error));
         }
     }
@@ -247,7 +241,7 @@ void Engine::Step1CaptureInput() {
 
     platform::TextFileWriter capture;
     platform::FileError error =
-        capture.Open(FilePath(kWorkFile001), platform::TextFileWriter::Mode::Create);
+        capture.Open(files_, kWorkFile001, platform::TextFileWriter::Mode::Create);
     if (!error) {
         capture.WriteLine(text);
         error = capture.Close();
@@ -255,7 +249,7 @@ void Engine::Step1CaptureInput() {
     if (error) {
         impl_->RecordWarning(DescribeFileFailure(kTextWorkFileFailed, error));
         impl_->runAbandoned = true;
-        platform::RemoveFile(FilePath(kWorkFile001));
+        files_.Remove(kWorkFile001);
     }
 
     // The borrowed text is valid only until the next call on the host.
@@ -283,7 +277,7 @@ void Engine::ExpandPositions() {
         // Nobody reads the listing: it is only read through, so a listing that cannot be read
         // is reported all the same.
         platform::TextLineReader listing;
-        platform::FileError error = listing.Open(FilePath(kWorkFile004));
+        platform::FileError error = listing.Open(files_, kWorkFile004);
         if (!error) {
             listing.ReadThrough(); // no line is needed, so none is split off
             error = listing.Error();
@@ -299,7 +293,7 @@ void Engine::ExpandPositions() {
     {
         std::string bytes;
         if (const platform::FileError error =
-                platform::ReadWholeFile(FilePath(kWorkFile004), bytes)) {
+                platform::ReadWholeFile(files_, kWorkFile004, bytes)) {
             reportFailure(error);
             return;
         }

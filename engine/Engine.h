@@ -1,14 +1,15 @@
 // The count: the Start command, the engine driver and its three steps.
 //
-// A run hands its results from step to step through work files in the engine's folder and
-// through RunState. The folder is passed in: the window gives the program's folder,
-// zembro-count a private temporary folder, tests a folder of their own.
+// A run hands its results from step to step through work files and through RunState. The
+// store of the work files is passed in: the window gives the program's folder on disk,
+// zembro-count a private store, tests a store of their own (in memory, or one that fails).
 #pragma once
 
 #include "engine/EngineHost.h"
 #include "engine/EngineOptions.h"
 #include "engine/RunState.h"
 #include "platform/Clock.h"
+#include "platform/WorkFiles.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,8 +21,8 @@ class LayoutObserver;
 
 class Engine {
 public:
-    // folder: where the work files, Zembro.log and ZembroList.txt live (UTF-8 path).
-    Engine(EngineHost& host, const EngineOptions& options, std::string folder,
+    // files: where the work files, Zembro.log and ZembroList.txt live; not owned.
+    Engine(EngineHost& host, const EngineOptions& options, platform::WorkFiles& files,
            platform::Clock& clock);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -31,9 +32,7 @@ public:
     // The settings the next run reads; the Start command's caller refreshes them.
     EngineOptions& Options() { return options_; }
     const EngineOptions& Options() const { return options_; }
-    const std::string& Folder() const { return folder_; }
-    // The path of one of the program's own files in the engine's folder.
-    std::string FilePath(std::string_view name) const;
+    platform::WorkFiles& Files() { return files_; }
 
     // The Start command: the empty-text warning, busy pointer, "Count Start", RunCount, the
     // batch list line or the warning and the total.
@@ -58,7 +57,7 @@ private:
 
     EngineHost& host_;
     EngineOptions options_;
-    std::string folder_;
+    platform::WorkFiles& files_;
     platform::Clock& clock_;
     RunState state_;
     bool programEndRequested_ = false;

@@ -105,8 +105,8 @@ void Engine::Step2ExtractLines() {
             std::u16string banner(kBannerStep2);
             banner += WidenAscii(clock_.TimeOfDay());
             log.WriteLine(banner);
-            if (const platform::FileError error = rejected.Open(
-                    FilePath(kWorkFile0021), platform::TextFileWriter::Mode::Create)) {
+            if (const platform::FileError error =
+                    rejected.Open(files_, kWorkFile0021, platform::TextFileWriter::Mode::Create)) {
                 ThrowFileFailure(error);
             }
         }
@@ -114,15 +114,15 @@ void Engine::Step2ExtractLines() {
         platform::TextLineReader input;
         platform::TextFileWriter entries;
         platform::TextFileWriter startLines;
-        if (const platform::FileError error = input.Open(FilePath(kWorkFile001))) {
+        if (const platform::FileError error = input.Open(files_, kWorkFile001)) {
             ThrowFileFailure(error);
         }
         if (const platform::FileError error =
-                entries.Open(FilePath(kWorkFile002), platform::TextFileWriter::Mode::Create)) {
+                entries.Open(files_, kWorkFile002, platform::TextFileWriter::Mode::Create)) {
             ThrowFileFailure(error);
         }
         if (const platform::FileError error =
-                startLines.Open(FilePath(kWorkFile003), platform::TextFileWriter::Mode::Create)) {
+                startLines.Open(files_, kWorkFile003, platform::TextFileWriter::Mode::Create)) {
             ThrowFileFailure(error);
         }
         if (state_.DataStartColumn < 1) {
@@ -250,7 +250,7 @@ void Engine::Step2ExtractLines() {
                 ThrowFileFailure(error);
             }
             platform::TextLineReader copy;
-            if (const platform::FileError error = copy.Open(FilePath(kWorkFile0021))) {
+            if (const platform::FileError error = copy.Open(files_, kWorkFile0021)) {
                 ThrowFileFailure(error);
             }
             while (copy.ReadRawLine(raw)) {
@@ -275,7 +275,7 @@ void Engine::Step2ExtractLines() {
             if (const platform::FileError error = rejected.Close()) {
                 ThrowFileFailure(error);
             }
-            platform::RemoveFile(FilePath(kWorkFile0021));
+            files_.Remove(kWorkFile0021);
         }
 
         // An entry that no period closed is dropped without a message.

@@ -387,15 +387,15 @@ void Engine::Step3AnalyzeItems() {
     platform::TextLineReader source;
     platform::TextLineReader startLines;
     platform::TextFileWriter listing;
-    platform::FileError failure = entries.Open(FilePath(kWorkFile002));
+    platform::FileError failure = entries.Open(files_, kWorkFile002);
     if (!failure) {
-        failure = source.Open(FilePath(kWorkFile001));
+        failure = source.Open(files_, kWorkFile001);
     }
     if (!failure) {
-        failure = startLines.Open(FilePath(kWorkFile003));
+        failure = startLines.Open(files_, kWorkFile003);
     }
     if (!failure) {
-        failure = listing.Open(FilePath(kWorkFile004), platform::TextFileWriter::Mode::Create);
+        failure = listing.Open(files_, kWorkFile004, platform::TextFileWriter::Mode::Create);
     }
 
     if (!failure) {
@@ -445,11 +445,11 @@ void Engine::Step3AnalyzeItems() {
     source.Close();
     startLines.Close();
     listing.Close();
-    platform::RemoveFile(FilePath(kWorkFile003));
-    platform::RemoveFile(FilePath(kWorkFile004));
+    files_.Remove(kWorkFile003);
+    files_.Remove(kWorkFile004);
     entries.Close();
-    platform::RemoveFile(FilePath(kWorkFile001));
-    platform::RemoveFile(FilePath(kWorkFile002));
+    files_.Remove(kWorkFile001);
+    files_.Remove(kWorkFile002);
 
     if (state_.LogOn) {
         log.Write(u"\r\n"); // ends the end marker's open log line

@@ -108,7 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     host.batch = (switches & 16) != 0;
     const std::u16string source = host.text;
     FixedClock clock;
-    Engine engine(host, options, folder, clock);
+    platform::DiskFiles files(folder);
+    Engine engine(host, options, files, clock);
     engine.State().DebugMode = (switches & 8) != 0;
     engine.StartCount();
 

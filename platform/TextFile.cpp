@@ -11,26 +11,6 @@
 namespace zembro::platform {
 namespace {
 
-FileFaultInjector& Injector() {
-    static FileFaultInjector injector;
-    return injector;
-}
-
-int InjectedFault(const std::string& path, FileOperation operation) {
-    const FileFaultInjector& injector = Injector();
-    return injector ? injector(path, operation) : 0;
-}
-
-FileError MakeError(int code, const std::string& path, std::string_view what) {
-    FileError error;
-    error.code = code;
-    error.message = path + ": ";
-    error.message += what;
-    error.message += ": ";
-    error.message += std::strerror(code);
-    return error;
-}
-
 constexpr std::size_t kWriteBufferLimit = 1 << 16;
 constexpr std::size_t kReadChunk = 1 << 16;
 
@@ -47,45 +27,31 @@ std::size_t TextPieceLength(std::u16string_view text) {
 
 } // namespace
 
-void SetFileFaultInjector(FileFaultInjector injector) {
-    Injector() = std::move(injector);
-}
-
 TextFileWriter::~TextFileWriter() {
-    if (file_ != nullptr) {
+    if (sink_ != nullptr) {
         Close();
     }
 }
 
-FileError TextFileWriter::Open(const std::string& path, Mode mode) {
-    if (file_ != nullptr) {
+FileError TextFileWriter::Open(WorkFiles& files, std::string_view name, Mode mode) {
+    if (sink_ != nullptr) {
         Close();
     }
-    path_ = path;
+    path_ = files.Where(name);
     error_ = {};
     used_ = 0;
-    if (const int fault = InjectedFault(path, FileOperation::Open)) {
-        Fail(fault, "cannot open for writing");
-        return error_;
-    }
-    file_ = std::fopen(path.c_str(), mode == Mode::Create ? "wb" : "ab");
-    if (file_ == nullptr) {
-        Fail(errno, "cannot open for writing");
-    } else {
-        // The writer buffers on its own: each flush is one write of the whole buffer.
-        std::setvbuf(file_, nullptr, _IONBF, 0);
-    }
+    Fail(files.OpenWriter(name, mode, sink_));
     return error_;
 }
 
-void TextFileWriter::Fail(int code, std::string_view what) {
-    if (!error_) {
-        error_ = MakeError(code, path_, what);
+void TextFileWriter::Fail(FileError error) {
+    if (!error_ && error) {
+        error_ = std::move(error);
     }
 }
 
 void TextFileWriter::Write(std::u16string_view text) {
-    while (file_ != nullptr && !error_) {
+    while (sink_ != nullptr && !error_) {
         const std::size_t piece = TextPieceLength(text);
         // At most two bytes a code unit, written straight into the room after the waiting bytes.
         if (buffer_.size() < used_ + 2 * piece) {
@@ -108,7 +74,7 @@ void TextFileWriter::WriteLine(std::u16string_view text) {
 }
 
 void TextFileWriter::WriteBytes(std::string_view bytes) {
-    if (file_ == nullptr || error_) {
+    if (sink_ == nullptr || error_) {
         return;
     }
     if (buffer_.size() < used_ + bytes.size()) {
@@ -122,35 +88,23 @@ void TextFileWriter::WriteBytes(std::string_view bytes) {
 }
 
 void TextFileWriter::Flush() {
-    if (used_ == 0 || file_ == nullptr || error_) {
+    if (used_ == 0 || sink_ == nullptr || error_) {
         used_ = 0;
         return;
     }
-    if (const int fault = InjectedFault(path_, FileOperation::Write)) {
-        Fail(fault, "cannot write");
-    } else if (std::fwrite(buffer_.data(), 1, used_, file_) != used_) {
-        Fail(errno != 0 ? errno : EIO, "cannot write");
-    }
+    // One write of the whole buffer.
+    Fail(sink_->Write(std::string_view(buffer_.data(), used_)));
     used_ = 0;
 }
 
 FileError TextFileWriter::Close() {
-    if (file_ == nullptr) {
+    if (sink_ == nullptr) {
         return error_;
     }
     Flush();
-    errno = 0;
-    const bool flushed = std::fflush(file_) == 0;
-    const int flushErrno = errno;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!flushed) {
-        Fail(flushErrno != 0 ? flushErrno : EIO, "cannot write");
-    } else if (!closed) {
-        Fail(errno != 0 ? errno : EIO, "cannot close");
-    } else if (const int fault = InjectedFault(path_, FileOperation::Close)) {
-        Fail(fault, "cannot close");
-    }
+    FileError closed = sink_->Close();
+    sink_.reset();
+    Fail(std::move(closed));
     return error_;
 }
 
@@ -158,21 +112,12 @@ TextLineReader::~TextLineReader() {
     Close();
 }
 
-FileError TextLineReader::Open(const std::string& path) {
+FileError TextLineReader::Open(WorkFiles& files, std::string_view name) {
     Close();
-    path_ = path;
-    error_ = {};
+    error_ = files.OpenReader(name, source_);
     end_ = 0;
     pos_ = 0;
     eof_ = false;
-    if (const int fault = InjectedFault(path, FileOperation::Open)) {
-        error_ = MakeError(fault, path, "cannot open for reading");
-        return error_;
-    }
-    file_ = std::fopen(path.c_str(), "rb");
-    if (file_ == nullptr) {
-        error_ = MakeError(errno, path, "cannot open for reading");
-    }
     return error_;
 }
 
@@ -183,12 +128,7 @@ bool TextLineReader::Fill() {
         end_ -= pos_;
         pos_ = 0;
     }
-    if (eof_ || file_ == nullptr || error_) {
-        return false;
-    }
-    if (const int fault = InjectedFault(path_, FileOperation::Read)) {
-        error_ = MakeError(fault, path_, "cannot read");
-        eof_ = true;
+    if (eof_ || source_ == nullptr || error_) {
         return false;
     }
     // The buffer only grows (a line longer than a chunk makes it grow), so it is filled with
@@ -196,19 +136,17 @@ bool TextLineReader::Fill() {
     if (buffer_.size() < end_ + kReadChunk) {
         buffer_.resize(end_ + kReadChunk);
     }
-    const std::size_t got = std::fread(buffer_.data() + end_, 1, kReadChunk, file_);
+    std::size_t got = 0;
+    error_ = source_->Read(buffer_.data() + end_, kReadChunk, got);
     end_ += got;
-    if (got < kReadChunk) {
-        if (std::ferror(file_)) {
-            error_ = MakeError(errno != 0 ? errno : EIO, path_, "cannot read");
-        }
+    if (got < kReadChunk || error_) {
         eof_ = true;
     }
     return got > 0;
 }
 
 bool TextLineReader::ReadRawLineView(std::string_view& line) {
-    if (file_ == nullptr) {
+    if (source_ == nullptr) {
         return false;
     }
     std::size_t scanFrom = pos_;
@@ -270,7 +208,7 @@ bool TextLineReader::ReadLine(std::u16string& line) {
 }
 
 bool TextLineReader::AtEnd() {
-    if (file_ == nullptr) {
+    if (source_ == nullptr) {
         return true;
     }
     if (pos_ < end_) {
@@ -281,7 +219,7 @@ bool TextLineReader::AtEnd() {
 }
 
 bool TextLineReader::ReadThrough() {
-    if (file_ == nullptr) {
+    if (source_ == nullptr) {
         return !error_;
     }
     pos_ = end_;
@@ -293,83 +231,52 @@ bool TextLineReader::ReadThrough() {
 }
 
 void TextLineReader::Close() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
+    source_.reset();
     end_ = 0;
     pos_ = 0;
 }
 
-FileError ReadWholeFile(const std::string& path, std::string& bytes) {
+FileError ReadWholeFile(WorkFiles& files, std::string_view name, std::string& bytes) {
     bytes.clear();
-    if (const int fault = InjectedFault(path, FileOperation::Open)) {
-        return MakeError(fault, path, "cannot open for reading");
+    std::unique_ptr<FileSource> source;
+    if (FileError error = files.OpenReader(name, source)) {
+        return error;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return MakeError(errno, path, "cannot open for reading");
-    }
-    struct stat info {};
-    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(file);
-        return MakeError(EISDIR, path, "cannot read");
-    }
-    if (info.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
-    char chunk[1 << 16];
+    constexpr std::size_t kChunk = 1 << 16;
+    // Room for the last read, which finds the end, so a file of known size is held once.
+    bytes.reserve(source->SizeHint() + kChunk);
     for (;;) {
-        if (const int fault = InjectedFault(path, FileOperation::Read)) {
-            std::fclose(file);
+        const std::size_t start = bytes.size();
+        bytes.resize(start + kChunk);
+        std::size_t got = 0;
+        FileError error = source->Read(bytes.data() + start, kChunk, got);
+        bytes.resize(start + got);
+        if (error) {
             bytes.clear();
-            return MakeError(fault, path, "cannot read");
+            return error;
         }
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        bytes.append(chunk, got);
-        if (got < sizeof chunk) {
-            break;
+        if (got < kChunk) {
+            return {};
         }
     }
-    const bool failed = std::ferror(file) != 0;
-    const int readErrno = errno;
-    std::fclose(file);
-    if (failed) {
-        bytes.clear();
-        return MakeError(readErrno != 0 ? readErrno : EIO, path, "cannot read");
-    }
-    return {};
 }
 
-FileError ReplaceWholeFile(const std::string& path, std::string_view bytes) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
+FileError ReplaceWholeFile(WorkFiles& files, std::string_view name, std::string_view bytes) {
+    std::string temp(name);
+    temp += ".tmp";
+    temp += std::to_string(::getpid());
     TextFileWriter writer;
-    if (FileError error = writer.Open(temp, TextFileWriter::Mode::Create)) {
+    if (FileError error = writer.Open(files, temp, TextFileWriter::Mode::Create)) {
         return error;
     }
     writer.WriteBytes(bytes);
     if (FileError error = writer.Close()) {
-        ::unlink(temp.c_str());
+        files.Remove(temp);
         return error;
     }
-    if (const int fault = InjectedFault(path, FileOperation::Write)) {
-        ::unlink(temp.c_str());
-        return MakeError(fault, path, "cannot replace");
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temp.c_str());
-        return MakeError(code, path, "cannot replace");
-    }
-    return {};
-}
-
-FileError RemoveFile(const std::string& path) {
-    if (const int fault = InjectedFault(path, FileOperation::Remove)) {
-        return MakeError(fault, path, "cannot delete");
-    }
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        return MakeError(errno, path, "cannot delete");
+    if (FileError error = files.Rename(temp, name)) {
+        files.Remove(temp);
+        return error;
     }
     return {};
 }

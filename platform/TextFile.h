@@ -5,39 +5,29 @@
 // that names the file), and later writes of a failed writer do nothing.
 #pragma once
 
-#include <cstdio>
-#include <functional>
+#include "platform/WorkFiles.h"
+
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace zembro::platform {
 
-struct FileError {
-    int code = 0;        // errno of the failed call, 0 when nothing failed
-    std::string message; // UTF-8, names the file and the failure
-
-    explicit operator bool() const { return code != 0; }
-};
-
-enum class FileOperation { Open, Read, Write, Close, Remove };
-
-// Test seam: when set, it is asked before every operation on a file and may make it fail by
-// returning an errno value (0 lets the operation go on). Not thread-safe; tests only.
-using FileFaultInjector = std::function<int(const std::string& path, FileOperation operation)>;
-void SetFileFaultInjector(FileFaultInjector injector);
-
 // Sequential writer of code page 932 text lines, buffered.
 class TextFileWriter {
 public:
-    enum class Mode { Create, Append };
+    using Mode = WriteMode;
 
     TextFileWriter() = default;
     TextFileWriter(const TextFileWriter&) = delete;
     TextFileWriter& operator=(const TextFileWriter&) = delete;
     ~TextFileWriter(); // closes, ignoring errors
 
-    FileError Open(const std::string& path, Mode mode);
-    bool IsOpen() const { return file_ != nullptr; }
+    // Opens the named file of the store.
+    FileError Open(WorkFiles& files, std::string_view name, Mode mode);
+    // Opens a file by its path on disk.
+    FileError Open(const std::string& path, Mode mode) { return Open(DiskPaths(), path, mode); }
+    bool IsOpen() const { return sink_ != nullptr; }
 
     // Appends text encoded in code page 932 (no line end).
     void Write(std::u16string_view text);
@@ -53,9 +43,9 @@ public:
 
 private:
     void Flush();
-    void Fail(int code, std::string_view what);
+    void Fail(FileError error);
 
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<FileSink> sink_;
     std::string path_;
     std::string buffer_; // its first used_ bytes are waiting; the rest is room kept between flushes
     std::size_t used_ = 0;
@@ -70,8 +60,11 @@ public:
     TextLineReader& operator=(const TextLineReader&) = delete;
     ~TextLineReader();
 
-    FileError Open(const std::string& path);
-    bool IsOpen() const { return file_ != nullptr; }
+    // Opens the named file of the store.
+    FileError Open(WorkFiles& files, std::string_view name);
+    // Opens a file by its path on disk.
+    FileError Open(const std::string& path) { return Open(DiskPaths(), path); }
+    bool IsOpen() const { return source_ != nullptr; }
 
     // Reads the next line without its line end, as raw code page 932 bytes. Returns false at
     // the end of the file or on a read error (see Error()). A file that ends with a line end
@@ -92,8 +85,7 @@ public:
 private:
     bool Fill();
 
-    std::FILE* file_ = nullptr;
-    std::string path_;
+    std::unique_ptr<FileSource> source_;
     std::string buffer_; // bytes read are [0, end_), the unread ones [pos_, end_)
     std::size_t end_ = 0;
     std::size_t pos_ = 0;
@@ -103,14 +95,22 @@ private:
 };
 
 // Reads a whole file as bytes. A folder, a missing file or a file without read access fails.
-FileError ReadWholeFile(const std::string& path, std::string& bytes);
+FileError ReadWholeFile(WorkFiles& files, std::string_view name, std::string& bytes);
+inline FileError ReadWholeFile(const std::string& path, std::string& bytes) {
+    return ReadWholeFile(DiskPaths(), path, bytes);
+}
 
-// Writes a whole file: through a temporary file in the same folder and a rename, so a crash or
-// a full disk never leaves a half-written file in place of the old one.
-FileError ReplaceWholeFile(const std::string& path, std::string_view bytes);
+// Writes a whole file: through a temporary file beside it and a rename, so a crash or a full
+// disk never leaves a half-written file in place of the old one.
+FileError ReplaceWholeFile(WorkFiles& files, std::string_view name, std::string_view bytes);
+inline FileError ReplaceWholeFile(const std::string& path, std::string_view bytes) {
+    return ReplaceWholeFile(DiskPaths(), path, bytes);
+}
 
 // Deletes a file; a missing file is no error.
-FileError RemoveFile(const std::string& path);
+inline FileError RemoveFile(const std::string& path) {
+    return DiskPaths().Remove(path);
+}
 
 // Splits code page 932 bytes into lines exactly as TextLineReader does.
 template <typename F> void ForEachRawLine(std::string_view bytes, F&& onLine) {

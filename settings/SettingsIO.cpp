@@ -200,9 +200,10 @@ std::string SettingsFilePath(const std::string& programFolder) {
 }
 
 void LoadSettings(SettingsWindow& window, AppSettings& settings, const std::string& iniPath,
-                  const std::string& programFolder) {
+                  const std::string& programFolder, platform::WorkFiles& files) {
     clsIniFile ini;
     ini.pFileName = iniPath;
+    ini.pFiles = &files;
 
     window.SetLeft(ReadWindowMeasure(ini, "MainLeft", window.Left()));
     window.SetTop(ReadWindowMeasure(ini, "MainTop", window.Top()));
@@ -236,9 +237,11 @@ void LoadSettings(SettingsWindow& window, AppSettings& settings, const std::stri
     window.ApplySearchKeys();
 }
 
-void SaveSettings(SettingsWindow& window, const AppSettings& settings, const std::string& iniPath) {
+void SaveSettings(SettingsWindow& window, const AppSettings& settings, const std::string& iniPath,
+                  platform::WorkFiles& files) {
     clsIniFile ini;
     ini.pFileName = iniPath;
+    ini.pFiles = &files;
 
     // A minimized or maximized close keeps the place and size of the last normal one.
     if (window.State() == SettingsWindow::WindowState::Normal) {

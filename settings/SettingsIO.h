@@ -109,9 +109,12 @@ public:
 std::string SettingsFilePath(const std::string& programFolder);
 
 // Start-up: fills settings and places the window, in the order of the settings file's rules.
+// files: what the settings file is read and written through (the disk, iniPath a path).
 void LoadSettings(SettingsWindow& window, AppSettings& settings, const std::string& iniPath,
-                  const std::string& programFolder);
+                  const std::string& programFolder,
+                  platform::WorkFiles& files = platform::DiskPaths());
 // Close: writes every key; failures are ignored.
-void SaveSettings(SettingsWindow& window, const AppSettings& settings, const std::string& iniPath);
+void SaveSettings(SettingsWindow& window, const AppSettings& settings, const std::string& iniPath,
+                  platform::WorkFiles& files = platform::DiskPaths());
 
 } // namespace zembro

@@ -173,10 +173,10 @@ std::optional<std::size_t> FindKey(const std::vector<IniLine>& lines, std::size_
 }
 
 // The raw value of the key, or nothing when the file, the section or the key is missing.
-std::optional<std::string> ReadRawValue(const std::string& path, std::string_view section,
-                                        std::string_view key) {
+std::optional<std::string> ReadRawValue(platform::WorkFiles& files, const std::string& path,
+                                        std::string_view section, std::string_view key) {
     std::string bytes;
-    if (platform::ReadWholeFile(path, bytes)) {
+    if (platform::ReadWholeFile(files, path, bytes)) {
         return std::nullopt;
     }
     const std::vector<IniLine> lines = ParseIniLines(bytes);
@@ -201,7 +201,7 @@ void AppendLine(std::string& out, std::string_view line) {
 bool clsIniFile::mSetString(std::string_view section, std::string_view key,
                             std::string_view value) {
     std::string bytes;
-    if (const platform::FileError error = platform::ReadWholeFile(pFileName, bytes)) {
+    if (const platform::FileError error = platform::ReadWholeFile(*pFiles, pFileName, bytes)) {
         // A file that exists but cannot be read must not be replaced by one key alone.
         if (error.code != ENOENT) {
             return false;
@@ -251,12 +251,12 @@ bool clsIniFile::mSetString(std::string_view section, std::string_view key,
             }
         }
     }
-    return !platform::ReplaceWholeFile(pFileName, out);
+    return !platform::ReplaceWholeFile(*pFiles, pFileName, out);
 }
 
 std::string clsIniFile::mGetString(std::string_view section, std::string_view key,
                                    std::string_view def) {
-    const std::optional<std::string> raw = ReadRawValue(pFileName, section, key);
+    const std::optional<std::string> raw = ReadRawValue(*pFiles, pFileName, section, key);
     if (!raw || raw->empty()) {
         return std::string(def);
     }
@@ -268,7 +268,7 @@ std::int16_t clsIniFile::mGetInteger(std::string_view section, std::string_view 
     if (ok) {
         *ok = true;
     }
-    const std::optional<std::string> raw = ReadRawValue(pFileName, section, key);
+    const std::optional<std::string> raw = ReadRawValue(*pFiles, pFileName, section, key);
     if (!raw || raw->empty()) {
         return def;
     }

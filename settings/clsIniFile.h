@@ -2,6 +2,8 @@
 // CR LF lines. Every call goes to the file; nothing is cached.
 #pragma once
 
+#include "platform/WorkFiles.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +13,9 @@ namespace zembro {
 class clsIniFile {
 public:
     std::string pFileName; // full path of the INI file (UTF-8)
+    // What the file is read and written through: the disk, unless a test gives a store of its
+    // own; pFileName is then the file's name in that store.
+    platform::WorkFiles* pFiles = &platform::DiskPaths();
 
     // Writes value under key in section; file, section and key are created when missing.
     // The file is replaced through a temporary file and a rename. True on success.

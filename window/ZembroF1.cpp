@@ -74,10 +74,16 @@ void SetGeometryPx(QWidget* widget, int left, int top, int width, int height) {
 } // namespace
 
 ZembroF1::ZembroF1(std::string programFolder, QWidget* parent)
-    : QWidget(parent), programFolder_(std::move(programFolder)) {
+    : ZembroF1(std::move(programFolder), nullptr, parent) {}
+
+ZembroF1::ZembroF1(std::string programFolder, platform::WorkFiles& workFiles, QWidget* parent)
+    : ZembroF1(std::move(programFolder), &workFiles, parent) {}
+
+ZembroF1::ZembroF1(std::string programFolder, platform::WorkFiles* workFiles, QWidget* parent)
+    : QWidget(parent), programFolder_(std::move(programFolder)), programFiles_(programFolder_) {
     settings_.OptPath = programFolder_;
-    engine_ = std::make_unique<Engine>(*this, EngineOptionsFromSettings(settings_), programFolder_,
-                                       clock_);
+    engine_ = std::make_unique<Engine>(*this, EngineOptionsFromSettings(settings_),
+                                       workFiles != nullptr ? *workFiles : programFiles_, clock_);
     setObjectName(QStringLiteral("ZembroF1"));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     setFont(MakeFont(kFontGothic, 9));

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineHost.h"
 #include "platform/Clock.h"
+#include "platform/WorkFiles.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsIO.h"
 
@@ -32,6 +33,8 @@ class ZembroF1 : public QWidget, public EngineHost, public SettingsWindow {
 public:
     // programFolder: where the engine's files and the settings file live.
     explicit ZembroF1(std::string programFolder, QWidget* parent = nullptr);
+    // The same with the engine's files kept in workFiles instead of the program's folder.
+    ZembroF1(std::string programFolder, platform::WorkFiles& workFiles, QWidget* parent = nullptr);
     ~ZembroF1() override;
 
     AppSettings& Settings() { return settings_; }
@@ -129,7 +132,10 @@ private:
     int Px(double twips) const;
     std::int32_t Tw(double pixels) const;
 
+    ZembroF1(std::string programFolder, platform::WorkFiles* workFiles, QWidget* parent);
+
     std::string programFolder_;
+    platform::DiskFiles programFiles_; // the program's folder on disk
     AppSettings settings_;
     platform::SystemClock clock_;
     std::unique_ptr<Engine> engine_;

@@ -27,12 +27,12 @@ std::u16string StandardWarning() {
 }
 
 // Makes every operation of the given kinds on files whose name ends with suffix fail.
-void FailFiles(std::string suffix, std::vector<platform::FileOperation> operations,
+void FailFiles(FailingFiles& files, std::string suffix, std::vector<FileOperation> operations,
                int code = EACCES) {
-    platform::SetFileFaultInjector([=](const std::string& path, platform::FileOperation op) {
+    files.SetRule([=](std::string_view path, FileOperation op) {
         const bool named = path.size() >= suffix.size() &&
                            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
-        for (const platform::FileOperation wanted : operations) {
+        for (const FileOperation wanted : operations) {
             if (named && op == wanted) {
                 return code;
             }
@@ -158,7 +158,7 @@ TEST_F(RunEdges, ElapsedSecondsComeFromTheClock) {
         int calls = 0;
         double SecondsSinceMidnight() override { return 100.0 + 1.25 * calls++; }
     } ticking;
-    Engine timed(host, options, folder.string(), ticking);
+    Engine timed(host, options, files, ticking);
     timed.State().DebugMode = true;
     host.sourceText = BoxText(kWelcome);
     timed.StartCount();
@@ -189,7 +189,7 @@ TEST_F(BatchRuns, AListFileThatCannotBeWrittenIsReportedAndTheWindowStillCloses)
     host.batchMode = true;
     host.batchPath = u"A.CBL";
     host.sourceText = BoxText(kWelcome);
-    FailFiles("ZembroList.txt", {platform::FileOperation::Open});
+    FailFiles(files, "ZembroList.txt", {FileOperation::Open});
     engine->StartCount();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
@@ -231,7 +231,7 @@ TEST_F(UnexpectedErrors, AWorkFileStep2CannotCreateEndsTheProgram) {
         host = RecordingHost{};
         engine->State().DebugMode = true;
         host.sourceText = BoxText(kWelcome);
-        FailFiles(name, {platform::FileOperation::Open}, ENOSPC);
+        FailFiles(files, name, {FileOperation::Open}, ENOSPC);
         engine->StartCount();
         EXPECT_EQ(host.endProgramCalls, 1) << name;
         ASSERT_EQ(host.messages.size(), 1u) << name;
@@ -241,7 +241,7 @@ TEST_F(UnexpectedErrors, AWorkFileStep2CannotCreateEndsTheProgram) {
         EXPECT_EQ(host.setSourceTextCalls, 0);
     }
     // The next run, with the fault gone, counts normally.
-    platform::SetFileFaultInjector(nullptr);
+    files.FailNothing();
     host = RecordingHost{};
     host.sourceText = BoxText(kWelcome);
     engine->StartCount();
@@ -253,10 +253,8 @@ TEST_F(UnexpectedErrors, AWorkFileStep2CannotCreateEndsTheProgram) {
 using FileFailures = EngineFixture;
 
 TEST_F(FileFailures, AnUnwritableFolderIsReportedAndTheNextRunWorks) {
-    const std::string prefix = folder.string();
-    platform::SetFileFaultInjector([&](const std::string& path, platform::FileOperation op) {
-        return path.starts_with(prefix) && op == platform::FileOperation::Open ? EACCES : 0;
-    });
+    files.SetRule(
+        [](std::string_view, FileOperation op) { return op == FileOperation::Open ? EACCES : 0; });
     host.sourceText = BoxText(kWelcome);
     engine->StartCount();
     EXPECT_EQ(host.endProgramCalls, 0);
@@ -271,7 +269,7 @@ TEST_F(FileFailures, AnUnwritableFolderIsReportedAndTheNextRunWorks) {
     EXPECT_EQ(engine->State().TotalBytes, 0);
     EXPECT_TRUE(FolderEntries().empty());
 
-    platform::SetFileFaultInjector(nullptr);
+    files.FailNothing();
     host.messages.clear();
     engine->StartCount();
     EXPECT_TRUE(host.messages.empty());
@@ -285,7 +283,7 @@ TEST_F(FileFailures, AStaleCaptureIsNeverCounted) {
     host.sourceText = BoxText({"000010 01  OLD PIC X(99)."});
     engine->Step1CaptureInput();
     ASSERT_TRUE(Exists("wkZembro.001"));
-    FailFiles("wkZembro.001", {platform::FileOperation::Open});
+    FailFiles(files, "wkZembro.001", {FileOperation::Open});
     host.sourceText = BoxText(kWelcome);
     engine->StartCount();
     EXPECT_NE(engine->State().TotalBytes, 99);
@@ -296,21 +294,21 @@ TEST_F(FileFailures, AStaleCaptureIsNeverCounted) {
 TEST_F(FileFailures, Step3FailuresLeaveTheBoxAndNameTheFile) {
     struct Case {
         const char* name;
-        platform::FileOperation operation;
+        FileOperation operation;
     };
     const Case cases[] = {
-        {"wkZembro.004", platform::FileOperation::Open},
-        {"wkZembro.004", platform::FileOperation::Write},
-        {"wkZembro.002", platform::FileOperation::Read},
-        {"wkZembro.003", platform::FileOperation::Read},
+        {"wkZembro.004", FileOperation::Open},
+        {"wkZembro.004", FileOperation::Write},
+        {"wkZembro.002", FileOperation::Read},
+        {"wkZembro.003", FileOperation::Read},
     };
     for (const Case& c : cases) {
         host = RecordingHost{};
         host.sourceText = BoxText(kWelcome);
         // Step 2 still writes its files; only Step 3's use of the file fails.
-        FailFiles(c.name, {c.operation}, EIO);
+        FailFiles(files, c.name, {c.operation}, EIO);
         engine->StartCount();
-        platform::SetFileFaultInjector(nullptr);
+        files.FailNothing();
         EXPECT_EQ(host.endProgramCalls, 0) << c.name;
         EXPECT_TRUE(engine->State().ErrorSeen) << c.name;
         EXPECT_EQ(host.sourceText, BoxText(kWelcome)) << c.name;
@@ -321,7 +319,7 @@ TEST_F(FileFailures, Step3FailuresLeaveTheBoxAndNameTheFile) {
 }
 
 TEST_F(FileFailures, AnUnreadableListingGivesTheExpandWarning) {
-    FailFiles("wkZembro.004", {platform::FileOperation::Read}, EIO);
+    FailFiles(files, "wkZembro.004", {FileOperation::Read}, EIO);
     host.sourceText = BoxText(kWelcome);
     engine->StartCount();
     ASSERT_EQ(host.messages.size(), 2u);
@@ -347,20 +345,19 @@ TEST_F(FileFailures, AListingNobodyShowsIsReadThroughButNotSet) {
     EXPECT_FALSE(engine->State().ErrorSeen);
 
     // Step 3 opens the listing for writing first: the failing opening is the second one.
-    for (const platform::FileOperation failing :
-         {platform::FileOperation::Open, platform::FileOperation::Read}) {
+    for (const FileOperation failing : {FileOperation::Open, FileOperation::Read}) {
         host = RecordingHost{};
         host.listingShown = false;
         host.sourceText = BoxText(kWelcome);
         int opens = 0;
-        platform::SetFileFaultInjector([&](const std::string& path, platform::FileOperation op) {
+        files.SetRule([&](std::string_view path, FileOperation op) {
             if (!path.ends_with("wkZembro.004") || op != failing) {
                 return 0;
             }
-            return op != platform::FileOperation::Open || ++opens == 2 ? EIO : 0;
+            return op != FileOperation::Open || ++opens == 2 ? EIO : 0;
         });
         engine->StartCount();
-        platform::SetFileFaultInjector(nullptr);
+        files.FailNothing();
         ASSERT_EQ(host.messages.size(), 2u);
         EXPECT_EQ(host.messages[0].text, std::u16string(texts::kTextExpandFailed) + u"\r\n5");
         EXPECT_EQ(host.messages[1].text, StandardWarning());
@@ -372,7 +369,7 @@ TEST_F(FileFailures, AListingNobodyShowsIsReadThroughButNotSet) {
 }
 
 TEST_F(FileFailures, ALogThatCannotBeCreatedIsReportedButTheCountGoesOn) {
-    FailFiles("Zembro.log", {platform::FileOperation::Open});
+    FailFiles(files, "Zembro.log", {FileOperation::Open});
     engine->State().DebugMode = true;
     host.sourceText = BoxText(kWelcome);
     engine->StartCount();

@@ -6,6 +6,8 @@
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/TextFile.h"
+#include "platform/WorkFiles.h"
+#include "tests/support/FailingFiles.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -100,10 +102,10 @@ protected:
                  ("zembro-engine-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        engine = std::make_unique<Engine>(host, options, folder.string(), clock);
+        disk = platform::DiskFiles(folder.string());
+        engine = std::make_unique<Engine>(host, options, files, clock);
     }
     void TearDown() override {
-        platform::SetFileFaultInjector(nullptr);
         engine.reset();
         std::filesystem::remove_all(folder);
     }
@@ -132,6 +134,9 @@ protected:
     EngineOptions options;
     FixedClock clock;
     std::filesystem::path folder;
+    // The engine's files: the folder on disk, failing where a test says so.
+    platform::DiskFiles disk;
+    FailingFiles files{disk};
     std::unique_ptr<Engine> engine;
 };
 

@@ -152,14 +152,15 @@ TEST_F(WorkFileLines, ReadThroughReachesTheEndAndReportsAFailedRead) {
     EXPECT_TRUE(reader.AtEnd());
 
     int reads = 0;
-    platform::SetFileFaultInjector([&](const std::string&, platform::FileOperation operation) {
-        return operation == platform::FileOperation::Read && ++reads == 3 ? EIO : 0;
+    FailingFiles files(platform::DiskPaths());
+    files.SetRule([&](std::string_view, FileOperation operation) {
+        return operation == FileOperation::Read && ++reads == 3 ? EIO : 0;
     });
     platform::TextLineReader failing;
-    ASSERT_FALSE(failing.Open(path));
+    ASSERT_FALSE(failing.Open(files, path));
     EXPECT_FALSE(failing.ReadThrough());
-    platform::SetFileFaultInjector(nullptr);
     EXPECT_EQ(failing.Error().code, EIO);
+    EXPECT_EQ(reads, 3);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/TextFile.h"
 
+#include "tests/support/FailingFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <vector>
 
 using namespace zembro::platform;
+using zembro::testing::FailingFiles;
+using zembro::testing::FileOperation;
 namespace fs = std::filesystem;
 
 namespace {
@@ -20,7 +23,6 @@ protected:
         ASSERT_TRUE(temp_.IsMade());
         folder_ = temp_.Path();
     }
-    void TearDown() override { SetFileFaultInjector({}); }
     std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
 
     void WriteBytes(const std::string& name, const std::string& bytes) const {
@@ -107,11 +109,11 @@ TEST_F(TextFileTest, ReportsFailuresWithTheFileName) {
 }
 
 TEST_F(TextFileTest, InjectedFaultsFailTheNamedOperation) {
-    SetFileFaultInjector([](const std::string& path, FileOperation operation) {
-        return path.ends_with("w.txt") && operation == FileOperation::Write ? ENOSPC : 0;
-    });
+    DiskFiles disk(folder_);
+    FailingFiles files(disk);
+    files.FailOn("w.txt", FileOperation::Write, ENOSPC);
     TextFileWriter writer;
-    ASSERT_FALSE(writer.Open(PathOf("w.txt"), TextFileWriter::Mode::Create));
+    ASSERT_FALSE(writer.Open(files, "w.txt", TextFileWriter::Mode::Create));
     writer.WriteLine(u"lost");
     const FileError error = writer.Close();
     EXPECT_EQ(error.code, ENOSPC);
@@ -120,11 +122,11 @@ TEST_F(TextFileTest, InjectedFaultsFailTheNamedOperation) {
 
 TEST_F(TextFileTest, FailedReplaceKeepsTheOldFile) {
     WriteBytes("keep.ini", "old\r\n");
-    SetFileFaultInjector([](const std::string&, FileOperation operation) {
+    FailingFiles files(DiskPaths());
+    files.SetRule([](std::string_view, FileOperation operation) {
         return operation == FileOperation::Write ? ENOSPC : 0;
     });
-    EXPECT_TRUE(ReplaceWholeFile(PathOf("keep.ini"), "new\r\n"));
-    SetFileFaultInjector({});
+    EXPECT_TRUE(ReplaceWholeFile(files, PathOf("keep.ini"), "new\r\n"));
     std::string bytes;
     ASSERT_FALSE(ReadWholeFile(PathOf("keep.ini"), bytes));
     EXPECT_EQ(bytes, "old\r\n");

@@ -6,6 +6,7 @@
 #include "reliability/ReliabilitySupport.h"
 #include "settings/SettingsIO.h"
 #include "settings/clsIniFile.h"
+#include "tests/support/FailingFiles.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -15,7 +16,8 @@
 namespace zembro::reliability {
 namespace {
 
-using platform::FileOperation;
+using testing::FailingFiles;
+using testing::FileOperation;
 
 struct FaultCase {
     const char* label;
@@ -47,7 +49,9 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
     host.batchPath = u"/src/A.CBL";
     EngineOptions options;
     FixedClock clock;
-    Engine engine(host, options, folder_, clock);
+    platform::DiskFiles disk(folder_);
+    FailingFiles files(disk);
+    Engine engine(host, options, files, clock);
     engine.State().DebugMode = fault.debugMode;
 
     // The listing of a run without the fault, to compare with.
@@ -58,19 +62,12 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
     const std::string listPath = PathOf("ZembroList.txt");
     std::filesystem::remove(listPath);
 
-    std::string suffix = "/";
-    suffix += fault.file;
-    platform::SetFileFaultInjector([&fault, suffix](const std::string& path,
-                                                    FileOperation operation) {
-        const bool matches = path.size() >= suffix.size() &&
-                             path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0;
-        return matches && operation == fault.operation ? fault.code : 0;
-    });
+    files.FailOn(std::string(fault.file), fault.operation, fault.code);
     host.sourceText = text;
     host.messages.clear();
     host.closeCalls = 0;
     engine.StartCount();
-    platform::SetFileFaultInjector(nullptr);
+    files.FailNothing();
 
     const std::u16string name = platform::Utf16FromUtf8(fault.file);
     if (fault.operation == FileOperation::Remove) {
@@ -169,7 +166,8 @@ TEST_P(FullDisk, IsNamedReportedAndTheNextRunWorks) {
     host.batchPath = u"/src/A.CBL";
     EngineOptions options;
     FixedClock clock;
-    Engine engine(host, options, folder_, clock);
+    platform::DiskFiles files(folder_);
+    Engine engine(host, options, files, clock);
     engine.State().DebugMode = fault.debugMode;
     std::filesystem::create_symlink("/dev/full", PathOf(fault.file));
 
@@ -245,8 +243,10 @@ TEST_P(SettingsFileFault, KeepsTheOldFileWhole) {
         }
         // The replacing file is written beside the old one under the program's process id.
         std::filesystem::create_symlink("/dev/full", iniPath + ".tmp" + std::to_string(::getpid()));
-    } else {
-        platform::SetFileFaultInjector([fault](const std::string& path, FileOperation operation) {
+    }
+    FailingFiles files(platform::DiskPaths());
+    if (fault != IniFault::FullDisk) {
+        files.SetRule([fault](std::string_view path, FileOperation operation) {
             if (path.find("Zembro.ini") == std::string::npos) {
                 return 0;
             }
@@ -262,9 +262,7 @@ TEST_P(SettingsFileFault, KeepsTheOldFileWhole) {
             case IniFault::InjectedClose:
                 return operation == FileOperation::Close ? EIO : 0;
             case IniFault::InjectedReplace:
-                return operation == FileOperation::Write && path.find(".tmp") == std::string::npos
-                           ? EXDEV
-                           : 0;
+                return operation == FileOperation::Rename ? EXDEV : 0;
             case IniFault::FullDisk:
                 return 0;
             }
@@ -274,13 +272,14 @@ TEST_P(SettingsFileFault, KeepsTheOldFileWhole) {
 
     clsIniFile ini;
     ini.pFileName = iniPath;
+    ini.pFiles = &files;
     EXPECT_FALSE(ini.mSetString("Option", "OptLinePos1", "9"));
     // The failed write cleans up after itself; a full disk is met by that one write, since
     // its cleanup removes the link as well.
     if (fault != IniFault::FullDisk) {
-        SaveSettings(window, settings, iniPath);
+        SaveSettings(window, settings, iniPath, files);
     }
-    platform::SetFileFaultInjector(nullptr);
+    ini.pFiles = &platform::DiskPaths();
 
     EXPECT_EQ(ReadBytes(iniPath), old);
     EXPECT_EQ(Names(), std::vector<std::string>{"Zembro.ini"});
@@ -303,16 +302,14 @@ TEST_F(SettingsFileRead, UnreadableFileIsNeverOverwritten) {
     const std::string iniPath = PathOf("Zembro.ini");
     const std::string old = "[Option]\r\nOptLinePos1=8\r\nTextFontName=IPAGothic\r\n";
     WriteBytes(iniPath, old);
-    platform::SetFileFaultInjector([](const std::string& path, FileOperation operation) {
-        return path.find("Zembro.ini") != std::string::npos && operation == FileOperation::Read
-                   ? EIO
-                   : 0;
-    });
+    FailingFiles files(platform::DiskPaths());
+    files.FailOn(iniPath, FileOperation::Read, EIO);
     clsIniFile ini;
     ini.pFileName = iniPath;
+    ini.pFiles = &files;
     EXPECT_FALSE(ini.mSetString("Option", "OptLinePos1", "9"));
     EXPECT_EQ(ini.mGetString("Option", "OptLinePos1", "7"), "7");
-    platform::SetFileFaultInjector(nullptr);
+    ini.pFiles = &platform::DiskPaths();
     EXPECT_EQ(ReadBytes(iniPath), old);
 }
 

@@ -45,7 +45,8 @@ protected:
         RecordingHost host;
         host.sourceText = source;
         FixedClock clock;
-        Engine engine(host, EngineOptionsFromSettings(settings), folder_, clock);
+        platform::DiskFiles files(folder_);
+        Engine engine(host, EngineOptionsFromSettings(settings), files, clock);
         engine.StartCount();
         CountOutcome outcome{engine.State().TotalBytes,
                              engine.State().ErrorSeen,

@@ -34,14 +34,13 @@ inline bool HasMessageNaming(const RecordingHost& host, std::u16string_view name
     return false;
 }
 
-// A folder of the test's own; the fault injector is always cleared afterwards.
+// A folder of the test's own.
 class FolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp_.IsMade());
         folder_ = temp_.Path();
     }
-    void TearDown() override { platform::SetFileFaultInjector(nullptr); }
 
     std::string PathOf(std::string_view name) const { return folder_ + "/" + std::string(name); }
 

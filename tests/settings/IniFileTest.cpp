@@ -2,6 +2,7 @@
 #include "platform/Cp932.h"
 #include "platform/TextFile.h"
 #include "settings/clsIniFile.h"
+#include "tests/support/FailingFiles.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -10,7 +11,8 @@
 namespace zembro {
 namespace {
 
-using platform::FileOperation;
+using testing::FailingFiles;
+using testing::FileOperation;
 
 // Double-byte test text: U+691C and U+7D22 take two bytes each in code page 932.
 const std::string kKanji = "\u691C\u7D22";
@@ -25,10 +27,6 @@ protected:
     void SetUp() override {
         TempFolderTest::SetUp();
         ini_.pFileName = PathOf("Zembro.ini");
-    }
-    void TearDown() override {
-        platform::SetFileFaultInjector(nullptr);
-        TempFolderTest::TearDown();
     }
     void PutFile(const std::string& bytes) { WriteBytes(ini_.pFileName, bytes); }
     std::string FileBytes() const { return ReadBytes(ini_.pFileName); }
@@ -184,18 +182,20 @@ TEST_F(IniFileTest, FailedWritesKeepTheOldFile) {
     const Case cases[] = {
         {"temporary file cannot be created", FileOperation::Open, true},
         {"disk full while writing", FileOperation::Write, true},
-        {"rename refused", FileOperation::Write, false},
+        {"rename refused", FileOperation::Rename, false},
         {"existing file cannot be read", FileOperation::Read, false},
     };
     for (const Case& c : cases) {
         PutFile(before);
         const std::string target = ini_.pFileName;
-        platform::SetFileFaultInjector([&](const std::string& path, FileOperation operation) {
-            const bool isTemporary = path != target && path.rfind(target, 0) == 0;
+        FailingFiles files(platform::DiskPaths());
+        files.SetRule([&](std::string_view path, FileOperation operation) {
+            const bool isTemporary = path != target && path.starts_with(target);
             return (operation == c.operation && isTemporary == c.onTemporaryFile) ? ENOSPC : 0;
         });
+        ini_.pFiles = &files;
         EXPECT_FALSE(ini_.mSetString("Option", "OptLine1", "0")) << c.name;
-        platform::SetFileFaultInjector(nullptr);
+        ini_.pFiles = &platform::DiskPaths();
         EXPECT_EQ(FileBytes(), before) << c.name;
     }
 }

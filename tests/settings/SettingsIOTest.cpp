@@ -4,6 +4,7 @@
 #include "platform/Cp932.h"
 #include "platform/TextFile.h"
 #include "settings/EngineSettings.h"
+#include "tests/support/FailingFiles.h"
 
 #include <cerrno>
 #include <functional>
@@ -65,10 +66,6 @@ protected:
     void SetUp() override {
         TempFolderTest::SetUp();
         iniPath_ = SettingsFilePath(folder_);
-    }
-    void TearDown() override {
-        platform::SetFileFaultInjector(nullptr);
-        TempFolderTest::TearDown();
     }
     AppSettings Load(FakeWindow& window) {
         AppSettings settings;
@@ -392,12 +389,12 @@ TEST_F(SettingsIOTest, EverySettingSurvivesASaveAndALoad) {
 TEST_F(SettingsIOTest, ASaveThatCannotWriteLeavesTheOldFile) {
     const std::string before = "[Option]\r\nOptLinePos1=12\r\n";
     PutIni(before);
-    platform::SetFileFaultInjector([](const std::string&, platform::FileOperation operation) {
-        return operation == platform::FileOperation::Write ? ENOSPC : 0;
+    testing::FailingFiles files(platform::DiskPaths());
+    files.SetRule([](std::string_view, testing::FileOperation operation) {
+        return operation == testing::FileOperation::Write ? ENOSPC : 0;
     });
     FakeWindow window;
-    SaveSettings(window, AppSettings{}, iniPath_);
-    platform::SetFileFaultInjector(nullptr);
+    SaveSettings(window, AppSettings{}, iniPath_, files);
     EXPECT_EQ(ReadBytes(iniPath_), before);
 }
 

@@ -2,6 +2,7 @@
 #include "engine/EngineTexts.h"
 #include "platform/Program.h"
 #include "platform/TextFile.h"
+#include "tests/support/FailingFiles.h"
 #include "tests/support/WindowTestSupport.h"
 #include "window/WindowTexts.h"
 
@@ -102,22 +103,25 @@ TEST_F(WindowTest, EmptyBoxWarnsAndKeepsTheStatus) {
 }
 
 TEST_F(WindowTest, FailedListingExpansionWarnsKeepsTheTextAndRestyles) {
-    const std::string listing = PathOf("wkZembro.004");
-    platform::SetFileFaultInjector([listing](const std::string& path, platform::FileOperation op) {
-        return path == listing && op == platform::FileOperation::Read ? EIO : 0;
-    });
+    // A window whose engine cannot read the listing back.
+    platform::DiskFiles disk(folder_);
+    FailingFiles files(disk);
+    files.FailOn("wkZembro.004", FileOperation::Read, EIO);
+    window_ = std::make_unique<ZembroF1>(folder_, files);
+    window_->show();
+    QApplication::processEvents();
     const QString before = BoxText();
     QTextCursor cursor = Box().textCursor();
     cursor.movePosition(QTextCursor::End);
     Box().setTextCursor(cursor);
     W().StartCount();
-    platform::SetFileFaultInjector(nullptr);
     EXPECT_EQ(BoxText(), before);
     ASSERT_GE(dialogs_.messages.size(), 1u);
     EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
     EXPECT_TRUE(dialogs_.messages[0].text.contains(QStringLiteral("\r\n")));
     EXPECT_EQ(Box().textCursor().position(), 0); // restyled nonetheless
     EXPECT_EQ(Status().text(), QStringLiteral("Total  22 Byte"));
+    window_.reset(); // before the store it counts through
 }
 
 // ---- Search ----
