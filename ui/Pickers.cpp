@@ -1,6 +1,8 @@
 #include "ui/Pickers.h"
 
 #include "ui/Colours.h"
+#include "ui/Fonts.h"
+#include "ui/QtText.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -76,7 +78,13 @@ public:
         family_ = new QComboBox(this);
         family_->setObjectName(QStringLiteral("FontFamily"));
         QStringList families = QFontDatabase::families();
-        // The name asked for stays selectable as it is, also when a substitute draws it.
+        // The two recommended fonts and the name asked for stay selectable by their own names,
+        // also where a substitute draws them (ＭＳ ゴシック by IPAGothic, ＭＳ 明朝 by IPAMincho).
+        for (const std::u16string_view name : {kFontMincho, kFontGothic}) {
+            if (!families.contains(FromView(name))) {
+                families.prepend(FromView(name));
+            }
+        }
         if (!request.faceName.isEmpty() && !families.contains(request.faceName)) {
             families.prepend(request.faceName);
         }

@@ -35,8 +35,16 @@ SearchBar::SearchBar(QWidget* parent, const QAction* toggle) : QWidget(parent), 
     combo_->setObjectName(QStringLiteral("CmbSearch"));
     combo_->setEditable(true);
     combo_->setInsertPolicy(QComboBox::NoInsert); // the search keeps the history itself
+    // No inline completion: with "ABC" in the history, typing "AB" must search "AB", and "abc"
+    // must stay "abc". Without a completer the combo also matches its items with regard to case
+    // when the edit is finished. The history stays the drop-down list.
+    combo_->setCompleter(nullptr);
     combo_->setMaxVisibleItems(10);
     SetGeometryPx(combo_, Px(1080), Px(60), Px(2655), Px(300));
+    // Typed keys reach the combo itself, which holds the focus for its line edit and hands the
+    // keys on to it without passing its event filters; keys sent to the line edit directly
+    // pass them.
+    combo_->installEventFilter(this);
     combo_->lineEdit()->installEventFilter(this);
     const struct {
         int index;
@@ -172,7 +180,7 @@ bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
         if (watched == box_) {
             return HandleSearchKey(*static_cast<QKeyEvent*>(event), KeySource::SourceBox);
         }
-        if (watched == combo_->lineEdit()) {
+        if (watched == combo_ || watched == combo_->lineEdit()) {
             return HandleSearchKey(*static_cast<QKeyEvent*>(event), KeySource::SearchCombo);
         }
     }

@@ -97,8 +97,11 @@ void ZembroF1::HandleActivation() {
         return;
     }
     firstActivate_ = false;
+    // The whole text is selected, so a paste replaces the welcome text; the caret stays at the
+    // start (the selection runs back to it), so the box shows the top of the text.
     QTextCursor cursor(box_->document());
-    cursor.select(QTextCursor::Document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.setPosition(0, QTextCursor::KeepAnchor);
     box_->setTextCursor(cursor);
     box_->setFocus();
 }

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QUrl>
 
@@ -133,6 +134,24 @@ TEST_F(StartupTest, FirstActivationSelectsTheWholeTextOnce) {
     QEvent activation(QEvent::ActivationChange);
     QApplication::sendEvent(window_.get(), &activation);
     EXPECT_FALSE(Box().textCursor().hasSelection());
+}
+
+// The welcome text is longer and wider than the box at the design size; selecting it all must
+// not scroll the box to its end, where its first lines, the ones a new user reads, are hidden.
+TEST_F(StartupTest, FirstActivationKeepsTheTopOfTheTextInView) {
+    ASSERT_TRUE(window_->StartUp(""));
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return !window_->FirstActivate(); }));
+    QApplication::processEvents();
+    ASSERT_GT(Box().verticalScrollBar()->maximum(), 0) << "the text must not fit the box";
+    EXPECT_EQ(Box().verticalScrollBar()->value(), 0);
+    EXPECT_EQ(Box().horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(Box().cursorForPosition(QPoint(1, 1)).blockNumber(), 0);
+    const QTextCursor cursor = Box().textCursor();
+    EXPECT_EQ(cursor.selectionStart(), 0);
+    EXPECT_EQ(cursor.selectionEnd(), Box().document()->characterCount() - 1);
+    EXPECT_EQ(cursor.position(), 0);
 }
 
 TEST_F(StartupTest, EveryCloseSavesTheSettingsOnce) {

@@ -2,6 +2,8 @@
 
 #include "settings/AppSettings.h"
 #include "ui/Colours.h"
+#include "ui/Fonts.h"
+#include "ui/QtText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -195,6 +197,30 @@ TEST(FontPickerTest, ReportsTheChosenFontEffectsAndColour) {
     EXPECT_TRUE(choice->strikethrough);
     EXPECT_FALSE(choice->underline);
     EXPECT_EQ(choice->colour, 0x000000FF);
+}
+
+// The options dialog recommends both MS fonts; the picker offers them by these names whatever
+// font was asked for, and keeps the name it was given.
+TEST(FontPickerTest, OffersBothRecommendedFontsByTheirNames) {
+    for (const QString& asked : {QStringLiteral("IPAGothic"), FromView(kFontGothic),
+                                 FromView(kFontMincho), QStringLiteral("No Such Font")}) {
+        QStringList families;
+        QString shown;
+        WhenFontPickerShown([&](QDialog& dialog, FontPickerControls& c) {
+            for (int i = 0; i < c.family->count(); ++i) {
+                families << c.family->itemText(i);
+            }
+            shown = c.family->currentText();
+            dialog.reject();
+        });
+        FontRequest request = Request(false);
+        request.faceName = asked;
+        EXPECT_FALSE(RunFontPicker(nullptr, request).has_value());
+        EXPECT_EQ(families.count(FromView(kFontGothic)), 1) << asked.toStdString();
+        EXPECT_EQ(families.count(FromView(kFontMincho)), 1) << asked.toStdString();
+        EXPECT_EQ(families.count(asked), 1) << asked.toStdString();
+        EXPECT_EQ(shown, asked);
+    }
 }
 
 TEST(FontPickerTest, OffersNoSizeBelowEightOrAboveTwentyFour) {

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <cstring>
 
 namespace zembro::testing {
 namespace {
@@ -281,6 +282,139 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EnterInBoxNothing", "F3", "F2", Qt::Key_Return, Qt::NoModifier, false, true, -1},
         KeyCase{"BarHiddenNothing", "F3", "F2", Qt::Key_F3, Qt::NoModifier, false, false, -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Keys typed into the search combo as the platform delivers them: to the widget with the focus,
+// which is the combo itself (its line edit hands the focus to it), or to its line edit.
+enum class TypedInto { Combo, FocusWidget, LineEdit };
+
+// Activates the window and puts the focus into the search combo, as a click into it does.
+bool FocusTheSearchCombo(QWidget& window, QComboBox& combo) {
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) {
+        return false;
+    }
+    combo.setFocus(Qt::MouseFocusReason);
+    return WaitUntil([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus == &combo || focus == combo.lineEdit();
+    });
+}
+
+QWidget* TypingTarget(TypedInto into, QComboBox& combo) {
+    switch (into) {
+    case TypedInto::Combo:
+        return &combo;
+    case TypedInto::FocusWidget:
+        return QApplication::focusWidget();
+    case TypedInto::LineEdit:
+        return combo.lineEdit();
+    }
+    return nullptr;
+}
+
+struct TypedKeyCase {
+    const char* name;
+    const char* funkKey1; // the previous-search key; the next-search key is F3
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    TypedInto into;
+    int expectedStart; // selection start afterwards; -1 nothing ran
+};
+
+class TypedSearchKeyTest : public WindowTest, public ::testing::WithParamInterface<TypedKeyCase> {};
+
+TEST_P(TypedSearchKeyTest, RunsTheBoundSearchAndRecordsTheText) {
+    const TypedKeyCase& c = GetParam();
+    W().Settings().FunkKey0 = "F3";
+    W().Settings().FunkKey1 = c.funkKey1;
+    W().ApplySearchKeys();
+    // Next from the caret at 4 selects 6, previous selects 3.
+    W().SetSourceText(u"abcABCabc");
+    QTextCursor cursor = Box().textCursor();
+    cursor.setPosition(4);
+    Box().setTextCursor(cursor);
+    ASSERT_TRUE(FocusTheSearchCombo(W(), Combo()));
+    QWidget* target = TypingTarget(c.into, Combo());
+    ASSERT_NE(target, nullptr);
+    QTest::keyClicks(target, "abc");
+    ASSERT_EQ(Combo().currentText(), QStringLiteral("abc"));
+    QTest::keyClick(target, c.key, c.modifiers);
+
+    const QTextCursor now = Box().textCursor();
+    if (c.expectedStart < 0) {
+        EXPECT_FALSE(now.hasSelection());
+        EXPECT_EQ(Combo().count(), 0) << "nothing searched, nothing recorded";
+        EXPECT_TRUE(dialogs_.messages.empty());
+        return;
+    }
+    EXPECT_EQ(now.selectionStart(), c.expectedStart);
+    EXPECT_EQ(now.selectionEnd() - now.selectionStart(), 3);
+    EXPECT_TRUE(Box().hasFocus()) << "a search found gives the box the focus";
+    ASSERT_EQ(Combo().count(), 1);
+    EXPECT_EQ(Combo().itemText(0), QStringLiteral("abc"));
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypedSearchKeyTest,
+    ::testing::Values(
+        TypedKeyCase{"EnterInCombo", "F2", Qt::Key_Return, Qt::NoModifier, TypedInto::Combo, 6},
+        TypedKeyCase{"KeypadEnterInCombo", "F2", Qt::Key_Enter, Qt::KeypadModifier,
+                     TypedInto::Combo, 6},
+        TypedKeyCase{"ShiftEnterInCombo", "F2", Qt::Key_Return, Qt::ShiftModifier, TypedInto::Combo,
+                     6},
+        TypedKeyCase{"F3InCombo", "F2", Qt::Key_F3, Qt::NoModifier, TypedInto::Combo, 6},
+        TypedKeyCase{"F2InCombo", "F2", Qt::Key_F2, Qt::NoModifier, TypedInto::Combo, 3},
+        TypedKeyCase{"ShiftF2InCombo", "Shift + F2", Qt::Key_F2, Qt::ShiftModifier,
+                     TypedInto::Combo, 3},
+        TypedKeyCase{"F2AloneWithShiftF2Nothing", "Shift + F2", Qt::Key_F2, Qt::NoModifier,
+                     TypedInto::Combo, -1},
+        TypedKeyCase{"CtrlF3Nothing", "F2", Qt::Key_F3, Qt::ControlModifier, TypedInto::Combo, -1},
+        TypedKeyCase{"EnterInFocusWidget", "F2", Qt::Key_Return, Qt::NoModifier,
+                     TypedInto::FocusWidget, 6},
+        TypedKeyCase{"F3InFocusWidget", "F2", Qt::Key_F3, Qt::NoModifier, TypedInto::FocusWidget,
+                     6},
+        TypedKeyCase{"ShiftF2InFocusWidget", "Shift + F2", Qt::Key_F2, Qt::ShiftModifier,
+                     TypedInto::FocusWidget, 3},
+        TypedKeyCase{"EnterInLineEdit", "F2", Qt::Key_Return, Qt::NoModifier, TypedInto::LineEdit,
+                     6},
+        TypedKeyCase{"F2InLineEdit", "F2", Qt::Key_F2, Qt::NoModifier, TypedInto::LineEdit, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The history is a drop-down list only: what the user types is what is searched and recorded,
+// also where a history entry begins with it or differs from it in letter case alone.
+TEST_F(WindowTest, TypedTextIsSearchedAsTypedBesideTheHistory) {
+    const struct {
+        const char* history;
+        const char* typed;
+        const char* text;
+        int expectedStart;
+        std::vector<std::string> historyAfter;
+    } cases[] = {
+        {"ABC", "AB", "AB-ABC", 0, {"AB", "ABC"}}, // "ABC" would select 3
+        {"ABC", "abc", "xxabc", 2, {"abc"}},
+        {"abcdef", "ABC", "abcdef-ABC", 0, {"ABC", "abcdef"}},
+    };
+    ASSERT_TRUE(FocusTheSearchCombo(W(), Combo()));
+    for (const auto& c : cases) {
+        Combo().clear();
+        W().AppendSearchHistory(c.history);
+        Combo().setEditText(QString());
+        W().SetSourceText(QString::fromUtf8(c.text).toStdU16String());
+        ASSERT_TRUE(FocusTheSearchCombo(W(), Combo())) << c.typed;
+        QTest::keyClicks(&Combo(), c.typed);
+        EXPECT_EQ(Combo().currentText(), QString::fromUtf8(c.typed)) << "no inline completion";
+        QTest::keyClick(&Combo(), Qt::Key_Return);
+        const QTextCursor now = Box().textCursor();
+        EXPECT_EQ(now.selectionStart(), c.expectedStart) << c.typed;
+        EXPECT_EQ(now.selectedText(),
+                  QString::fromUtf8(c.text).mid(c.expectedStart, std::strlen(c.typed)))
+            << c.typed;
+        EXPECT_EQ(W().SearchHistory(), c.historyAfter) << c.typed;
+        EXPECT_EQ(Combo().currentText(), QString::fromUtf8(c.typed)) << c.typed;
+    }
+    EXPECT_TRUE(dialogs_.messages.empty());
+}
 
 TEST_F(WindowTest, ApplySearchKeysRelabelsTheButtons) {
     W().Settings().FunkKey0 = "f3";
