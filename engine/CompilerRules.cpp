@@ -1,0 +1,704 @@
+#include "engine/CompilerRules.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace zembro::compiler {
+
+namespace {
+
+char16_t UpperAscii(char16_t ch) {
+    return (ch >= u'a' && ch <= u'z') ? static_cast<char16_t>(ch - u'a' + u'A') : ch;
+}
+
+std::u16string Upper(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& ch : out) {
+        ch = UpperAscii(ch);
+    }
+    return out;
+}
+
+bool IsDigits(std::u16string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char16_t ch) { return ch >= u'0' && ch <= u'9'; });
+}
+
+// A whole number of at most 18 digits; nullopt for anything else.
+std::optional<std::int64_t> ReadCount(std::u16string_view text) {
+    if (!IsDigits(text) || text.size() > 18) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (const char16_t ch : text) {
+        value = value * 10 + (ch - u'0');
+    }
+    return value;
+}
+
+bool IsBlank(char16_t ch) {
+    return ch == u' ' || ch == u'\t';
+}
+
+// The usage words, each with its spellings.
+struct UsageWord {
+    std::u16string_view word;
+    Usage usage;
+};
+constexpr std::array kUsageWords = {
+    UsageWord{u"DISPLAY", Usage::Display},
+    UsageWord{u"NATIONAL", Usage::National},
+    UsageWord{u"DISPLAY-1", Usage::Display1},
+    UsageWord{u"COMP", Usage::Binary},
+    UsageWord{u"COMPUTATIONAL", Usage::Binary},
+    UsageWord{u"COMP-4", Usage::Binary},
+    UsageWord{u"COMPUTATIONAL-4", Usage::Binary},
+    UsageWord{u"BINARY", Usage::Binary},
+    UsageWord{u"COMP-5", Usage::Comp5},
+    UsageWord{u"COMPUTATIONAL-5", Usage::Comp5},
+    UsageWord{u"COMP-3", Usage::Packed},
+    UsageWord{u"COMPUTATIONAL-3", Usage::Packed},
+    UsageWord{u"PACKED-DECIMAL", Usage::Packed},
+    UsageWord{u"COMP-1", Usage::Comp1},
+    UsageWord{u"COMPUTATIONAL-1", Usage::Comp1},
+    UsageWord{u"FLOAT-SHORT", Usage::Comp1},
+    UsageWord{u"COMP-2", Usage::Comp2},
+    UsageWord{u"COMPUTATIONAL-2", Usage::Comp2},
+    UsageWord{u"FLOAT-LONG", Usage::Comp2},
+    UsageWord{u"POINTER", Usage::Pointer},
+    UsageWord{u"PROCEDURE-POINTER", Usage::ProcedurePointer},
+    UsageWord{u"PROGRAM-POINTER", Usage::ProcedurePointer},
+    UsageWord{u"FUNCTION-POINTER", Usage::FunctionPointer},
+    UsageWord{u"INDEX", Usage::Index},
+    UsageWord{u"BINARY-CHAR", Usage::BinaryChar},
+    UsageWord{u"BINARY-SHORT", Usage::BinaryShort},
+    UsageWord{u"BINARY-LONG", Usage::BinaryLong},
+    UsageWord{u"BINARY-DOUBLE", Usage::BinaryDouble},
+};
+
+// The words that begin a clause: a list of names (KEY IS, INDEXED BY) or of values (VALUE)
+// ends at the next of them.
+constexpr std::array<std::u16string_view, 26> kClauseWords = {
+    u"PIC",       u"PICTURE",  u"USAGE",    u"OCCURS",  u"REDEFINES",    u"SIGN",
+    u"LEADING",   u"TRAILING", u"SEPARATE", u"SYNC",    u"SYNCHRONIZED", u"JUST",
+    u"JUSTIFIED", u"BLANK",    u"VALUE",    u"VALUES",  u"ASCENDING",    u"DESCENDING",
+    u"INDEXED",   u"EXTERNAL", u"GLOBAL",   u"RENAMES", u"DEPENDING",    u"TIMES",
+    u"BASED",     u"KEY"};
+
+bool IsClauseWord(std::u16string_view upper) {
+    return UsageFromWord(upper).has_value() ||
+           std::find(kClauseWords.begin(), kClauseWords.end(), upper) != kClauseWords.end();
+}
+
+} // namespace
+
+std::u16string_view UsageName(Usage usage) {
+    switch (usage) {
+    case Usage::Display:
+        return u"DISPLAY";
+    case Usage::National:
+        return u"NATIONAL";
+    case Usage::Display1:
+        return u"DISPLAY-1";
+    case Usage::Binary:
+        return u"COMP";
+    case Usage::Comp5:
+        return u"COMP-5";
+    case Usage::Packed:
+        return u"COMP-3";
+    case Usage::Comp1:
+        return u"COMP-1";
+    case Usage::Comp2:
+        return u"COMP-2";
+    case Usage::Pointer:
+        return u"POINTER";
+    case Usage::ProcedurePointer:
+        return u"PROCEDURE-POINTER";
+    case Usage::FunctionPointer:
+        return u"FUNCTION-POINTER";
+    case Usage::Index:
+        return u"INDEX";
+    case Usage::BinaryChar:
+        return u"BINARY-CHAR";
+    case Usage::BinaryShort:
+        return u"BINARY-SHORT";
+    case Usage::BinaryLong:
+        return u"BINARY-LONG";
+    case Usage::BinaryDouble:
+        return u"BINARY-DOUBLE";
+    }
+    return u"";
+}
+
+std::optional<Usage> UsageFromWord(std::u16string_view word) {
+    const std::u16string upper = Upper(word);
+    for (const UsageWord& entry : kUsageWords) {
+        if (entry.word == upper) {
+            return entry.usage;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::u16string> SplitEntryWords(std::u16string_view text) {
+    std::vector<std::u16string> words;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    const auto separatorAt = [&](std::size_t at) {
+        if (IsBlank(text[at])) {
+            return true;
+        }
+        // A comma or semicolon is a separator only before a blank or at the end.
+        return (text[at] == u',' || text[at] == u';') && (at + 1 == n || IsBlank(text[at + 1]));
+    };
+    while (i < n) {
+        if (separatorAt(i)) {
+            ++i;
+            continue;
+        }
+        std::u16string word;
+        while (i < n && !separatorAt(i)) {
+            const char16_t ch = text[i];
+            if (ch == u'\'' || ch == u'"') {
+                // A literal runs to its closing quote; a doubled quote stands for one.
+                word += ch;
+                ++i;
+                while (i < n) {
+                    word += text[i];
+                    if (text[i] == ch) {
+                        if (i + 1 < n && text[i + 1] == ch) {
+                            word += text[i + 1];
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    ++i;
+                }
+                continue;
+            }
+            word += ch;
+            ++i;
+        }
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+EntryClauses ReadEntryClauses(std::u16string_view text) {
+    EntryClauses clauses;
+    const std::vector<std::u16string> words = SplitEntryWords(text);
+    if (words.empty() || !IsDigits(words[0]) || words[0].size() > 2) {
+        return clauses;
+    }
+    clauses.level = static_cast<std::int32_t>(*ReadCount(words[0]));
+    std::size_t i = 1;
+    const auto upperAt = [&](std::size_t at) {
+        return at < words.size() ? Upper(words[at]) : std::u16string();
+    };
+    if (i < words.size() && !IsClauseWord(upperAt(i))) {
+        const std::u16string name = upperAt(i);
+        if (name != u"FILLER") {
+            clauses.name = name;
+        }
+        ++i;
+    }
+    const auto skipWord = [&](std::u16string_view optional) {
+        if (upperAt(i) == optional) {
+            ++i;
+        }
+    };
+    // Names up to the next clause word (KEY IS a b, INDEXED BY x y).
+    const auto skipNames = [&] {
+        while (i < words.size() && !IsClauseWord(upperAt(i))) {
+            ++i;
+        }
+    };
+    while (i < words.size()) {
+        const std::u16string word = upperAt(i++);
+        if (word == u"PIC" || word == u"PICTURE") {
+            skipWord(u"IS");
+            if (i < words.size()) {
+                clauses.picture = words[i++];
+                clauses.hasPicture = true;
+            }
+        } else if (word == u"USAGE") {
+            skipWord(u"IS");
+        } else if (const std::optional<Usage> usage = UsageFromWord(word)) {
+            clauses.usage = usage;
+            skipWord(u"SIGNED");
+            skipWord(u"UNSIGNED");
+        } else if (word == u"REDEFINES") {
+            clauses.redefines = upperAt(i++);
+        } else if (word == u"SIGN" || word == u"LEADING" || word == u"TRAILING") {
+            clauses.signClause = true;
+        } else if (word == u"SEPARATE") {
+            clauses.signClause = true;
+            clauses.signSeparate = true;
+            skipWord(u"CHARACTER");
+        } else if (word == u"SYNC" || word == u"SYNCHRONIZED") {
+            clauses.sync = true;
+            skipWord(u"LEFT");
+            skipWord(u"RIGHT");
+        } else if (word == u"OCCURS") {
+            clauses.hasOccurs = true;
+            const std::optional<std::int64_t> first = ReadCount(upperAt(i));
+            if (first) {
+                ++i;
+                clauses.occursMin = *first;
+                clauses.occursMax = *first;
+            }
+            if (upperAt(i) == u"TO") {
+                ++i;
+                if (const std::optional<std::int64_t> last = ReadCount(upperAt(i))) {
+                    ++i;
+                    clauses.occursMax = *last;
+                }
+            }
+            skipWord(u"TIMES");
+        } else if (word == u"DEPENDING") {
+            clauses.dependingOn = true;
+            skipWord(u"ON");
+            ++i; // the object of the table
+        } else if (word == u"ASCENDING" || word == u"DESCENDING") {
+            skipWord(u"KEY");
+            skipWord(u"IS");
+            skipNames();
+        } else if (word == u"INDEXED") {
+            skipWord(u"BY");
+            skipNames();
+        } else if (word == u"VALUE" || word == u"VALUES") {
+            skipNames(); // literals, THRU, figurative constants
+        } else if (word == u"RENAMES") {
+            clauses.renamesFrom = upperAt(i++);
+            while (upperAt(i) == u"IN" || upperAt(i) == u"OF") {
+                i += 2; // the qualifier
+            }
+            if (upperAt(i) == u"THRU" || upperAt(i) == u"THROUGH") {
+                ++i;
+                clauses.renamesThru = upperAt(i++);
+            }
+        }
+    }
+    return clauses;
+}
+
+PictureFacts ReadPicture(std::u16string_view picture) {
+    PictureFacts facts;
+    const std::u16string text = Upper(picture);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char16_t symbol = text[i++];
+        std::int64_t repeat = 1;
+        if (symbol == u'(' || symbol == u')') {
+            facts.readable = false;
+            continue;
+        }
+        if (i < text.size() && text[i] == u'(') {
+            const std::size_t close = text.find(u')', i);
+            if (close == std::u16string::npos) {
+                facts.readable = false;
+                break;
+            }
+            const std::optional<std::int64_t> count =
+                ReadCount(std::u16string_view(text).substr(i + 1, close - i - 1));
+            if (!count || *count > std::numeric_limits<std::int32_t>::max()) {
+                facts.readable = false;
+                repeat = 0;
+            } else {
+                repeat = *count;
+            }
+            i = close + 1;
+        }
+        switch (symbol) {
+        case u'S':
+            facts.hasSign = true;
+            break;
+        case u'V':
+        case u'P':
+            break; // an assumed decimal point and scaling positions take no storage
+        case u'C':
+        case u'D':
+            // CR and DB are one symbol of two positions: count the pair once.
+            if (i < text.size() && text[i] == (symbol == u'C' ? u'R' : u'B')) {
+                ++i;
+            }
+            facts.positions += 2 * repeat;
+            break;
+        case u'9':
+            facts.digits += repeat;
+            facts.positions += repeat;
+            break;
+        case u'N':
+            facts.national = true;
+            facts.positions += repeat;
+            break;
+        case u'G':
+            facts.doubleByte = true;
+            facts.positions += repeat;
+            break;
+        default:
+            facts.positions += repeat;
+            break;
+        }
+    }
+    return facts;
+}
+
+std::int64_t BinarySize(std::int64_t digits) {
+    // Bytes of a binary item by its digits: up to 4 digits 2, up to 9 4, up to 18 8.
+    constexpr std::array<std::pair<std::int64_t, std::int64_t>, 3> kBinarySizes = {
+        {{4, 2}, {9, 4}, {18, 8}}};
+    if (digits < 1) {
+        return 0;
+    }
+    for (const auto& [maxDigits, bytes] : kBinarySizes) {
+        if (digits <= maxDigits) {
+            return bytes;
+        }
+    }
+    return 0;
+}
+
+std::optional<std::int64_t> ElementarySize(Usage usage, const EntryClauses& clauses) {
+    switch (usage) {
+    case Usage::Comp1:
+        return 4;
+    case Usage::Comp2:
+        return 8;
+    case Usage::Pointer:
+    case Usage::ProcedurePointer:
+    case Usage::FunctionPointer:
+        return 8; // an address on a 64-bit machine
+    case Usage::Index:
+        return 4;
+    case Usage::BinaryChar:
+        return 1;
+    case Usage::BinaryShort:
+        return 2;
+    case Usage::BinaryLong:
+        return 4;
+    case Usage::BinaryDouble:
+        return 8;
+    default:
+        break;
+    }
+    if (!clauses.hasPicture) {
+        return std::nullopt;
+    }
+    const PictureFacts picture = ReadPicture(clauses.picture);
+    if (!picture.readable) {
+        return std::nullopt;
+    }
+    switch (usage) {
+    case Usage::Binary:
+    case Usage::Comp5: {
+        // COMP-5 follows the same table: one or two digits take a halfword, as on IBM.
+        const std::int64_t bytes = BinarySize(picture.digits);
+        return bytes == 0 ? std::nullopt : std::optional<std::int64_t>(bytes);
+    }
+    case Usage::Packed:
+        // Two digits a byte and a half byte for the sign.
+        return picture.digits / 2 + 1;
+    default:
+        break;
+    }
+    const bool wide = usage == Usage::National || usage == Usage::Display1 || picture.national ||
+                      picture.doubleByte;
+    // A separate sign is one more character position.
+    const std::int64_t positions =
+        picture.positions + ((clauses.signSeparate && picture.hasSign) ? 1 : 0);
+    return wide ? 2 * positions : positions;
+}
+
+std::int64_t SyncAlignment(Usage usage, std::int64_t size) {
+    switch (usage) {
+    case Usage::Binary:
+    case Usage::Comp5:
+    case Usage::BinaryChar:
+    case Usage::BinaryShort:
+    case Usage::BinaryLong:
+    case Usage::BinaryDouble:
+        return size > 0 ? size : 1;
+    case Usage::Comp1:
+    case Usage::Index:
+        return 4;
+    case Usage::Comp2:
+    case Usage::Pointer:
+    case Usage::ProcedurePointer:
+    case Usage::FunctionPointer:
+        return 8;
+    default:
+        return 1;
+    }
+}
+
+namespace {
+
+struct Node {
+    std::size_t entry = 0; // index into the entries; npos for the implicit record
+    std::vector<std::size_t> children;
+};
+
+constexpr std::size_t kNoEntry = std::numeric_limits<std::size_t>::max();
+
+std::int64_t Times(std::int64_t a, std::int64_t b) {
+    if (a != 0 && b > std::numeric_limits<std::int64_t>::max() / a) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return a * b;
+}
+
+class Layout {
+public:
+    Layout(const std::vector<EntryClauses>& entries, RecordLayout& out)
+        : entries_(entries), out_(out) {}
+
+    // Places a subtree starting at offset (from the record's start); returns the alignment
+    // that a table around it has to keep (1 when it holds no SYNC item that counts).
+    // inherited: the usage and sign clause of the groups above.
+    std::int64_t Place(std::size_t node, std::int64_t offset, Usage inherited,
+                       const EntryClauses* inheritedSign);
+
+    std::vector<Node> nodes;
+
+private:
+    const std::vector<EntryClauses>& entries_;
+    RecordLayout& out_;
+};
+
+std::int64_t Layout::Place(std::size_t nodeIndex, std::int64_t offset, Usage inherited,
+                           const EntryClauses* inheritedSign) {
+    const Node& node = nodes[nodeIndex];
+    PlacedEntry* self = node.entry == kNoEntry ? nullptr : &out_.entries[node.entry];
+    const EntryClauses* clauses = node.entry == kNoEntry ? nullptr : &entries_[node.entry];
+    const Usage usage = (clauses != nullptr && clauses->usage) ? *clauses->usage : inherited;
+    // The SIGN clause of a group holds for its signed members that have none of their own.
+    const EntryClauses* sign =
+        (clauses != nullptr && clauses->signClause) ? clauses : inheritedSign;
+    if (self != nullptr) {
+        self->offset = offset;
+        self->usage = usage;
+        self->occurs = clauses->hasOccurs ? clauses->occursMax : 1;
+    }
+    if (node.children.empty()) {
+        if (self != nullptr) {
+            EntryClauses effective = *clauses;
+            effective.signSeparate = sign != nullptr && sign->signSeparate;
+            const std::optional<std::int64_t> size = ElementarySize(usage, effective);
+            self->role = size ? EntryRole::Elementary : EntryRole::Unsized;
+            self->size = size.value_or(0);
+        }
+        return 1;
+    }
+    if (self != nullptr) {
+        self->role = EntryRole::Group;
+    }
+    // used: bytes of the group so far; keep: the alignment a table of this group keeps. A SYNC
+    // item raises it; a subordinate group sets it to its own (so a group without SYNC items
+    // after a SYNC item leaves a table unpadded, as the compiler does).
+    std::int64_t used = 0;
+    std::int64_t keep = 1;
+    const std::size_t lastChild = node.children.size();
+    for (std::size_t k = 0; k < lastChild; ++k) {
+        const std::size_t childNode = node.children[k];
+        const std::size_t childEntry = nodes[childNode].entry;
+        const EntryClauses& child = entries_[childEntry];
+        PlacedEntry& placed = out_.entries[childEntry];
+        if (!child.redefines.empty()) {
+            // The redefined entry is the nearest earlier sibling of that name.
+            std::optional<std::size_t> target;
+            for (std::size_t j = k; j-- > 0;) {
+                const std::size_t sibling = nodes[node.children[j]].entry;
+                if (entries_[sibling].name == child.redefines) {
+                    target = sibling;
+                    break;
+                }
+            }
+            placed.redefines = true;
+            if (target) {
+                const PlacedEntry& redefined = out_.entries[*target];
+                Place(childNode, redefined.offset, usage, sign);
+                // The area takes the larger of the two.
+                used = std::max(used, placed.offset - offset + Times(placed.size, placed.occurs));
+                continue;
+            }
+            placed.redefinesFound = false;
+        }
+        const std::int64_t at = offset + used;
+        const std::int64_t inner = Place(childNode, at, usage, sign);
+        if (nodes[childNode].children.empty()) {
+            if (child.sync && placed.role == EntryRole::Elementary) {
+                const std::int64_t align = SyncAlignment(placed.usage, placed.size);
+                const std::int64_t slack = (align - at % align) % align;
+                placed.offset += slack;
+                placed.slackBefore = slack;
+                used += slack;
+                keep = std::max(keep, align);
+            }
+        } else {
+            keep = inner;
+        }
+        used += Times(placed.size, placed.occurs);
+    }
+    // Every entry of a table keeps its SYNC items aligned: the entry is filled up to a multiple
+    // of their alignment, the slack standing at its end.
+    const std::int64_t occurs = self != nullptr ? self->occurs : 1;
+    if (occurs > 1 && used % keep != 0) {
+        const std::int64_t slack = keep - used % keep;
+        used += slack;
+        self->slackAfter = slack;
+    }
+    if (self != nullptr) {
+        self->size = used;
+    }
+    return keep;
+}
+
+} // namespace
+
+RecordLayout LayOutEntries(const std::vector<EntryClauses>& entries) {
+    RecordLayout out;
+    out.entries.resize(entries.size());
+    Layout layout(entries, out);
+    std::vector<Node>& nodes = layout.nodes;
+
+    // The records: a root node each; entries hang below by level number.
+    struct Record {
+        std::size_t root;
+        std::u16string redefines; // a redefining 01 record
+        std::u16string name;
+    };
+    std::vector<Record> records;
+    std::vector<std::size_t> open; // nodes of the open entries, outermost first
+    std::vector<std::size_t> recordOf(entries.size(), 0);
+    const auto startRecord = [&](std::size_t entry) {
+        nodes.push_back(Node{entry, {}});
+        records.push_back(Record{nodes.size() - 1,
+                                 entry == kNoEntry ? u"" : entries[entry].redefines,
+                                 entry == kNoEntry ? u"" : entries[entry].name});
+        open.assign(1, nodes.size() - 1);
+    };
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const std::int32_t level = entries[e].level;
+        if (level == 88 || level == 66) {
+            out.entries[e].role = level == 88 ? EntryRole::Condition : EntryRole::Renames;
+            if (records.empty()) {
+                startRecord(kNoEntry);
+            }
+            recordOf[e] = records.size() - 1;
+            continue;
+        }
+        if (level == 1 || level == 77) {
+            startRecord(e);
+            recordOf[e] = records.size() - 1;
+            continue;
+        }
+        if (records.empty() || open.empty()) {
+            startRecord(kNoEntry);
+        }
+        // Close the entries at this level or deeper; the root stays.
+        while (open.size() > 1 && entries[nodes[open.back()].entry].level >= level) {
+            open.pop_back();
+        }
+        const std::size_t parent = open.back();
+        if (nodes[parent].entry != kNoEntry && entries[nodes[parent].entry].level == 77) {
+            // Nothing is subordinate to a level-77 item: the entry starts a record of its own.
+            startRecord(kNoEntry);
+        }
+        nodes.push_back(Node{e, {}});
+        nodes[open.back()].children.push_back(nodes.size() - 1);
+        open.push_back(nodes.size() - 1);
+        recordOf[e] = records.size() - 1;
+    }
+
+    // Place the records one after the other; a redefining record shares the area of the record
+    // it redefines, and the area takes the larger size.
+    std::vector<std::int64_t> recordStart(records.size(), 0);
+    std::vector<std::int64_t> recordSize(records.size(), 0);
+    std::int64_t next = 0;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        layout.Place(records[r].root, 0, Usage::Display, nullptr);
+        const std::size_t rootEntry = nodes[records[r].root].entry;
+        std::int64_t size = 0;
+        if (rootEntry == kNoEntry) {
+            for (const std::size_t child : nodes[records[r].root].children) {
+                const PlacedEntry& placed = out.entries[nodes[child].entry];
+                size = std::max(size, placed.offset + Times(placed.size, placed.occurs));
+            }
+        } else {
+            size = Times(out.entries[rootEntry].size, out.entries[rootEntry].occurs);
+        }
+        recordSize[r] = size;
+        std::int64_t start = next;
+        if (!records[r].redefines.empty()) {
+            if (rootEntry != kNoEntry) {
+                out.entries[rootEntry].redefines = true;
+                out.entries[rootEntry].redefinesFound = false;
+            }
+            for (std::size_t j = r; j-- > 0;) {
+                if (records[j].name == records[r].redefines) {
+                    start = recordStart[j];
+                    if (rootEntry != kNoEntry) {
+                        out.entries[rootEntry].redefinesFound = true;
+                    }
+                    break;
+                }
+            }
+        }
+        recordStart[r] = start;
+        next = std::max(next, start + size);
+    }
+    out.total = next;
+
+    // Positions, and the entries without storage of their own.
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        PlacedEntry& placed = out.entries[e];
+        placed.record = static_cast<std::int32_t>(recordOf[e]);
+        if (placed.role == EntryRole::Condition) {
+            // A condition name stands where its conditional variable starts.
+            for (std::size_t j = e; j-- > 0;) {
+                if (entries[j].level != 88 && entries[j].level != 66) {
+                    placed.offset = out.entries[j].offset;
+                    placed.usage = out.entries[j].usage;
+                    placed.record = out.entries[j].record;
+                    break;
+                }
+            }
+            placed.size = 0;
+        } else if (placed.role == EntryRole::Renames) {
+            // RENAMES a THRU b: from the start of a to the end of b, in the same record.
+            const auto find = [&](const std::u16string& name) -> std::optional<std::size_t> {
+                for (std::size_t j = e; j-- > 0;) {
+                    if (recordOf[j] != recordOf[e]) {
+                        break;
+                    }
+                    if (entries[j].level != 88 && entries[j].level != 66 &&
+                        entries[j].name == name) {
+                        return j;
+                    }
+                }
+                return std::nullopt;
+            };
+            const std::optional<std::size_t> from = find(entries[e].renamesFrom);
+            const std::optional<std::size_t> thru =
+                entries[e].renamesThru.empty() ? from : find(entries[e].renamesThru);
+            if (from && thru) {
+                const PlacedEntry& a = out.entries[*from];
+                const PlacedEntry& b = out.entries[*thru];
+                placed.offset = a.offset;
+                placed.size =
+                    std::max<std::int64_t>(0, b.offset + Times(b.size, b.occurs) - a.offset);
+                placed.usage = a.usage;
+            } else {
+                placed.redefinesFound = false;
+            }
+        }
+        placed.position = recordStart[recordOf[e]] + placed.offset + 1;
+    }
+    return out;
+}
+
+} // namespace zembro::compiler

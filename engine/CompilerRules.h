@@ -1,0 +1,127 @@
+// The compiler counting rules: the storage a COBOL compiler gives each data description entry
+// (sizes and offsets as GnuCOBOL 3 lays them out with -std=ibm on a 64-bit machine, with three
+// departures towards IBM Enterprise COBOL: a COMP-5 of one or two digits takes 2 bytes, a
+// national digit or insertion character takes 2 bytes, and the slack bytes that keep the SYNC
+// items of a table aligned end each table entry instead of standing before its last item).
+//
+// Everything here is a pure function of entry texts; the count run calls it from its steps.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zembro::compiler {
+
+// The usage an entry is stored with. Binary covers COMP, COMPUTATIONAL, COMP-4 and BINARY.
+enum class Usage {
+    Display,
+    National,
+    Display1,
+    Binary,
+    Comp5,
+    Packed,
+    Comp1,
+    Comp2,
+    Pointer,
+    ProcedurePointer,
+    FunctionPointer,
+    Index,
+    BinaryChar,
+    BinaryShort,
+    BinaryLong,
+    BinaryDouble,
+};
+
+// The usage as COBOL writes it (COMP, COMP-3, POINTER, ...), for the log and the layout.
+std::u16string_view UsageName(Usage usage);
+
+// The usage a word names (any letter case, COMPUTATIONAL-n spelt out too), or none.
+std::optional<Usage> UsageFromWord(std::u16string_view word);
+
+// The blank-separated words of an entry: a literal (quoted, also X'..' N'..') is one word; a
+// comma or semicolon followed by a blank separates; tabs count as blanks.
+std::vector<std::u16string> SplitEntryWords(std::u16string_view text);
+
+// The clauses of one data description entry that decide its storage.
+struct EntryClauses {
+    std::int32_t level = 0; // 0 when the entry does not begin with a level number
+    std::u16string name;    // upper case; empty for FILLER and an unnamed entry
+    std::u16string picture; // as written; empty without a PICTURE clause
+    bool hasPicture = false;
+    std::optional<Usage> usage; // written in this entry
+    std::u16string redefines;   // upper case; the entry it redefines
+    bool hasOccurs = false;
+    std::int64_t occursMin = 1;
+    std::int64_t occursMax = 1; // OCCURS n TO m gives m
+    bool dependingOn = false;
+    bool sync = false;
+    bool signClause = false; // a SIGN clause (LEADING or TRAILING); a group's applies below
+    bool signSeparate = false;
+    std::u16string renamesFrom; // level 66: RENAMES a THRU b (upper case)
+    std::u16string renamesThru;
+};
+
+EntryClauses ReadEntryClauses(std::u16string_view text);
+
+// What a PICTURE character-string describes.
+struct PictureFacts {
+    std::int64_t positions = 0; // character positions that take storage (S, V and P take none;
+                                // CR and DB two each)
+    std::int64_t digits = 0;    // the digit positions written as 9 (P scaling positions excluded)
+    bool hasSign = false;       // an S
+    bool national = false;      // an N: each position takes 2 bytes
+    bool doubleByte = false;    // a G: each position takes 2 bytes
+    bool readable = true;       // parentheses paired and repeat factors numeric
+};
+
+PictureFacts ReadPicture(std::u16string_view picture);
+
+// Binary items: bytes by the number of digits (2-4-8: 1-4 digits 2, 5-9 4, 10-18 8); 0 beyond.
+std::int64_t BinarySize(std::int64_t digits);
+
+// The storage of one elementary item of the given usage, or std::nullopt when the rules give it
+// no size (a picture that cannot be read, a binary item of more than 18 digits, a usage that
+// needs a picture and has none).
+std::optional<std::int64_t> ElementarySize(Usage usage, const EntryClauses& clauses);
+
+// The boundary a SYNC item of this usage and size is aligned on, counted from its record's
+// start; 1 for usages that SYNC leaves where they are (DISPLAY, COMP-3, national).
+std::int64_t SyncAlignment(Usage usage, std::int64_t size);
+
+// How an entry takes part in the layout.
+enum class EntryRole {
+    Group,      // has subordinate entries
+    Elementary, // takes storage of its own
+    Condition,  // level 88: no storage
+    Renames,    // level 66: no storage of its own
+    Unsized,    // elementary, but the rules give it no size
+};
+
+// One entry after the layout, in input order.
+struct PlacedEntry {
+    EntryRole role = EntryRole::Group;
+    Usage usage = Usage::Display; // the usage it is stored with (a group's, inherited)
+    std::int32_t record = 0;      // index of its record (0-based)
+    std::int64_t position = 1;    // 1-based position from the start of all records
+    std::int64_t offset = 0;      // from the start of its record
+    std::int64_t size = 0;        // bytes of one occurrence
+    std::int64_t occurs = 1;      // occurrences it stores (OCCURS m, or n TO m)
+    std::int64_t slackBefore = 0; // slack bytes inserted before it (SYNC)
+    std::int64_t slackAfter = 0;  // slack bytes that end each entry of its table (SYNC)
+    bool redefines = false;       // it redefines an earlier entry
+    bool redefinesFound = true;   // the entry it redefines was found
+};
+
+struct RecordLayout {
+    std::vector<PlacedEntry> entries; // one per input entry, same order
+    std::int64_t total = 0;           // bytes of all records; a redefining record shares its area
+};
+
+// Builds the records from the entries (level numbers 01-49 by number; 01 and 77 start a record;
+// entries before the first 01 form one record of their own) and places every entry.
+RecordLayout LayOutEntries(const std::vector<EntryClauses>& entries);
+
+} // namespace zembro::compiler

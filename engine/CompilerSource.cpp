@@ -1,0 +1,297 @@
+#include "engine/CompilerSource.h"
+
+#include "engine/CompilerRules.h"
+#include "platform/Cp932.h"
+#include "platform/Program.h"
+
+#include <algorithm>
+
+namespace zembro::compiler {
+
+namespace {
+
+// Columns 8 to 72 of a fixed-format line: 65 bytes after the indicator.
+constexpr std::size_t kProgramTextBytes = 65;
+constexpr std::size_t kTabStop = 8;
+
+bool IsBlank(char16_t ch) {
+    return ch == u' ' || ch == u'\t';
+}
+
+std::u16string_view Trim(std::u16string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && IsBlank(text[start])) {
+        ++start;
+    }
+    std::size_t end = text.size();
+    while (end > start && IsBlank(text[end - 1])) {
+        --end;
+    }
+    return text.substr(start, end - start);
+}
+
+std::u16string Upper(std::u16string_view text) {
+    std::u16string out(text);
+    for (char16_t& ch : out) {
+        if (ch >= u'a' && ch <= u'z') {
+            ch = static_cast<char16_t>(ch - u'a' + u'A');
+        }
+    }
+    return out;
+}
+
+bool IsDigits(std::u16string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char16_t ch) { return ch >= u'0' && ch <= u'9'; });
+}
+
+// Levels that describe data: 01-49, 66 (RENAMES), 77 and 88 (condition names).
+bool IsDataLevel(std::u16string_view word) {
+    if (!IsDigits(word) || word.size() > 2) {
+        return false;
+    }
+    const int level = word.size() == 1 ? word[0] - u'0' : (word[0] - u'0') * 10 + (word[1] - u'0');
+    return (level >= 1 && level <= 49) || level == 66 || level == 77 || level == 88;
+}
+
+// Page-control words of the listing, written alone on a line.
+bool IsListingControl(std::u16string_view upper) {
+    if (!upper.empty() && upper.back() == u'.') {
+        upper.remove_suffix(1);
+    }
+    return upper == u"EJECT" || upper == u"SKIP1" || upper == u"SKIP2" || upper == u"SKIP3";
+}
+
+} // namespace
+
+std::u16string ExpandTabs(std::u16string_view line) {
+    if (line.find(u'\t') == std::u16string_view::npos) {
+        return std::u16string(line);
+    }
+    std::u16string out;
+    std::size_t column = 0;
+    for (const char16_t ch : line) {
+        if (ch == u'\t') {
+            do {
+                out += u' ';
+                ++column;
+            } while (column % kTabStop != 0);
+            continue;
+        }
+        out += ch;
+        column += platform::Cp932CharWidth(ch);
+    }
+    return out;
+}
+
+std::u16string_view SliceColumns(std::u16string_view text, std::size_t first, std::size_t last) {
+    std::size_t column = 0;
+    std::size_t begin = text.size();
+    std::size_t end = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (column >= first && begin == text.size()) {
+            begin = i;
+        }
+        if (column >= last) {
+            end = i;
+            break;
+        }
+        column += platform::Cp932CharWidth(text[i]);
+    }
+    if (begin > end) {
+        begin = end;
+    }
+    return text.substr(begin, end - begin);
+}
+
+CompilerSourceReader::CompilerSourceReader(std::int32_t indicatorColumn, bool freeFormat)
+    : indicatorColumn_(indicatorColumn < 1 ? 1 : indicatorColumn), free_(freeFormat) {}
+
+bool CompilerSourceReader::HandleDirective(std::u16string_view text) {
+    const std::u16string upper = Upper(Trim(text));
+    const bool directive = upper.starts_with(u">>");
+    const bool setDirective = upper.starts_with(u"$SET");
+    if (!directive && !setDirective) {
+        return false;
+    }
+    if (upper.find(u"SOURCE") != std::u16string::npos) {
+        if (upper.find(u"FREE") != std::u16string::npos) {
+            free_ = true;
+        } else if (upper.find(u"FIXED") != std::u16string::npos) {
+            free_ = false;
+        }
+    }
+    return true;
+}
+
+void CompilerSourceReader::AddLine(std::u16string_view line) {
+    ++lineNumber_;
+    ++counts_.lines;
+    raw_ = line;
+    if (procedure_ || line == platform::RulerText) {
+        ++counts_.ignoredLines;
+        return;
+    }
+    const std::u16string expanded = ExpandTabs(line);
+    std::u16string_view text;
+    bool continuation = false;
+    if (free_) {
+        text = expanded;
+        const std::u16string_view trimmed = Trim(text);
+        if (trimmed.empty() || trimmed.starts_with(u"*>") || HandleDirective(trimmed)) {
+            ++counts_.ignoredLines;
+            return;
+        }
+    } else {
+        const std::size_t indicator = static_cast<std::size_t>(indicatorColumn_) - 1;
+        const std::u16string_view fromIndicator =
+            SliceColumns(expanded, indicator, indicator + 1 + kProgramTextBytes);
+        if (Trim(fromIndicator).empty()) {
+            ++counts_.ignoredLines;
+            return;
+        }
+        const char16_t mark = fromIndicator[0];
+        text = SliceColumns(expanded, indicator + 1, indicator + 1 + kProgramTextBytes);
+        if (mark == u'*' || mark == u'/' || mark == u'D' || mark == u'd') {
+            ++counts_.ignoredLines; // comments and debugging lines
+            return;
+        }
+        if (HandleDirective(fromIndicator)) {
+            ++counts_.ignoredLines;
+            return;
+        }
+        if (mark == u'-') {
+            continuation = true;
+        } else if (mark != u' ') {
+            ++counts_.indicatorRejected;
+            rejects_.push_back(
+                SourceReject{lineNumber_, std::u16string(line), RejectReason::Indicator});
+            return;
+        }
+        if (Trim(text).empty()) {
+            ++counts_.validLines;
+            return;
+        }
+    }
+    if (!continuation && open_.empty() && IsListingControl(Upper(Trim(text)))) {
+        ++counts_.ignoredLines;
+        return;
+    }
+    ++counts_.validLines;
+    Feed(text, continuation);
+}
+
+void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
+    std::size_t n = text.size();
+    while (n > 0 && IsBlank(text[n - 1])) {
+        --n;
+    }
+    std::size_t i = 0;
+    while (i < n && IsBlank(text[i])) {
+        ++i;
+    }
+    if (continuation) {
+        // A continued literal goes on after the quote that opens the continuation line; a
+        // continued word goes on with the first character of the line.
+        if (quote_ != 0 && i < n && text[i] == quote_) {
+            ++i;
+        }
+    } else {
+        quote_ = 0; // a literal ends with its line unless the next line continues it
+        if (!open_.empty()) {
+            open_ += u"  ";
+        }
+    }
+    for (; i < n; ++i) {
+        const char16_t ch = text[i];
+        if (open_.empty()) {
+            if (IsBlank(ch)) {
+                continue;
+            }
+            openLine_ = lineNumber_;
+            openRaw_.assign(raw_);
+        }
+        if (quote_ != 0) {
+            open_ += ch;
+            if (ch == quote_) {
+                if (i + 1 < n && text[i + 1] == quote_) {
+                    open_ += text[++i];
+                } else {
+                    quote_ = 0;
+                }
+            }
+            continue;
+        }
+        if (ch == u'\'' || ch == u'"') {
+            quote_ = ch;
+            open_ += ch;
+            continue;
+        }
+        if (ch == u'*' && i + 1 < n && text[i + 1] == u'>') {
+            break; // a comment to the end of the line
+        }
+        if (ch == u'.' && (i + 1 == n || IsBlank(text[i + 1])) && !execBlock_) {
+            open_ += u' ';
+            EndEntry();
+            continue;
+        }
+        open_ += IsBlank(ch) ? u' ' : ch;
+        if (execBlock_ && open_.ends_with(u"END-EXEC") &&
+            (i + 1 == n || IsBlank(text[i + 1]) || text[i + 1] == u'.')) {
+            // EXEC ... END-EXEC ends with its END-EXEC, a period after it or not.
+            execBlock_ = false;
+            open_ += u' ';
+            if (i + 1 < n && text[i + 1] == u'.') {
+                ++i;
+            }
+            EndEntry();
+            continue;
+        }
+        if (!execBlock_ && open_.size() == 4 && Upper(open_) == u"EXEC" &&
+            (i + 1 == n || IsBlank(text[i + 1]))) {
+            execBlock_ = true;
+        }
+    }
+}
+
+void CompilerSourceReader::EndEntry() {
+    const std::vector<std::u16string> words = SplitEntryWords(open_);
+    const std::u16string first = words.empty() ? std::u16string() : Upper(words[0]);
+    const std::u16string second = words.size() > 1 ? Upper(words[1]) : std::u16string();
+    if (second == u"DIVISION" || second == u"SECTION") {
+        // Division and section headers are no data; the paragraphs of the identification and
+        // environment divisions are none either, and the procedure division ends the data.
+        if (second == u"DIVISION") {
+            outsideData_ = first == u"IDENTIFICATION" || first == u"ID" || first == u"ENVIRONMENT";
+        }
+        if (first == u"PROCEDURE") {
+            procedure_ = true;
+        }
+    } else if (outsideData_ || first == u"FD" || first == u"SD" || first == u"RD" ||
+               first == u"CD") {
+        // Paragraphs outside the data division, and file descriptions: their records follow
+        // as 01 entries.
+    } else if (IsDataLevel(first)) {
+        ++counts_.entries;
+        entries_.push_back(SourceEntry{open_, openLine_, lineNumber_});
+    } else {
+        ++counts_.entriesRejected;
+        const RejectReason reason = (first == u"COPY" || first == u"EXEC" || first == u"INCLUDE")
+                                        ? RejectReason::NotExpanded
+                                        : RejectReason::Level;
+        rejects_.push_back(SourceReject{openLine_, openRaw_, reason});
+    }
+    open_.clear();
+}
+
+SourceReading ReadCompilerSource(const std::vector<std::u16string>& lines,
+                                 std::int32_t indicatorColumn, bool freeFormat) {
+    CompilerSourceReader reader(indicatorColumn, freeFormat);
+    for (const std::u16string& line : lines) {
+        reader.AddLine(line);
+    }
+    reader.Finish();
+    return SourceReading{reader.Entries(), reader.Rejects(), reader.Counts()};
+}
+
+} // namespace zembro::compiler

@@ -1,0 +1,98 @@
+// The source reader of the compiler counting rules: turns source lines into data description
+// entries the way a COBOL compiler reads them. Fixed format (sequence area, indicator column,
+// program text up to column 72, tabs expanded to every eighth column first) or free format
+// (switched by >>SOURCE FORMAT FREE / FIXED); comment lines (* / and D in the indicator column,
+// *> anywhere); continuation lines (a hyphen in the indicator column continues the previous
+// line's word or literal); an entry ends at a period followed by a blank, outside literals, so
+// several entries may share a line and a literal may hold periods. Columns are counted in code
+// page 932 bytes, as the classic rules count them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zembro::compiler {
+
+enum class RejectReason {
+    Indicator,   // a character in the indicator column that is no indicator
+    Level,       // an entry that does not begin with a valid level number
+    NotExpanded, // a COPY statement (or EXEC ... END-EXEC): its text is not read here
+};
+
+struct SourceEntry {
+    std::u16string text;        // the entry with its period replaced by one blank
+    std::int32_t startLine = 0; // 1-based line of its first word
+    std::int32_t endLine = 0;   // line of its period
+};
+
+struct SourceReject {
+    std::int32_t line = 0; // the rejected line (an entry's first line)
+    std::u16string raw;    // that line as read
+    RejectReason reason = RejectReason::Level;
+};
+
+struct SourceCounts {
+    std::int32_t lines = 0;        // every line read
+    std::int32_t ignoredLines = 0; // comments, blank lines, directives, headers, the ruler
+    std::int32_t indicatorRejected = 0;
+    std::int32_t validLines = 0;      // lines that carried program text
+    std::int32_t entries = 0;         // entries accepted
+    std::int32_t entriesRejected = 0; // entries rejected (level, not expanded)
+};
+
+class CompilerSourceReader {
+public:
+    // indicatorColumn: 1-based column of the indicator in fixed format (7 by default).
+    CompilerSourceReader(std::int32_t indicatorColumn, bool freeFormat);
+
+    // One source line as read (no line end). Returns nothing; entries and rejections collect.
+    void AddLine(std::u16string_view line);
+    // Ends the input: an entry that no period closed is dropped, as the classic rules drop it.
+    void Finish() {}
+
+    const std::vector<SourceEntry>& Entries() const { return entries_; }
+    const std::vector<SourceReject>& Rejects() const { return rejects_; }
+    const SourceCounts& Counts() const { return counts_; }
+
+private:
+    void Feed(std::u16string_view text, bool continuation);
+    void EndEntry();
+    bool HandleDirective(std::u16string_view text);
+
+    std::int32_t indicatorColumn_;
+    bool free_;
+    bool procedure_ = false;   // past PROCEDURE DIVISION: nothing more is data
+    bool outsideData_ = false; // in the identification or environment division
+    std::int32_t lineNumber_ = 0;
+    std::u16string_view raw_; // the line being read
+
+    std::u16string open_; // the entry read so far
+    std::int32_t openLine_ = 0;
+    std::u16string openRaw_; // its first line
+    char16_t quote_ = 0;     // the quote of an open literal
+    bool execBlock_ = false; // inside EXEC ... END-EXEC
+
+    std::vector<SourceEntry> entries_;
+    std::vector<SourceReject> rejects_;
+    SourceCounts counts_;
+};
+
+// Tabs expanded to the next tab stop (stops every 8 columns, columns counted in code page 932
+// bytes), as the compiler expands them before it cuts the line.
+std::u16string ExpandTabs(std::u16string_view line);
+
+// The characters of text that start within the byte columns [first, last) (0-based).
+std::u16string_view SliceColumns(std::u16string_view text, std::size_t first, std::size_t last);
+
+// The compiler reads a source at once: all lines, then Finish.
+struct SourceReading {
+    std::vector<SourceEntry> entries;
+    std::vector<SourceReject> rejects;
+    SourceCounts counts;
+};
+SourceReading ReadCompilerSource(const std::vector<std::u16string>& lines,
+                                 std::int32_t indicatorColumn = 7, bool freeFormat = false);
+
+} // namespace zembro::compiler

@@ -1,0 +1,279 @@
+// The compiler counting rules against GnuCOBOL itself (cobc -std=ibm): for every copybook under
+// tests/fixtures/compiler, every record's size and every field's offset within its record and
+// its length must be what the compiler lays out. The compiler's generated C holds each field's
+// offset and size (-fdump=ALL), its symbol listing each entry's size (-ftsymbols).
+//
+// Where these rules follow IBM instead of GnuCOBOL (a COMP-5 of 1-2 digits takes 2 bytes, a
+// national digit or insertion character 2 bytes, a table entry's SYNC slack at its end), the
+// copybook has a twin NAME.cobc.cpy that spells the same layout out in terms GnuCOBOL sizes
+// alike (PIC 9(3) COMP-5 for PIC 9 COMP-5, N for a national digit, FILLERs named ZSLACK-... for
+// the slack bytes); the compiler measures the twin, and the slack fillers are left out.
+#include "engine/CompilerRules.h"
+#include "engine/CompilerSource.h"
+#include "platform/Cp932.h"
+#include "tests/support/TempFolder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zembro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zembro::compiler;
+
+struct Field {
+    int level = 0;
+    std::string name;
+    long long offset = 0;
+    long long size = 0;
+    bool operator==(const Field&) const = default;
+};
+
+void PrintTo(const Field& f, std::ostream* os) {
+    *os << f.level << ' ' << f.name << " at " << f.offset << " len " << f.size;
+}
+
+struct Record {
+    std::string name;
+    long long size = 0;
+    bool operator==(const Record&) const = default;
+};
+
+void PrintTo(const Record& r, std::ostream* os) {
+    *os << r.name << " size " << r.size;
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+    return s;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Names compare without regard to case, as COBOL compares them.
+std::string UpperName(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+    return name;
+}
+
+bool IsSlackFiller(const std::string& name) {
+    return name.rfind("ZSLACK", 0) == 0;
+}
+
+// What the rules give: the fields the compiler lists in its dump (no condition names, no
+// RENAMES, nothing under a REDEFINES), the sizes of all entries, and the records.
+struct Measured {
+    std::vector<Field> dumped;
+    std::vector<Field> listed; // every entry but 88, with its size as the listing gives it
+    std::vector<Record> records;
+};
+
+Measured MeasureWithRules(const std::string& copybook) {
+    std::vector<std::u16string> lines;
+    for (const std::string& line : SplitLines(copybook)) {
+        lines.push_back(platform::Utf16FromUtf8(line));
+    }
+    const SourceReading reading = ReadCompilerSource(lines);
+    EXPECT_TRUE(reading.rejects.empty()) << "a line of the copybook was rejected";
+    std::vector<EntryClauses> clauses;
+    for (const SourceEntry& entry : reading.entries) {
+        clauses.push_back(ReadEntryClauses(entry.text));
+    }
+    const RecordLayout layout = LayOutEntries(clauses);
+    Measured m;
+    int skipBelow = 100; // level of a redefining entry whose subtree the dump leaves out
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+        const EntryClauses& c = clauses[i];
+        const PlacedEntry& p = layout.entries[i];
+        const std::string name = c.name.empty() ? "FILLER" : platform::Utf8FromUtf16(c.name);
+        if (c.level == 88) {
+            continue;
+        }
+        const bool elementary = p.role != EntryRole::Group;
+        // The listing gives a table group's whole size, an elementary item one occurrence.
+        m.listed.push_back({c.level, name, 0, elementary ? p.size : p.size * p.occurs});
+        if (c.level == 1 || c.level == 77) {
+            m.records.push_back({name, p.size});
+            skipBelow = 100;
+        }
+        if (c.level <= skipBelow && c.level != 66) {
+            skipBelow = 100;
+        }
+        if (c.level == 66) {
+            continue;
+        }
+        if (c.level > skipBelow) {
+            continue;
+        }
+        if (p.redefines) {
+            skipBelow = c.level;
+            continue;
+        }
+        m.dumped.push_back({c.level, name, p.offset, p.size});
+    }
+    return m;
+}
+
+bool HasCobc() {
+    return std::system("command -v cobc >/dev/null 2>&1") == 0;
+}
+
+// What the compiler gives for the same copybook (or its twin).
+bool MeasureWithCompiler(const fs::path& dir, const std::string& copybook, Measured& m,
+                         std::string& diagnostics) {
+    {
+        std::ofstream out(dir / "xcheck.cbl");
+        out << "       IDENTIFICATION DIVISION.\n"
+               "       PROGRAM-ID. XCHECK.\n"
+               "       DATA DIVISION.\n"
+               "       WORKING-STORAGE SECTION.\n"
+            << copybook
+            << "       PROCEDURE DIVISION.\n"
+               "           STOP RUN.\n";
+    }
+    const std::string command = "cd '" + dir.string() +
+                                "' && cobc -std=ibm -w -C -fdump=ALL -t xcheck.lst -ftsymbols "
+                                "-o xcheck.c xcheck.cbl >cobc.txt 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        diagnostics = ReadText(dir / "cobc.txt");
+        return false;
+    }
+    // Fields named in the dump by a static field: static cob_field f_12 = {2, b_10 + 4, ...
+    std::map<std::string, std::pair<long long, long long>> statics;
+    const std::string header = ReadText(dir / "xcheck.c.l.h");
+    const std::regex fieldDecl(
+        R"re(static cob_field (f_\d+)\s*=\s*\{(\d+),\s*b_\d+(?:\s*\+\s*(\d+))?)re");
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), fieldDecl);
+         it != std::sregex_iterator(); ++it) {
+        statics[(*it)[1]] = {std::stoll((*it)[2]), (*it)[3].matched ? std::stoll((*it)[3]) : 0};
+    }
+    const std::string generated = ReadText(dir / "xcheck.c");
+    const std::regex dump(
+        R"re(cob_dump_field(?:_ext)?\s*\(\s*(\d+),\s*"([^"]+)",\s*(?:&(f_\d+)|COB_SET_FLD\(\w+,\s*(.+?),\s*b_\d+(?:\s*\+\s*(\d+))?,\s*&a_\d+\)))re");
+    for (auto it = std::sregex_iterator(generated.begin(), generated.end(), dump);
+         it != std::sregex_iterator(); ++it) {
+        const std::smatch& d = *it;
+        Field f{std::stoi(d[1]), UpperName(d[2]), 0, -1};
+        if (f.level == 0) {
+            continue; // an index name: storage of its own, outside the records
+        }
+        if (d[3].matched) {
+            const auto found = statics.find(d[3]);
+            if (found == statics.end()) {
+                diagnostics = "no declaration of " + std::string(d[3]);
+                return false;
+            }
+            f.size = found->second.first;
+            f.offset = found->second.second;
+        } else {
+            const std::string size = d[4];
+            // A table of variable length has its size as an expression: the listing has it.
+            f.size = std::all_of(size.begin(), size.end(), ::isdigit) ? std::stoll(size) : -1;
+            f.offset = d[5].matched ? std::stoll(d[5]) : 0;
+        }
+        if (!IsSlackFiller(f.name)) {
+            m.dumped.push_back(f);
+        }
+    }
+    // SIZE  TYPE  LVL  NAME  PICTURE
+    const std::regex row(R"re(^(\d{5}) (\S+)\s+(\d\d)\s+(\S+?),?(?:\s|$))re");
+    const std::string listing = ReadText(dir / "xcheck.lst");
+    for (const std::string& line : SplitLines(listing)) {
+        std::smatch r;
+        if (!std::regex_search(line, r, row)) {
+            continue;
+        }
+        Field f{std::stoi(r[3]), UpperName(r[4]), 0, std::stoll(r[1])};
+        if (IsSlackFiller(f.name)) {
+            continue;
+        }
+        m.listed.push_back(f);
+        if (f.level == 1 || f.level == 77) {
+            m.records.push_back({f.name, f.size});
+        }
+    }
+    return !m.dumped.empty();
+}
+
+std::vector<std::string> CopybookNames() {
+    std::vector<std::string> names;
+    const fs::path dir = fs::path(ZEMBRO_FIXTURE_DIR) / "compiler";
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        const std::string file = entry.path().filename().string();
+        if (file.ends_with(".cpy") && !file.ends_with(".cobc.cpy")) {
+            names.push_back(file.substr(0, file.size() - 4));
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class CompilerCrossCheck : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CompilerCrossCheck, EveryRecordAndFieldAsTheCompilerLaysItOut) {
+    if (!HasCobc()) {
+        GTEST_SKIP() << "cobc is not installed";
+    }
+    const fs::path fixtures = fs::path(ZEMBRO_FIXTURE_DIR) / "compiler";
+    const std::string copybook = ReadText(fixtures / (GetParam() + ".cpy"));
+    const fs::path twin = fixtures / (GetParam() + ".cobc.cpy");
+    const std::string oracleCopybook = fs::exists(twin) ? ReadText(twin) : copybook;
+
+    TempFolder folder("zembro-compiler-xcheck");
+    ASSERT_TRUE(folder.IsMade());
+    Measured expected;
+    std::string diagnostics;
+    ASSERT_TRUE(MeasureWithCompiler(folder.Path(), oracleCopybook, expected, diagnostics))
+        << diagnostics;
+    const Measured actual = MeasureWithRules(copybook);
+
+    EXPECT_EQ(actual.records, expected.records);
+    ASSERT_EQ(actual.dumped.size(), expected.dumped.size());
+    for (std::size_t i = 0; i < expected.dumped.size(); ++i) {
+        Field want = expected.dumped[i];
+        if (want.size < 0) {
+            want.size = actual.dumped[i].size; // compared through the listing below
+        }
+        EXPECT_EQ(actual.dumped[i], want) << "field " << i;
+    }
+    ASSERT_EQ(actual.listed.size(), expected.listed.size());
+    for (std::size_t i = 0; i < expected.listed.size(); ++i) {
+        EXPECT_EQ(actual.listed[i], expected.listed[i]) << "entry " << i;
+    }
+    RecordProperty("fields", static_cast<int>(expected.dumped.size()));
+    std::cout << "[ cobc ] " << GetParam() << ": " << expected.records.size() << " records, "
+              << expected.dumped.size() << " fields placed, " << expected.listed.size()
+              << " entries sized\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Copybooks, CompilerCrossCheck, ::testing::ValuesIn(CopybookNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+} // namespace
+} // namespace zembro::testing

@@ -1,0 +1,381 @@
+// The compiler counting rules one rule at a time: tables of entries and their storage, without
+// files or a count run.
+#include "engine/CompilerRules.h"
+
+#include "engine/CompilerSource.h"
+#include "platform/Cp932.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zembro::testing {
+namespace {
+
+using namespace zembro::compiler;
+
+std::u16string U(const char* utf8) {
+    return platform::Utf16FromUtf8(utf8);
+}
+
+// The size of one entry standing alone (its own usage, no group around it).
+std::optional<std::int64_t> SizeOf(const char* entry) {
+    const EntryClauses clauses = ReadEntryClauses(U(entry));
+    return ElementarySize(clauses.usage.value_or(Usage::Display), clauses);
+}
+
+struct SizeCase {
+    const char* entry;
+    std::int64_t size; // -1: the rules give no size
+};
+
+class ElementarySizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ElementarySizeTest, GivesTheCompilersStorage) {
+    const SizeCase& c = GetParam();
+    const std::optional<std::int64_t> size = SizeOf(c.entry);
+    if (c.size < 0) {
+        EXPECT_FALSE(size.has_value()) << c.entry;
+    } else {
+        ASSERT_TRUE(size.has_value()) << c.entry;
+        EXPECT_EQ(*size, c.size) << c.entry;
+    }
+}
+
+const SizeCase kSizeCases[] = {
+    // DISPLAY: one byte a character position; S, V and P take none.
+    {"05 A PIC X(5) ", 5},
+    {"05 A PIC S9(7)V99 ", 9},
+    {"05 A PIC 999PP ", 3},
+    {"05 A PIC SVPP99 ", 2},
+    {"05 A PIC A(3) ", 3},
+    {"05 A PIC XX(3)X ", 5},
+    // any letter case, PICTURE IS, USAGE IS
+    {"05 a pic x(10) ", 10},
+    {"05 a picture is s9(4) usage is comp ", 2},
+    {"05 A PIC 9(05) ", 5},
+    // edited pictures: every symbol one position, CR and DB two
+    {"05 A PIC Z,ZZ9.99- ", 9},
+    {"05 A PIC $$$,$$9.99CR ", 12},
+    {"05 A PIC ***,**9.99DB ", 12},
+    {"05 A PIC +(5)9 ", 6},
+    {"05 A PIC 9(3)/99/99 ", 9},
+    {"05 A PIC XXBXX0X ", 7},
+    // SIGN SEPARATE adds the sign's byte; an embedded sign adds none
+    {"05 A PIC S9(3) SIGN LEADING SEPARATE ", 4},
+    {"05 A PIC S9(3) SIGN IS TRAILING SEPARATE CHARACTER ", 4},
+    {"05 A PIC S9(3) TRAILING SEPARATE ", 4},
+    {"05 A PIC S9(3) SIGN TRAILING ", 3},
+    // binary: 2, 4 or 8 bytes by digits, whatever the spelling
+    {"05 A PIC 9 COMP ", 2},
+    {"05 A PIC S9(4) BINARY ", 2},
+    {"05 A PIC 9(5) COMP-4 ", 4},
+    {"05 A PIC S9(9) COMPUTATIONAL ", 4},
+    {"05 A PIC 9(10) COMPUTATIONAL-4 ", 8},
+    {"05 A PIC S9(18) COMP ", 8},
+    {"05 A PIC 9(19) COMP ", -1},
+    {"05 A PIC 9(3)PPP COMP ", 2}, // scaling positions are no digits
+    // COMP-5 follows the same table: one or two digits take a halfword
+    {"05 A PIC 9 COMP-5 ", 2},
+    {"05 A PIC S99 COMP-5 ", 2},
+    {"05 A PIC 999 COMP-5 ", 2},
+    {"05 A PIC 9(5) COMPUTATIONAL-5 ", 4},
+    {"05 A PIC S9(12) COMP-5 ", 8},
+    // packed decimal: two digits a byte and a half byte for the sign
+    {"05 A PIC S9(5) COMP-3 ", 3},
+    {"05 A PIC 9(4) PACKED-DECIMAL ", 3},
+    {"05 A PIC S9(4)V99 COMPUTATIONAL-3 ", 4},
+    {"05 A PIC 9(3)P(4) COMP-3 ", 2},
+    // usages of a fixed size, with or without a picture
+    {"05 A COMP-1 ", 4},
+    {"05 A USAGE COMP-2 ", 8},
+    {"05 A COMPUTATIONAL-1 ", 4},
+    {"05 A POINTER ", 8},
+    {"05 A USAGE IS PROCEDURE-POINTER ", 8},
+    {"05 A FUNCTION-POINTER ", 8},
+    {"05 A INDEX ", 4},
+    {"05 A BINARY-CHAR UNSIGNED ", 1},
+    {"05 A BINARY-SHORT SIGNED ", 2},
+    {"05 A BINARY-LONG ", 4},
+    {"05 A BINARY-DOUBLE ", 8},
+    // national and double-byte: every position 2 bytes, digits and insertion characters too
+    {"05 A PIC N(10) ", 20},
+    {"05 A PIC NNBNN ", 10},
+    {"05 A PIC 9(5) USAGE NATIONAL ", 10},
+    {"05 A PIC S9(3) NATIONAL SIGN LEADING SEPARATE ", 8},
+    {"05 A PIC G(4) DISPLAY-1 ", 8},
+    {"05 A PIC N(4) DISPLAY-1 ", 8},
+    // no size: an elementary item with neither picture nor fixed-size usage, or a picture
+    // whose parentheses cannot be paired
+    {"05 A ", -1},
+    {"05 A PIC S9(4 COMP ", -1},
+    {"05 A PIC X(A) ", -1},
+    // clauses that do not change the storage, literals that look like clauses
+    {"05 A PIC X(10) VALUE ' COMP-3 ' ", 10},
+    {"05 A PIC X(8) VALUE \"A. B\" JUST RIGHT ", 8},
+    {"05 A PIC 9(4) VALUE ZERO BLANK WHEN ZERO ", 4},
+    {"05 FILLER PIC X(3) VALUE 'IT''S' ", 3},
+    {"05 PIC X(4) ", 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Entries, ElementarySizeTest, ::testing::ValuesIn(kSizeCases));
+
+TEST(BinarySizeTest, OneTableOfTwoFourAndEightBytes) {
+    const std::pair<int, int> cases[] = {{0, 0}, {1, 2},  {4, 2},  {5, 4},
+                                         {9, 4}, {10, 8}, {18, 8}, {19, 0}};
+    for (const auto& [digits, bytes] : cases) {
+        EXPECT_EQ(BinarySize(digits), bytes) << digits << " digits";
+    }
+}
+
+TEST(SyncAlignmentTest, BoundaryBySizeAndUsage) {
+    EXPECT_EQ(SyncAlignment(Usage::Binary, 2), 2);
+    EXPECT_EQ(SyncAlignment(Usage::Comp5, 8), 8);
+    EXPECT_EQ(SyncAlignment(Usage::BinaryChar, 1), 1);
+    EXPECT_EQ(SyncAlignment(Usage::Comp1, 4), 4);
+    EXPECT_EQ(SyncAlignment(Usage::Comp2, 8), 8);
+    EXPECT_EQ(SyncAlignment(Usage::Index, 4), 4);
+    EXPECT_EQ(SyncAlignment(Usage::Pointer, 8), 8);
+    EXPECT_EQ(SyncAlignment(Usage::ProcedurePointer, 8), 8);
+    EXPECT_EQ(SyncAlignment(Usage::Display, 5), 1);
+    EXPECT_EQ(SyncAlignment(Usage::Packed, 5), 1);
+    EXPECT_EQ(SyncAlignment(Usage::National, 4), 1);
+}
+
+TEST(EntryClausesTest, ReadsTheClausesThatDecideStorage) {
+    const EntryClauses c =
+        ReadEntryClauses(U("05 tbl occurs 2 to 10 times depending on n ascending key is k1 k2 "
+                           "indexed by ix1 ix2 sync "));
+    EXPECT_EQ(c.level, 5);
+    EXPECT_EQ(c.name, u"TBL");
+    EXPECT_TRUE(c.hasOccurs);
+    EXPECT_EQ(c.occursMin, 2);
+    EXPECT_EQ(c.occursMax, 10);
+    EXPECT_TRUE(c.dependingOn);
+    EXPECT_TRUE(c.sync);
+    EXPECT_FALSE(c.hasPicture);
+
+    const EntryClauses r = ReadEntryClauses(U("10 B REDEFINES A PIC 9(4) COMP "));
+    EXPECT_EQ(r.redefines, u"A");
+    EXPECT_EQ(r.picture, u"9(4)");
+    EXPECT_EQ(r.usage, Usage::Binary);
+
+    const EntryClauses f = ReadEntryClauses(U("5 FILLER PIC X "));
+    EXPECT_EQ(f.level, 5);
+    EXPECT_TRUE(f.name.empty());
+
+    const EntryClauses n = ReadEntryClauses(U("66 R RENAMES A IN REC THRU B "));
+    EXPECT_EQ(n.renamesFrom, u"A");
+    EXPECT_EQ(n.renamesThru, u"B");
+}
+
+// Entries (as the reader delivers them) and the offset and size of each entry after the layout.
+struct LayoutCase {
+    const char* name;
+    std::vector<const char*> entries;
+    std::vector<std::pair<std::int64_t, std::int64_t>> placed; // offset, size of one occurrence
+    std::int64_t total;
+};
+
+class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutTest, PlacesEveryEntry) {
+    const LayoutCase& c = GetParam();
+    std::vector<EntryClauses> clauses;
+    for (const char* entry : c.entries) {
+        clauses.push_back(ReadEntryClauses(U(entry)));
+    }
+    const RecordLayout layout = LayOutEntries(clauses);
+    ASSERT_EQ(layout.entries.size(), c.placed.size());
+    for (std::size_t i = 0; i < c.placed.size(); ++i) {
+        EXPECT_EQ(layout.entries[i].offset, c.placed[i].first) << c.entries[i];
+        EXPECT_EQ(layout.entries[i].size, c.placed[i].second) << c.entries[i];
+    }
+    EXPECT_EQ(layout.total, c.total);
+}
+
+const LayoutCase kLayoutCases[] = {
+    {"WelcomeExample",
+     {"01 WORK-AREA ", "03 WK-AAA PIC X(5) ", "03 WK-BBB PIC X(4) OCCURS 3 ",
+      "03 WK-CCC PIC S9(9) COMP-3 "},
+     {{0, 22}, {0, 5}, {5, 4}, {17, 5}},
+     22},
+    {"GroupUsageAppliesToMembers",
+     {"01 R ", "05 G COMP-3 ", "10 A PIC 9(5) ", "10 B PIC S9(3) ", "05 P POINTER ", "10 P1 ",
+      "10 P2 "},
+     {{0, 21}, {0, 5}, {0, 3}, {3, 2}, {5, 16}, {5, 8}, {13, 8}},
+     21},
+    {"SyncSlackBeforeTheItem",
+     {"01 R ", "05 A PIC X(3) ", "05 B PIC S9(4) COMP SYNC ", "05 C PIC X ",
+      "05 D PIC S9(18) COMP-5 SYNC ", "05 E POINTER SYNC ", "05 F PIC X SYNC ",
+      "05 G PIC S9(5) COMP-3 SYNC "},
+     {{0, 28}, {0, 3}, {4, 2}, {6, 1}, {8, 8}, {16, 8}, {24, 1}, {25, 3}},
+     28},
+    {"SyncSlackOfATableEntryAtItsEnd",
+     {"01 R ", "05 A PIC X(7) ", "05 T OCCURS 3 ", "10 T1 PIC X ", "10 T2 PIC S9(9) COMP SYNC ",
+      "10 T3 PIC X "},
+     {{0, 31}, {0, 7}, {7, 8}, {7, 1}, {8, 4}, {12, 1}},
+     31},
+    {"SyncInsideAGroupCountsInTheGroup",
+     {"01 R ", "05 A PIC X(5) ", "05 T OCCURS 2 ", "10 T1 PIC X ", "10 G ",
+      "15 G1 PIC S9(9) COMP SYNC ", "15 G2 PIC X "},
+     {{0, 21}, {0, 5}, {5, 8}, {5, 1}, {6, 7}, {8, 4}, {12, 1}},
+     21},
+    {"OccursDependingOnTakesTheMaximum",
+     {"01 R ", "05 N PIC 99 ", "05 T OCCURS 1 TO 10 TIMES DEPENDING ON N INDEXED BY IX ",
+      "10 T1 PIC X(3) ", "10 T2 PIC 9 COMP-3 "},
+     {{0, 42}, {0, 2}, {2, 4}, {2, 3}, {5, 1}},
+     42},
+    {"RedefinesTakesTheLargerArea",
+     {"01 R ", "05 A PIC X(2) ", "05 B REDEFINES A PIC X(5) ", "05 C REDEFINES A PIC X(4) ",
+      "05 D PIC X(6) ", "05 E REDEFINES D ", "10 E1 PIC X(3) ", "10 E2 PIC X(5) ", "05 F PIC X "},
+     {{0, 14}, {0, 2}, {0, 5}, {0, 4}, {5, 6}, {5, 8}, {5, 3}, {8, 5}, {13, 1}},
+     14},
+    {"RedefiningRecordSharesItsArea",
+     {"01 R1 ", "05 A PIC X(10) ", "01 R2 REDEFINES R1 ", "05 B PIC X(40) ", "01 R3 ",
+      "05 C PIC X "},
+     {{0, 10}, {0, 10}, {0, 40}, {0, 40}, {0, 1}, {0, 1}},
+     41},
+    {"ConditionsAndRenamesTakeNoStorage",
+     {"01 R ", "05 A PIC X(3) ", "88 A-ON VALUE 'ON ' ", "05 B PIC X(5) ",
+      "66 R-AB RENAMES A THRU B ", "77 W PIC S9(4) COMP "},
+     {{0, 8}, {0, 3}, {0, 0}, {3, 5}, {0, 8}, {0, 2}},
+     10},
+    {"LevelNumbersByNumberNotBySpacing",
+     {"1 R ", "3 A ", "7 A1 PIC X ", "3 B PIC XX ", "03 C PIC X(3) "},
+     {{0, 6}, {0, 1}, {0, 1}, {1, 2}, {3, 3}},
+     6},
+    {"EntriesBeforeTheFirstRecordFormOne",
+     {"05 A PIC X(4) ", "05 B PIC S9(4) COMP SYNC ", "01 R ", "05 C PIC X "},
+     {{0, 4}, {4, 2}, {0, 1}, {0, 1}},
+     7},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, LayoutTest, ::testing::ValuesIn(kLayoutCases),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(LayoutTest, PositionsRunOnAcrossRecords) {
+    std::vector<EntryClauses> clauses;
+    for (const char* entry :
+         {"01 R1 ", "05 A PIC X(10) ", "01 R2 ", "05 B PIC X(2) ", "05 C PIC X(3) "}) {
+        clauses.push_back(ReadEntryClauses(U(entry)));
+    }
+    const RecordLayout layout = LayOutEntries(clauses);
+    const std::int64_t positions[] = {1, 1, 11, 11, 13};
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+        EXPECT_EQ(layout.entries[i].position, positions[i]) << i;
+    }
+    EXPECT_EQ(layout.entries[4].record, 1);
+    EXPECT_EQ(layout.entries[4].offset, 2);
+}
+
+TEST(LayoutTest, UnsizedEntriesAreMarked) {
+    std::vector<EntryClauses> clauses;
+    for (const char* entry : {"01 R ", "05 A PIC 9(20) COMP ", "05 B PIC X "}) {
+        clauses.push_back(ReadEntryClauses(U(entry)));
+    }
+    const RecordLayout layout = LayOutEntries(clauses);
+    EXPECT_EQ(layout.entries[1].role, EntryRole::Unsized);
+    EXPECT_EQ(layout.entries[2].offset, 0);
+}
+
+// Source lines and the entries the reader makes of them.
+struct ReaderCase {
+    const char* name;
+    std::vector<const char*> lines;
+    std::vector<std::pair<const char*, int>> entries; // text, start line
+    std::vector<std::pair<int, RejectReason>> rejects;
+};
+
+class SourceReaderTest : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(SourceReaderTest, ReadsEntriesAsTheCompilerDoes) {
+    const ReaderCase& c = GetParam();
+    std::vector<std::u16string> lines;
+    for (const char* line : c.lines) {
+        lines.push_back(U(line));
+    }
+    const SourceReading reading = ReadCompilerSource(lines);
+    ASSERT_EQ(reading.entries.size(), c.entries.size());
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+        EXPECT_EQ(platform::Utf8FromUtf16(reading.entries[i].text), c.entries[i].first);
+        EXPECT_EQ(reading.entries[i].startLine, c.entries[i].second);
+    }
+    ASSERT_EQ(reading.rejects.size(), c.rejects.size());
+    for (std::size_t i = 0; i < c.rejects.size(); ++i) {
+        EXPECT_EQ(reading.rejects[i].line, c.rejects[i].first);
+        EXPECT_EQ(reading.rejects[i].reason, c.rejects[i].second);
+    }
+}
+
+const ReaderCase kReaderCases[] = {
+    {"CommentAndDebuggingLines",
+     {"000010 01  R.", "000020*    05  A  PIC X.", "000030/    05  B  PIC X.",
+      "000040D    05  C  PIC X.", "000050d    05  D  PIC X.", "000060     05  E  PIC X."},
+     {{"01  R ", 1}, {"05  E  PIC X ", 6}},
+     {}},
+    {"ContinuationOfAWordAndOfALiteral",
+     {"       01  R.", "           05  J  PIC X(1", "      -    0).",
+      "           05  B  PIC X(4) VALUE 'AB.", "      -    'CD'."},
+     {{"01  R ", 1}, {"05  J  PIC X(10) ", 2}, {"05  B  PIC X(4) VALUE 'AB.CD' ", 4}},
+     {}},
+    {"TabsExpandToEveryEighthColumnBeforeTheCut",
+     {"\t   05  A\tPIC X(3).", "      \t05 T2 PIC X(3).", "\t05 T3 PIC X(3).\t\t\t\t\t\t\t.X"},
+     {{"05  A        PIC X(3) ", 1}, {"05 T2 PIC X(3) ", 2}, {"05 T3 PIC X(3) ", 3}},
+     {}},
+    {"PeriodsAndQuotesInsideLiteralsAndSeveralEntriesOnALine",
+     {"       05 A PIC X(6) VALUE \"A. 'B\". 05 B PIC 9.99.",
+      "       05 C PIC X VALUE '.'.   *> a comment. 05 D PIC X."},
+     {{"05 A PIC X(6) VALUE \"A. 'B\" ", 1}, {"05 B PIC 9.99 ", 1}, {"05 C PIC X VALUE '.' ", 2}},
+     {}},
+    {"FreeFormatByDirective",
+     {"       >>SOURCE FORMAT FREE", "*> a comment", "05 K PIC X(3).",
+      "  05 L pic x(100) value 'x'.", ">>SOURCE FORMAT FIXED", "       05  M  PIC X."},
+     {{"05 K PIC X(3) ", 3}, {"05 L pic x(100) value 'x' ", 4}, {"05  M  PIC X ", 6}},
+     {}},
+    {"CopyIsReportedNotExpanded",
+     {"       01  R.", "           COPY CUSTREC.", "           05  A  PIC X."},
+     {{"01  R ", 1}, {"05  A  PIC X ", 3}},
+     {{2, RejectReason::NotExpanded}}},
+    {"BadIndicatorAndBadLevel",
+     {"       01  R.", "      X    05  A  PIC X.", "           50  B  PIC X.",
+      "           FOO BAR."},
+     {{"01  R ", 1}},
+     {{2, RejectReason::Indicator}, {3, RejectReason::Level}, {4, RejectReason::Level}}},
+    {"HeadersAndTheProcedureDivision",
+     {"       IDENTIFICATION DIVISION.", "       PROGRAM-ID. X.", "       DATA DIVISION.",
+      "       WORKING-STORAGE SECTION.", "       01  R PIC X.", "       PROCEDURE DIVISION.",
+      "           DISPLAY R."},
+     {{"01  R PIC X ", 5}},
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sources, SourceReaderTest, ::testing::ValuesIn(kReaderCases),
+                         [](const ::testing::TestParamInfo<ReaderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ExpandTabsTest, StopsEveryEightColumnsCountedInBytes) {
+    EXPECT_EQ(ExpandTabs(u"\tA"), u"        A");
+    EXPECT_EQ(ExpandTabs(u"AB\tC"), u"AB      C");
+    EXPECT_EQ(ExpandTabs(u"ABCDEFGH\tI"), u"ABCDEFGH        I");
+    // A full-width character takes two columns.
+    EXPECT_EQ(ExpandTabs(U("漢\tA")), U("漢      A"));
+}
+
+TEST(SourceReaderTest, TextFromColumn73OnIsNotRead) {
+    // A period in column 73 ends nothing; the entry goes on to the next line's period.
+    std::u16string first = u"           05  H  PIC X(2)";
+    first.resize(72, u' ');
+    first += u". 05 X PIC X(9).";
+    const SourceReading reading =
+        ReadCompilerSource({u"       01  R.", first, u"               VALUE 'AB'."});
+    ASSERT_EQ(reading.entries.size(), 2u);
+    EXPECT_EQ(reading.entries[1].text, u"05  H  PIC X(2)  VALUE 'AB' ");
+    EXPECT_EQ(reading.entries[1].startLine, 2);
+}
+
+} // namespace
+} // namespace zembro::testing
