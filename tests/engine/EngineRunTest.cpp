@@ -169,6 +169,31 @@ TEST_F(RunEdges, ElapsedSecondsComeFromTheClock) {
 
 using BatchRuns = EngineFixture;
 
+// The engine knows its files only through the store: a run in memory leaves the same log and
+// listing as a run in the folder, and no file on disk.
+TEST_F(RunEdges, ARunInMemoryWritesWhatARunOnDiskWrites) {
+    std::vector<std::string> lines = kWelcome;
+    lines.push_back("000050/    REJECTED BY ITS INDICATOR");
+    engine->State().DebugMode = true;
+    host.sourceText = BoxText(lines);
+    engine->StartCount();
+    const std::u16string diskListing = host.sourceText;
+    const std::string diskLog = ReadBytes("Zembro.log");
+    ASSERT_FALSE(diskLog.empty());
+
+    MemoryFiles memory;
+    RecordingHost memoryHost;
+    memoryHost.sourceText = BoxText(lines);
+    Engine inMemory(memoryHost, options, memory, clock);
+    inMemory.State().DebugMode = true;
+    inMemory.StartCount();
+    EXPECT_EQ(inMemory.State().TotalBytes, engine->State().TotalBytes);
+    EXPECT_EQ(memoryHost.sourceText, diskListing);
+    ASSERT_NE(memory.Find("Zembro.log"), nullptr);
+    EXPECT_EQ(*memory.Find("Zembro.log"), diskLog);
+    EXPECT_EQ(memory.Names(), std::vector<std::string>{"Zembro.log"}) << "work files removed";
+}
+
 TEST_F(BatchRuns, AppendsOneListLineAndClosesTheWindow) {
     host.batchMode = true;
     host.batchPath = U16("/src/売上/A.CBL");

@@ -8,6 +8,7 @@
 #include "platform/TextFile.h"
 #include "platform/WorkFiles.h"
 #include "tests/support/FailingFiles.h"
+#include "tests/support/MemoryFiles.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // same operations, and they report a missing file the same way.
 #include "platform/WorkFiles.h"
 
-#include "platform/MemoryFiles.h"
 #include "platform/TextFile.h"
+#include "tests/support/MemoryFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <cerrno>
@@ -25,7 +25,7 @@ protected:
         if (GetParam() == StoreKind::Disk) {
             store_ = std::make_unique<DiskFiles>(temp_.Path());
         } else {
-            store_ = std::make_unique<MemoryFiles>();
+            store_ = std::make_unique<testing::MemoryFiles>();
         }
     }
     std::string Bytes(std::string_view name) {

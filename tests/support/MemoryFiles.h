@@ -1,12 +1,48 @@
-#include "platform/MemoryFiles.h"
+// A store of files held in memory, for tests: what a run wrote can be looked at without a
+// folder. (zembro-count keeps a folder on disk: measured, it counts faster there.)
+#pragma once
+
+#include "platform/WorkFiles.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
-namespace zembro::platform {
+namespace zembro::testing {
 
-namespace {
+using platform::FileError;
+using platform::FileSink;
+using platform::FileSource;
+using platform::MakeFileError;
+using platform::WriteMode;
+
+class MemoryFiles final : public platform::WorkFiles {
+public:
+    FileError OpenReader(std::string_view name, std::unique_ptr<FileSource>& source) override;
+    FileError OpenWriter(std::string_view name, WriteMode mode,
+                         std::unique_ptr<FileSink>& sink) override;
+    FileError Remove(std::string_view name) override;
+    FileError Rename(std::string_view from, std::string_view to) override;
+    bool Exists(std::string_view name) override { return files_.find(name) != files_.end(); }
+
+    // The bytes of a file, or null when there is none.
+    const std::string* Find(std::string_view name) const;
+    // Puts a file in place, replacing one of the same name.
+    void Put(std::string_view name, std::string bytes);
+    // The names of the files held, in order.
+    std::vector<std::string> Names() const;
+
+private:
+    std::map<std::string, std::shared_ptr<std::string>, std::less<>> files_;
+};
+
+namespace memory_files_detail {
 
 // Reads a file as it was when it was opened: a writer that starts the file anew later makes
 // a new one.
@@ -41,38 +77,39 @@ private:
     std::shared_ptr<std::string> bytes_;
 };
 
-} // namespace
+} // namespace memory_files_detail
 
-FileError MemoryFiles::OpenReader(std::string_view name, std::unique_ptr<FileSource>& source) {
+inline FileError MemoryFiles::OpenReader(std::string_view name,
+                                         std::unique_ptr<FileSource>& source) {
     source.reset();
     const auto found = files_.find(name);
     if (found == files_.end()) {
         return MakeFileError(ENOENT, name, "cannot open for reading");
     }
-    source = std::make_unique<MemorySource>(found->second);
+    source = std::make_unique<memory_files_detail::MemorySource>(found->second);
     return {};
 }
 
-FileError MemoryFiles::OpenWriter(std::string_view name, WriteMode mode,
-                                  std::unique_ptr<FileSink>& sink) {
+inline FileError MemoryFiles::OpenWriter(std::string_view name, WriteMode mode,
+                                         std::unique_ptr<FileSink>& sink) {
     auto found = files_.find(name);
     if (found == files_.end()) {
         found = files_.emplace(std::string(name), std::make_shared<std::string>()).first;
     } else if (mode == WriteMode::Create) {
         found->second = std::make_shared<std::string>();
     }
-    sink = std::make_unique<MemorySink>(found->second);
+    sink = std::make_unique<memory_files_detail::MemorySink>(found->second);
     return {};
 }
 
-FileError MemoryFiles::Remove(std::string_view name) {
+inline FileError MemoryFiles::Remove(std::string_view name) {
     if (const auto found = files_.find(name); found != files_.end()) {
         files_.erase(found);
     }
     return {};
 }
 
-FileError MemoryFiles::Rename(std::string_view from, std::string_view to) {
+inline FileError MemoryFiles::Rename(std::string_view from, std::string_view to) {
     const auto found = files_.find(from);
     if (found == files_.end()) {
         return MakeFileError(ENOENT, to, "cannot replace");
@@ -83,16 +120,16 @@ FileError MemoryFiles::Rename(std::string_view from, std::string_view to) {
     return {};
 }
 
-const std::string* MemoryFiles::Find(std::string_view name) const {
+inline const std::string* MemoryFiles::Find(std::string_view name) const {
     const auto found = files_.find(name);
     return found == files_.end() ? nullptr : found->second.get();
 }
 
-void MemoryFiles::Put(std::string_view name, std::string bytes) {
+inline void MemoryFiles::Put(std::string_view name, std::string bytes) {
     files_.insert_or_assign(std::string(name), std::make_shared<std::string>(std::move(bytes)));
 }
 
-std::vector<std::string> MemoryFiles::Names() const {
+inline std::vector<std::string> MemoryFiles::Names() const {
     std::vector<std::string> names;
     names.reserve(files_.size());
     for (const auto& [name, bytes] : files_) {
@@ -101,4 +138,4 @@ std::vector<std::string> MemoryFiles::Names() const {
     return names;
 }
 
-} // namespace zembro::platform
+} // namespace zembro::testing
