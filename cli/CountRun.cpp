@@ -100,11 +100,11 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
     Engine engine(host, options, files, clock);
     engine.State().DebugMode = debugMode;
     engine.SetLayoutObserver(observer);
-    engine.StartCount();
+    const RunOutcome outcome = engine.StartCount();
 
-    result.failed = engine.ProgramEndRequested() || host.HasEndBeenRequested();
-    result.total = engine.State().TotalBytes;
-    result.errorSeen = engine.State().ErrorSeen;
+    result.failed = outcome.endProgram || host.HasEndBeenRequested();
+    result.total = outcome.total;
+    result.errorSeen = outcome.errorSeen;
     result.text = host.TakeText();
     if (files.Exists(kLogFileName)) {
         result.hasLog = !platform::ReadWholeFile(files, kLogFileName, result.logBytes);

@@ -123,17 +123,24 @@ Engine::Engine(EngineHost& host, const EngineOptions& options, platform::WorkFil
 
 Engine::~Engine() = default;
 
-void Engine::StartCount() {
+RunOutcome Engine::StartCount() {
     if (host_.IsSourceTextEmpty()) {
         host_.ShowMessage(texts::kTextNothingToCount, MessageIcon::Warning, MessageButtons::Ok);
-        return;
+        RunOutcome none;
+        none.total = state_.TotalBytes;
+        none.errorSeen = state_.ErrorSeen;
+        return none;
     }
     host_.SetBusyPointer(true);
     host_.SetStatusText(u"Count Start");
     state_.ErrorSeen = false;
-    RunCount();
-    if (programEndRequested_) {
-        return; // the host ends the program; nothing of the run is reported
+    RunOutcome outcome = RunCount();
+    if (outcome.endProgram) {
+        host_.EndProgram(); // nothing of the run is reported
+        return outcome;
+    }
+    if (!outcome.warning.empty()) {
+        host_.ShowMessage(outcome.warning, MessageIcon::Warning, MessageButtons::Ok);
     }
 
     if (host_.BatchMode()) {
@@ -152,14 +159,15 @@ void Engine::StartCount() {
         }
         if (error) {
             state_.ErrorSeen = true;
+            outcome.errorSeen = true;
             host_.ShowMessage(DescribeFileFailure(kTextListFailed, error), MessageIcon::Warning,
                               MessageButtons::Ok);
         }
         host_.CloseMainWindow();
-        return;
+        return outcome;
     }
 
-    if (state_.ErrorSeen) {
+    if (outcome.errorSeen) {
         std::u16string text(texts::kTextCountMayBeWrong1);
         text += u"\r\n";
         text += texts::kTextCountMayBeWrong2;
@@ -170,11 +178,11 @@ void Engine::StartCount() {
     status += u" Byte";
     host_.SetStatusText(status);
     host_.SetBusyPointer(false);
+    return outcome;
 }
 
-void Engine::RunCount() {
+RunOutcome Engine::RunCount() {
     state_.ErrorSeen = false;
-    programEndRequested_ = false;
     impl_->ResetRun();
     const double started = clock_.SecondsSinceMidnight();
 
@@ -188,14 +196,13 @@ void Engine::RunCount() {
         }
     }
 
-    Step1CaptureInput();
-    if (impl_->runAbandoned) {
+    if (!Step1CaptureInput()) {
         state_.TotalBytes = 0; // nothing of this run was counted
     } else {
         Step2ExtractLines();
-        if (programEndRequested_) {
+        if (impl_->outcome.endProgram) {
             // The log ends with Step 2's error lines; Step 2's handler has closed it.
-            return;
+            return TakeOutcome();
         }
         Step3AnalyzeItems();
     }
@@ -215,14 +222,21 @@ void Engine::RunCount() {
         }
     }
 
-    if (!impl_->pendingWarning.empty()) {
+    if (!impl_->outcome.warning.empty()) {
         state_.ErrorSeen = true;
-        host_.ShowMessage(impl_->pendingWarning, MessageIcon::Warning, MessageButtons::Ok);
-        impl_->pendingWarning.clear();
     }
+    return TakeOutcome();
 }
 
-void Engine::Step1CaptureInput() {
+RunOutcome Engine::TakeOutcome() {
+    RunOutcome outcome = std::move(impl_->outcome);
+    impl_->outcome = RunOutcome{};
+    outcome.total = state_.TotalBytes;
+    outcome.errorSeen = state_.ErrorSeen;
+    return outcome;
+}
+
+bool Engine::Step1CaptureInput() {
     std::u16string_view text;
     if (impl_->hasCapturedText) {
         text = impl_->capturedView;
@@ -248,7 +262,6 @@ void Engine::Step1CaptureInput() {
     }
     if (error) {
         impl_->RecordWarning(DescribeFileFailure(kTextWorkFileFailed, error));
-        impl_->runAbandoned = true;
         files_.Remove(kWorkFile001);
     }
 
@@ -262,6 +275,7 @@ void Engine::Step1CaptureInput() {
         log.WriteLine(u"");
         log.WriteLine(u"");
     }
+    return !error;
 }
 
 void Engine::ExpandPositions() {

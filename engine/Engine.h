@@ -7,6 +7,7 @@
 
 #include "engine/EngineHost.h"
 #include "engine/EngineOptions.h"
+#include "engine/RunOutcome.h"
 #include "engine/RunState.h"
 #include "platform/Clock.h"
 #include "platform/WorkFiles.h"
@@ -35,19 +36,19 @@ public:
     platform::WorkFiles& Files() { return files_; }
 
     // The Start command: the empty-text warning, busy pointer, "Count Start", RunCount, the
-    // batch list line or the warning and the total.
-    void StartCount();
-    // One count of the host's current source text.
-    void RunCount();
+    // run's warning box, the batch list line or the warning and the total; the end of the
+    // program when the run asks for it. Returns the run's outcome.
+    RunOutcome StartCount();
+    // One count of the host's current source text; shows nothing of its outcome.
+    RunOutcome RunCount();
 
-    void Step1CaptureInput();
+    // False when the text could not be captured: the later steps would count a stale or
+    // missing file.
+    bool Step1CaptureInput();
     void Step2ExtractLines();
     void Step3AnalyzeItems();
     // Puts the listing wkZembro.004 into the source box and restyles it (OptColCalc on).
     void ExpandPositions();
-
-    // True after Step 2 met an unexpected error and asked the host to end the program.
-    bool ProgramEndRequested() const { return programEndRequested_; }
 
     // Optional observer of the walk of Step 3 (layout export); not owned.
     void SetLayoutObserver(LayoutObserver* observer) { observer_ = observer; }
@@ -55,12 +56,14 @@ public:
 private:
     struct Impl;
 
+    // The outcome of the run that ends, with the total and ErrorSeen of RunState.
+    RunOutcome TakeOutcome();
+
     EngineHost& host_;
     EngineOptions options_;
     platform::WorkFiles& files_;
     platform::Clock& clock_;
     RunState state_;
-    bool programEndRequested_ = false;
     LayoutObserver* observer_ = nullptr;
     std::unique_ptr<Impl> impl_; // per-run scratch: reports waiting for the end of the run
 };

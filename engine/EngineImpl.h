@@ -18,11 +18,9 @@ struct Step2Failure {
 };
 
 struct Engine::Impl {
-    // The first failure of a file or of the 32-bit range met during the run; shown in one
-    // warning box at the end of RunCount.
-    std::u16string pendingWarning;
-    // Step 1 could not capture the text: the later steps would count a stale or missing file.
-    bool runAbandoned = false;
+    // What the run will report; its warning and its end of the program are filled as the
+    // steps meet them.
+    RunOutcome outcome;
 
     // The source text RunCount fetched for its DEBUG test, handed to Step 1 so the box's text
     // is fetched once per run: a view of the host's own text, or of capturedText when the host
@@ -39,8 +37,7 @@ struct Engine::Impl {
     std::u16string text;
 
     void ResetRun() {
-        pendingWarning.clear();
-        runAbandoned = false;
+        outcome = RunOutcome{};
         ReleaseCapturedText();
     }
     void ReleaseCapturedText() {
@@ -50,8 +47,8 @@ struct Engine::Impl {
     }
     // Keeps the first report of the run; later ones would only repeat the cause.
     void RecordWarning(std::u16string_view message) {
-        if (pendingWarning.empty()) {
-            pendingWarning.assign(message);
+        if (outcome.warning.empty()) {
+            outcome.warning.assign(message);
         }
     }
 };

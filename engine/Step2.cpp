@@ -307,8 +307,7 @@ void Engine::Step2ExtractLines() {
         text += u'\r';
         text += detail;
         host_.ShowMessage(text, MessageIcon::Critical, MessageButtons::Ok);
-        programEndRequested_ = true;
-        host_.EndProgram();
+        impl_->outcome.endProgram = true; // the Start command ends the program
     }
 }
 

@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::DiskFiles files(folder);
     Engine engine(host, options, files, clock);
     engine.State().DebugMode = (switches & 8) != 0;
-    engine.StartCount();
+    const RunOutcome outcome = engine.StartCount();
 
     if (source.empty()) {
         // Only the warning; nothing is written.
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZEMBRO_FUZZ_CHECK(WorkFilesIn(folder).empty());
         return 0;
     }
-    if (engine.ProgramEndRequested()) {
+    if (outcome.endProgram) {
         // Step 2's unexpected error: reported with the stop icon, program ended.
         ZEMBRO_FUZZ_CHECK(host.ended && host.lastMessageCritical);
         for (const std::string& name : WorkFilesIn(folder)) {
@@ -129,14 +129,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const std::int32_t total = engine.State().TotalBytes;
+    const std::int32_t total = outcome.total;
+    ZEMBRO_FUZZ_CHECK(total == engine.State().TotalBytes);
     ZEMBRO_FUZZ_CHECK(total >= 0);
     ZEMBRO_FUZZ_CHECK(WorkFilesIn(folder).empty());
     ZEMBRO_FUZZ_CHECK(!host.ended);
 
     if (!options.OptColCalc) {
         ZEMBRO_FUZZ_CHECK(host.text == source);
-    } else if (source.find(u'\0') == std::u16string::npos && !engine.State().ErrorSeen) {
+    } else if (source.find(u'\0') == std::u16string::npos && !outcome.errorSeen) {
         // One listing line per source line, in the same order.
         ZEMBRO_FUZZ_CHECK(CountLineBreaks(host.text) == CountLineBreaks(source));
     }

@@ -231,9 +231,9 @@ TEST_F(UnexpectedErrors, StartColumnBelowOneEndsTheProgram) {
     engine->Options().OptLinePos1 = 0;
     engine->State().DebugMode = true;
     host.sourceText = BoxText(kWelcome);
-    engine->StartCount();
+    const RunOutcome outcome = engine->StartCount();
     EXPECT_EQ(host.endProgramCalls, 1);
-    EXPECT_TRUE(engine->ProgramEndRequested());
+    EXPECT_TRUE(outcome.endProgram);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Critical);
     EXPECT_EQ(host.messages[0].buttons, MessageButtons::Ok);
@@ -269,10 +269,58 @@ TEST_F(UnexpectedErrors, AWorkFileStep2CannotCreateEndsTheProgram) {
     files.FailNothing();
     host = RecordingHost{};
     host.sourceText = BoxText(kWelcome);
-    engine->StartCount();
-    EXPECT_FALSE(engine->ProgramEndRequested());
+    const RunOutcome outcome = engine->StartCount();
+    EXPECT_FALSE(outcome.endProgram);
+    EXPECT_EQ(outcome.total, 22);
     EXPECT_EQ(engine->State().TotalBytes, 22);
     EXPECT_EQ(host.endProgramCalls, 0);
+}
+
+// Each way a run can end reaches the caller as one outcome.
+TEST_F(UnexpectedErrors, TheStartCommandReturnsTheOutcomeOfTheRun) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> lines;
+        std::int16_t startColumn;
+        const char* failingFile; // opening it fails, or nullptr
+        std::int32_t total;
+        bool errorSeen;
+        const char* warningNames; // a text the warning holds, or nullptr for no warning
+        bool endProgram;
+    };
+    std::vector<std::string> rejected = kWelcome;
+    rejected.push_back("000050/    REJECTED BY ITS INDICATOR");
+    const Case cases[] = {
+        {"clean", kWelcome, 7, nullptr, 22, false, nullptr, false},
+        {"rejected line", rejected, 7, nullptr, 22, true, nullptr, false},
+        {"listing fails", kWelcome, 7, "wkZembro.004", 0, true, "wkZembro.004", false},
+        {"capture fails", kWelcome, 7, "wkZembro.001", 0, true, "wkZembro.001", false},
+        {"start column 0", kWelcome, 0, nullptr, 0, false, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        host = RecordingHost{};
+        host.sourceText = BoxText(c.lines);
+        engine->Options().OptLinePos1 = c.startColumn;
+        if (c.failingFile != nullptr) {
+            files.FailOn(c.failingFile, FileOperation::Open, EACCES);
+        } else {
+            files.FailNothing();
+        }
+        const RunOutcome outcome = engine->StartCount();
+        if (!c.endProgram) { // an ended run reports no total
+            EXPECT_EQ(outcome.total, c.total) << c.label;
+        }
+        EXPECT_EQ(outcome.errorSeen, c.errorSeen) << c.label;
+        EXPECT_EQ(outcome.endProgram, c.endProgram) << c.label;
+        EXPECT_EQ(host.endProgramCalls, c.endProgram ? 1 : 0) << c.label;
+        if (c.warningNames == nullptr) {
+            EXPECT_EQ(outcome.warning, u"") << c.label;
+        } else {
+            EXPECT_NE(U8(outcome.warning).find(c.warningNames), std::string::npos) << c.label;
+            ASSERT_FALSE(host.messages.empty()) << c.label;
+            EXPECT_EQ(host.messages[0].text, outcome.warning) << "shown once, first";
+        }
+    }
 }
 
 using FileFailures = EngineFixture;

@@ -66,14 +66,14 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
     host.sourceText = text;
     host.messages.clear();
     host.closeCalls = 0;
-    engine.StartCount();
+    const RunOutcome failed = engine.StartCount();
     files.FailNothing();
 
     const std::u16string name = platform::Utf16FromUtf8(fault.file);
     if (fault.operation == FileOperation::Remove) {
         // A work file left behind is replaced by the next run; the count itself holds.
-        EXPECT_EQ(engine.State().TotalBytes, kWelcomeTotal);
-        EXPECT_FALSE(engine.ProgramEndRequested());
+        EXPECT_EQ(failed.total, kWelcomeTotal);
+        EXPECT_FALSE(failed.endProgram);
     } else {
         if (fault.file == "wkZembro.004" && fault.operation == FileOperation::Read) {
             // The result display has its own box: its text, a line break, the error number.
@@ -85,9 +85,9 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
         } else {
             EXPECT_TRUE(HasMessageNaming(host, name)) << "no message names " << fault.file;
         }
-        EXPECT_TRUE(engine.State().ErrorSeen || engine.ProgramEndRequested());
-        EXPECT_GE(engine.State().TotalBytes, 0);
-        if (engine.ProgramEndRequested()) {
+        EXPECT_TRUE(failed.errorSeen || failed.endProgram);
+        EXPECT_GE(failed.total, 0);
+        if (failed.endProgram) {
             // Step 2's own failure: the stop box, then the end of the program.
             EXPECT_EQ(host.endProgramCalls, 1);
             EXPECT_EQ(host.messages.back().icon, MessageIcon::Critical);
@@ -105,9 +105,9 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
     host.messages.clear();
     host.endProgramCalls = 0;
     std::filesystem::remove(listPath);
-    engine.StartCount();
-    EXPECT_FALSE(engine.ProgramEndRequested());
-    EXPECT_EQ(engine.State().TotalBytes, kWelcomeTotal);
+    const RunOutcome next = engine.StartCount();
+    EXPECT_FALSE(next.endProgram);
+    EXPECT_EQ(next.total, kWelcomeTotal);
     EXPECT_EQ(host.sourceText, listing);
     EXPECT_TRUE(WorkFilesLeft().empty());
     if (fault.file != "wkZembro.0021") {
@@ -171,11 +171,11 @@ TEST_P(FullDisk, IsNamedReportedAndTheNextRunWorks) {
     engine.State().DebugMode = fault.debugMode;
     std::filesystem::create_symlink("/dev/full", PathOf(fault.file));
 
-    engine.StartCount();
+    const RunOutcome outcome = engine.StartCount();
     EXPECT_TRUE(HasMessageNaming(host, platform::Utf16FromUtf8(fault.file)));
     EXPECT_TRUE(HasMessageNaming(host, u"No space left on device"));
-    EXPECT_TRUE(engine.State().ErrorSeen);
-    EXPECT_FALSE(engine.ProgramEndRequested());
+    EXPECT_TRUE(outcome.errorSeen);
+    EXPECT_FALSE(outcome.endProgram);
     if (fault.file.rfind("wkZembro.", 0) == 0) {
         EXPECT_EQ(host.sourceText, kWelcomeSource);
     }

@@ -47,10 +47,10 @@ protected:
         FixedClock clock;
         platform::DiskFiles files(folder_);
         Engine engine(host, EngineOptionsFromSettings(settings), files, clock);
-        engine.StartCount();
-        CountOutcome outcome{engine.State().TotalBytes,
-                             engine.State().ErrorSeen,
-                             engine.ProgramEndRequested(),
+        const RunOutcome run = engine.StartCount();
+        CountOutcome outcome{run.total,
+                             run.errorSeen,
+                             run.endProgram,
                              host.sourceText,
                              host.statusTexts.empty() ? std::u16string() : host.statusTexts.back(),
                              host.messages.size()};
