@@ -75,6 +75,10 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         return kExitUsage;
     }
     int status = kExitClean;
+    const bool layout = options.mode == OutputMode::Layout;
+    if (layout && options.format == LayoutFormat::Csv) {
+        std::cout << FormatLayoutCsvHeader(); // one header over the rows of every file
+    }
     for (const std::string& file : options.files) {
         std::u16string text;
         if (!ReadCountInput(file, settings, text)) {
@@ -82,7 +86,6 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
             continue;
         }
         LayoutRecorder recorder;
-        const bool layout = options.mode == OutputMode::Layout;
         const CountResult result = CountSourceText(
             std::move(text), EngineOptionsFromSettings(settings), options.mode == OutputMode::Log,
             layout ? &recorder : nullptr, std::cerr, options.mode == OutputMode::Listing);
@@ -96,19 +99,19 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         }
         switch (options.mode) {
         case OutputMode::Totals:
-            std::cout << file << ',' << result.total << '\n';
+            std::cout << QuoteCsvField(file) << ',' << result.total << '\n';
             break;
         case OutputMode::Listing:
             std::cout << FormatListingText(result.text);
             break;
         case OutputMode::Log:
             break;
-        case OutputMode::Layout:
-            std::cout << (options.format == LayoutFormat::Json
-                              ? FormatLayoutJson(recorder.Rows(), file, result.total,
-                                                 result.errorSeen)
-                              : FormatLayoutCsv(recorder.Rows()));
+        case OutputMode::Layout: {
+            const LayoutReport report = MakeLayoutReport(recorder, result, file == "-" ? 0 : 2);
+            std::cout << (options.format == LayoutFormat::Json ? FormatLayoutJsonLine(report, file)
+                                                               : FormatLayoutCsvRows(report, file));
             break;
+        }
         }
         if (result.errorSeen) {
             status = std::max(status, kExitRejected);

@@ -87,8 +87,9 @@ ParsedCommandLine ParseCountArguments(const std::vector<std::string>& arguments)
         parsed.error = "--format belongs to --layout";
     } else if (options.files.empty()) {
         parsed.error = "no FILE given";
-    } else if (options.mode != OutputMode::Totals && options.files.size() > 1) {
-        parsed.error = "--listing, --log and --layout take one FILE";
+    } else if ((options.mode == OutputMode::Listing || options.mode == OutputMode::Log) &&
+               options.files.size() > 1) {
+        parsed.error = "--listing and --log take one FILE";
     }
     return parsed;
 }
@@ -101,8 +102,9 @@ std::string UsageText() {
            "\n"
            "  --listing        print the listing with each entry's start position (one FILE)\n"
            "  --log            run in debug mode and print the whole log (one FILE)\n"
-           "  --layout         print each entry's position and length (one FILE)\n"
-           "  --format FORMAT  csv (default) or json, with --layout\n"
+           "  --layout         print every entry's line, level, name, kind, usage, picture,\n"
+           "                   position, length, end, occurs, total, redefines, counted, note\n"
+           "  --format FORMAT  csv (default), or json: one JSON object a line per FILE\n"
            "  --settings INI   take the [Option] keys of a Zembro.ini file\n"
            "  --help           print this text\n"
            "  --version        print the version\n"

@@ -112,6 +112,16 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
     return result;
 }
 
+LayoutReport MakeLayoutReport(LayoutRecorder& recorder, const CountResult& result,
+                              std::int32_t headerLines) {
+    LayoutReport report;
+    report.total = result.total;
+    report.errorSeen = result.errorSeen;
+    report.headerLines = headerLines;
+    report.rows = recorder.TakeRows();
+    return report;
+}
+
 std::u16string ToLfLineEnds(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size());

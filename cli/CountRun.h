@@ -4,6 +4,7 @@
 #include "engine/EngineHost.h"
 #include "engine/EngineOptions.h"
 #include "engine/Layout.h"
+#include "engine/LayoutExport.h"
 
 #include <cstdint>
 #include <ostream>
@@ -65,6 +66,11 @@ struct CountResult {
 CountResult CountSourceText(std::u16string text, const EngineOptions& options, bool debugMode,
                             LayoutObserver* observer, std::ostream& messages,
                             bool keepListing = true);
+
+// The layout of a finished count: the recorder's rows with the count's total, and the lines
+// the counted text holds before the source's own (2 for a loaded file, 0 for pasted text).
+LayoutReport MakeLayoutReport(LayoutRecorder& recorder, const CountResult& result,
+                              std::int32_t headerLines);
 
 // The source box text for output: UTF-8, CR LF as LF, one LF after the last line.
 std::string FormatListingText(std::u16string_view text);

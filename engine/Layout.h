@@ -1,9 +1,13 @@
-// An observer of the walk's decisions, for the layout export. The walk calls it; it never
+// The layout of a count: an observer of the walk's decisions, and the rows of the layout export
+// that every set of counting rules fills the same way. The walk calls the observer; it never
 // changes what the walk does.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zembro {
 
@@ -19,6 +23,14 @@ struct LayoutEntry {
     std::int64_t picSize = 0;  // PicSize of an elementary entry, 0 otherwise
     std::u16string picture;    // the picture string PicSize found; empty for groups
     bool hasOccurs = false;    // the entry has an OCCURS clause
+    // The entry as the walk read it (for an elementary entry after " PICTURE " became " PIC ");
+    // valid only during the OnEntry call.
+    std::u16string_view text;
+    // Why the size of an elementary entry may be wrong, as the walk reported it.
+    bool unpairedParen = false;
+    bool negativeRepeat = false;
+    bool negativeOccurs = false;
+    bool sizeOverflow = false;
 };
 
 class LayoutObserver {
@@ -33,5 +45,52 @@ public:
     // Called once when the walk ends, with the final running offset (the total).
     virtual void OnWalkEnd(std::int64_t total) = 0;
 };
+
+// What an entry is in the layout. A redefining entry and every entry under it are Redefines;
+// level 88 is a Condition and level 66 Renames whatever else they hold.
+enum class LayoutRowKind { Group, Elementary, Redefines, Condition, Renames };
+
+// One row of the layout export: one data description entry as the rules used laid it out.
+struct LayoutRow {
+    std::int32_t line = 0;  // line of the counted text on which the entry starts (1-based)
+    std::int32_t level = 0; // the entry's level number
+    std::u16string name;    // the word after the level number; empty when there is none
+    LayoutRowKind kind = LayoutRowKind::Group;
+    std::u16string usage;   // the usage the rules sized it by (DISPLAY, COMP-3, ...); empty for
+                            // groups and entries that take no storage
+    std::u16string picture; // the picture string; empty without one
+    // 1-based byte position; a redefining entry and its members get the position of the area
+    // they overlay. Empty for entries that take no storage (conditions, renames).
+    std::optional<std::int64_t> position;
+    std::optional<std::int64_t> length; // bytes of one occurrence; empty when the rules give none
+    std::int64_t occurs = 1;            // the OCCURS count, 1 without OCCURS
+    std::u16string redefines;           // the name a redefining entry redefines
+    bool counted = false;               // its bytes are in the total under the rules used
+    std::u16string note;                // why the entry is not sized or counted, when it is not
+};
+
+// position + length - 1, saturated; empty when either is.
+std::optional<std::int64_t> LayoutRowEnd(const LayoutRow& row);
+// length × occurs, saturated; empty without a length.
+std::optional<std::int64_t> LayoutRowTotal(const LayoutRow& row);
+
+// The name of the counting rules in the export's "rules" field.
+inline constexpr std::string_view kClassicRulesName = "classic";
+
+// The layout of one count.
+struct LayoutReport {
+    std::string rules{kClassicRulesName};
+    std::int64_t total = 0;
+    bool errorSeen = false;
+    // Lines of the counted text before the source's own first line: the two header lines of a
+    // loaded file, none for pasted text.
+    std::int32_t headerLines = 0;
+    std::vector<LayoutRow> rows;
+};
+
+// The line of the source itself (the file, or the pasted text) on which a row's entry starts.
+inline std::int64_t LayoutSourceLine(const LayoutReport& report, const LayoutRow& row) {
+    return static_cast<std::int64_t>(row.line) - report.headerLines;
+}
 
 } // namespace zembro

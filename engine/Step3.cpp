@@ -150,7 +150,8 @@ private:
         }
     }
     std::size_t NotifyEntry(const WalkEntry& entry, std::int32_t level, LayoutKind kind,
-                            const PicSizeResult* picture, std::int64_t count, bool hasOccurs) {
+                            const PicSizeResult* picture, std::int64_t count, bool hasOccurs,
+                            bool negativeOccurs = false) {
         if (observer_ == nullptr) {
             return 0;
         }
@@ -162,9 +163,15 @@ private:
         layout.position = SaturatingAdd(runningOffset_, 1);
         layout.occurs = hasOccurs ? count : 1;
         layout.hasOccurs = hasOccurs;
+        layout.text = entry.text;
+        layout.negativeOccurs = negativeOccurs;
         if (picture != nullptr) {
             layout.picSize = picture->size;
             layout.picture = picture->picture;
+            layout.unpairedParen = picture->unpairedParen;
+            layout.negativeRepeat = picture->negativeRepeat;
+            layout.sizeOverflow = picture->overflow || IsBeyond32Bits(count) ||
+                                  IsBeyond32Bits(SaturatingMultiply(picture->size, count));
         }
         observer_->OnEntry(layout);
         return entriesMet_++;
@@ -270,7 +277,8 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
                 count = 0; // a negative count would take bytes away from the record
             }
             const std::int64_t size = SaturatingMultiply(picture.size, count);
-            NotifyEntry(entry, level, LayoutKind::Elementary, &picture, count, hasOccurs);
+            NotifyEntry(entry, level, LayoutKind::Elementary, &picture, count, hasOccurs,
+                        negativeOccurs);
             WriteListingLine(entry.lineNumber, false);
             sum = SaturatingAdd(sum, size);
             runningOffset_ = SaturatingAdd(runningOffset_, size);
@@ -318,7 +326,7 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             count = 0;
         }
         const std::size_t index =
-            NotifyEntry(entry, level, LayoutKind::Group, nullptr, count, true);
+            NotifyEntry(entry, level, LayoutKind::Group, nullptr, count, true, negativeOccurs);
         LogEnd(texts::kTextGroup);
         if (negativeOccurs) {
             ReportDoubt(kTextNegativeOccurs);

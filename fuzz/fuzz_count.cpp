@@ -1,6 +1,8 @@
 // A whole count of arbitrary text through the engine, in a private folder: it ends, the total
-// is not negative, the work files are gone, and the listing keeps every source line.
+// is not negative, the work files are gone, the listing keeps every source line, and the layout
+// recorded beside it holds no negative position, length, end or total.
 #include "engine/Engine.h"
+#include "engine/LayoutExport.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Cp932.h"
 #include "platform/Program.h"
@@ -9,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,7 +114,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::DiskFiles files(folder);
     Engine engine(host, options, files, clock);
     engine.State().DebugMode = (switches & 8) != 0;
+    LayoutRecorder recorder;
+    engine.SetLayoutObserver(&recorder);
     const RunOutcome outcome = engine.StartCount();
+
+    for (const LayoutRow& row : recorder.Rows()) {
+        for (const std::optional<std::int64_t>& value :
+             {row.position, row.length, LayoutRowEnd(row), LayoutRowTotal(row)}) {
+            ZEMBRO_FUZZ_CHECK(value.value_or(0) >= 0);
+        }
+        ZEMBRO_FUZZ_CHECK(row.occurs >= 0);
+        ZEMBRO_FUZZ_CHECK(!row.position || *row.position >= 1);
+    }
+    if (recorder.HasWalkEnded()) {
+        // The export's two forms are built for every count, so their formatting is reached too.
+        LayoutReport report;
+        report.rows = recorder.Rows();
+        ZEMBRO_FUZZ_CHECK(FormatLayoutJsonLine(report, "a.cbl").back() == '\n');
+    }
 
     if (source.empty()) {
         // Only the warning; nothing is written.

@@ -235,46 +235,80 @@ std::vector<std::string> SplitCsvRow(const std::string& row) {
     return fields;
 }
 
-// The layout rows of one run, keyed by name: position, length, occurs, total, kind.
+constexpr const char* kLayoutHeader = "file,line,level,name,kind,usage,picture,position,length,"
+                                      "end,occurs,total,redefines,counted,note";
+
+// The CSV rows of one file after the header, in order.
 struct LayoutCase {
     const char* file;
-    std::vector<std::string> rows; // CSV rows after the header, in order
+    std::vector<std::string> rows;
 };
 
 TEST_F(CountToolTest, LayoutCsvFollowsTheWalk) {
     const LayoutCase cases[] = {
         {"welcome.cbl",
-         {"3,1,WORK-AREA,group,1,22,1,22,", "4,3,WK-AAA,elementary,1,5,1,5,X(5)",
-          "5,3,WK-BBB,elementary,6,4,3,12,X(4)", "6,3,WK-CCC,elementary,18,5,1,5,S9(9)"}},
+         {"welcome.cbl,1,1,WORK-AREA,group,,,1,22,22,1,22,,true,",
+          "welcome.cbl,2,3,WK-AAA,elementary,DISPLAY,X(5),1,5,5,1,5,,true,",
+          "welcome.cbl,3,3,WK-BBB,elementary,DISPLAY,X(4),6,4,9,3,12,,true,",
+          "welcome.cbl,4,3,WK-CCC,elementary,COMP-3,S9(9),18,5,22,1,5,,true,"}},
         {"nested.cbl",
-         {"3,1,TBL,group,1,25,1,25,", "4,5,ROW,group,1,8,3,24,", "5,10,CELL,group,1,2,4,8,",
-          "6,15,FLD,elementary,1,2,1,2,X(2)", "7,5,NXT,elementary,25,1,1,1,X"}},
+         {"nested.cbl,1,1,TBL,group,,,1,25,25,1,25,,true,",
+          "nested.cbl,2,5,ROW,group,,,1,8,8,3,24,,true,",
+          "nested.cbl,3,10,CELL,group,,,1,2,2,4,8,,true,",
+          "nested.cbl,4,15,FLD,elementary,DISPLAY,X(2),1,2,2,1,2,,true,",
+          "nested.cbl,5,5,NXT,elementary,DISPLAY,X,25,1,25,1,1,,true,"}},
+        // The redefinition lies over A, sized by its pictures, and is not counted.
         {"redefines.cbl",
-         {"3,1,REC,group,1,7,1,7,", "4,5,A,elementary,1,4,1,4,X(4)", "5,5,B,ignored,,,1,,",
-          "6,10,B1,ignored,,,1,,", "7,10,B2,ignored,,,1,,", "8,5,C,elementary,5,3,1,3,9(3)"}},
+         {"redefines.cbl,1,1,REC,group,,,1,7,7,1,7,,true,",
+          "redefines.cbl,2,5,A,elementary,DISPLAY,X(4),1,4,4,1,4,,true,",
+          "redefines.cbl,3,5,B,redefines,,,1,4,4,1,4,A,false,\"redefines A: its bytes are "
+          "counted once, in the area it redefines\"",
+          "redefines.cbl,4,10,B1,redefines,DISPLAY,X(2),1,2,2,1,2,,false,inside the "
+          "redefinition B: not counted",
+          "redefines.cbl,5,10,B2,redefines,DISPLAY,X(2),3,2,4,1,2,,false,inside the "
+          "redefinition B: not counted",
+          "redefines.cbl,6,5,C,elementary,DISPLAY,9(3),5,3,7,1,3,,true,"}},
         {"two-records.cbl",
-         {"3,1,R1,group,1,3,1,3,", "4,5,F1,elementary,1,3,1,3,X(3)", "5,1,R2,group,4,4,1,4,",
-          "6,5,F2,elementary,4,2,2,4,X(2)"}},
-        {"level-zero.cbl", {"3,1,R,group,1,2,1,2,", "4,5,F,elementary,1,2,1,2,X(2)"}},
+         {"two-records.cbl,1,1,R1,group,,,1,3,3,1,3,,true,",
+          "two-records.cbl,2,5,F1,elementary,DISPLAY,X(3),1,3,3,1,3,,true,",
+          "two-records.cbl,3,1,R2,group,,,4,4,7,1,4,,true,",
+          "two-records.cbl,4,5,F2,elementary,DISPLAY,X(2),4,2,5,2,4,,true,"}},
+        {"level-zero.cbl",
+         {"level-zero.cbl,1,1,R,group,,,1,2,2,1,2,,true,",
+          "level-zero.cbl,2,5,F,elementary,DISPLAY,X(2),1,2,2,1,2,,true,"}},
         {"quoting.cbl",
-         {"3,1,R,group,1,3,1,3,", "4,5,\"A,B\",elementary,1,2,1,2,X(2)",
-          "5,5,\"Q\"\"T\",elementary,3,1,1,1,X"}},
+         {"quoting.cbl,1,1,R,group,,,1,3,3,1,3,,true,",
+          "quoting.cbl,2,5,\"A,B\",elementary,DISPLAY,X(2),1,2,2,1,2,,true,",
+          "quoting.cbl,3,5,\"Q\"\"T\",elementary,DISPLAY,X,3,1,3,1,1,,true,"}},
+        // Condition names and renames take no storage; the classic rules leave a lower-case
+        // picture and an item without a picture unsized, and say why.
+        {"conditions.cbl",
+         {"conditions.cbl,1,1,R,group,,,1,5,5,1,5,,true,",
+          "conditions.cbl,2,5,FLAG,elementary,DISPLAY,X,1,1,1,1,1,,true,",
+          "conditions.cbl,3,88,FLAG-ON,condition,,,,,,1,,,false,",
+          "conditions.cbl,4,5,low,elementary,,x(3),2,,,1,,,false,PIC in lower case: the "
+          "classic rules read PIC and PICTURE only in upper case",
+          "conditions.cbl,5,5,IX,elementary,,,2,,,1,,,false,USAGE INDEX without a PICTURE "
+          "clause: the classic rules give it no bytes",
+          "conditions.cbl,6,5,AMT,elementary,DISPLAY,S9(4),2,4,5,1,4,,true,COMP-5 is not read "
+          "by the classic rules: sized as DISPLAY",
+          "conditions.cbl,7,66,ALIAS,renames,,,,,,1,,,false,"}},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.file);
         const RunResult r = Run({"--layout", c.file});
         EXPECT_EQ(r.status, 0) << r.err;
-        std::vector<std::string> expected = {
-            "line,level,name,kind,position,length,occurs,total,picture"};
+        std::vector<std::string> expected = {kLayoutHeader};
         expected.insert(expected.end(), c.rows.begin(), c.rows.end());
         EXPECT_EQ(SplitLines(r.out), expected);
         EXPECT_EQ(r.out.size() - r.out.find_last_of('\n'), 1u); // ends with a record end
-        // The records' totals add up to what the plain run counts.
+        // The counted records' totals add up to what the plain run counts.
         long long recordBytes = 0;
         for (const std::string& row : c.rows) {
             const std::vector<std::string> fields = SplitCsvRow(row);
-            if (fields[1] == "1") {
-                recordBytes += std::stoll(fields[7]);
+            ASSERT_EQ(fields.size(), 15u) << row;
+            if (fields[2] == "1" && fields[13] == "true") {
+                recordBytes += std::stoll(fields[11]);
             }
         }
         EXPECT_EQ(Run({c.file}).out,
@@ -282,31 +316,140 @@ TEST_F(CountToolTest, LayoutCsvFollowsTheWalk) {
     }
 }
 
+TEST_F(CountToolTest, LayoutOfSeveralFilesHasOneHeader) {
+    const RunResult r = Run({"--layout", "two-records.cbl", "missing.cbl", "welcome.cbl"});
+    EXPECT_EQ(r.status, 2); // the missing file is reported, the others laid out
+    EXPECT_NE(r.err.find("missing.cbl"), std::string::npos) << r.err;
+    const std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 9u) << r.out;
+    EXPECT_EQ(lines[0], kLayoutHeader);
+    EXPECT_EQ(lines[1].rfind("two-records.cbl,1,1,R1,", 0), 0u);
+    EXPECT_EQ(lines[5], "welcome.cbl,1,1,WORK-AREA,group,,,1,22,22,1,22,,true,");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 9);
+
+    const RunResult json = Run({"--layout", "--format", "json", "welcome.cbl", "nested.cbl"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    const std::vector<std::string> objects = SplitLines(json.out);
+    ASSERT_EQ(objects.size(), 2u) << json.out;
+    EXPECT_EQ(objects[0].rfind("{\"file\":\"welcome.cbl\",\"rules\":\"classic\",\"total\":22,"
+                               "\"errorSeen\":false,\"entries\":[{\"line\":1,",
+                               0),
+              0u)
+        << objects[0];
+    EXPECT_EQ(objects[1].rfind("{\"file\":\"nested.cbl\",\"rules\":\"classic\",\"total\":25,", 0),
+              0u)
+        << objects[1];
+}
+
+TEST_F(CountToolTest, LayoutLinesAreThoseOfTheFileOrThePastedText) {
+    // A loaded file has two header lines in front of it; pasted text has none. Both give the
+    // line of the source itself.
+    std::string pasted = Fixture("redefines.cbl");
+    pasted.erase(std::remove(pasted.begin(), pasted.end(), '\r'), pasted.end());
+    const RunResult fromFile = Run({"--layout", "redefines.cbl"});
+    const RunResult fromPaste = Run({"--layout", "-"}, pasted);
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+    ASSERT_EQ(fromPaste.status, 0) << fromPaste.err;
+    const std::vector<std::string> fileLines = SplitLines(fromFile.out);
+    const std::vector<std::string> pasteLines = SplitLines(fromPaste.out);
+    ASSERT_EQ(fileLines.size(), 7u);
+    ASSERT_EQ(pasteLines.size(), fileLines.size());
+    for (std::size_t i = 1; i < fileLines.size(); ++i) {
+        std::vector<std::string> fileFields = SplitCsvRow(fileLines[i]);
+        const std::vector<std::string> pasteFields = SplitCsvRow(pasteLines[i]);
+        EXPECT_EQ(fileFields[1], std::to_string(i)) << fileLines[i];
+        EXPECT_EQ(pasteFields[0], "-");
+        fileFields[0] = "-";
+        EXPECT_EQ(fileFields, pasteFields);
+    }
+}
+
+TEST_F(CountToolTest, FileNamesAreQuotedAndKeptValidUtf8) {
+    // A comma in a name is quoted in the totals and the layout; bytes that are not UTF-8 (a
+    // name in code page 932) become U+FFFD in the layout, so its CSV and JSON stay valid.
+    const std::string commaName = "a,\"b\".cbl";
+    const std::string cp932Name = "\x8d\x80\x96\xda.cbl"; // 項目.cbl in code page 932
+    WriteFileBytes(dir_ / commaName, Fixture("welcome.cbl"));
+    WriteFileBytes(dir_ / cp932Name, Fixture("welcome.cbl"));
+
+    const RunResult totals = Run({commaName, "welcome.cbl"});
+    EXPECT_EQ(totals.status, 0) << totals.err;
+    EXPECT_EQ(totals.out, "\"a,\"\"b\"\".cbl\",22\nwelcome.cbl,22\n");
+
+    const RunResult csv = Run({"--layout", commaName, cp932Name});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    const std::vector<std::string> lines = SplitLines(csv.out);
+    ASSERT_EQ(lines.size(), 9u) << csv.out;
+    EXPECT_EQ(SplitCsvRow(lines[1])[0], commaName);
+    const std::string replaced = "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd.cbl";
+    EXPECT_EQ(SplitCsvRow(lines[5])[0], replaced);
+
+    const RunResult json = Run({"--layout", "--format=json", cp932Name, commaName});
+    EXPECT_EQ(json.status, 0) << json.err;
+    const std::vector<std::string> objects = SplitLines(json.out);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0].rfind("{\"file\":\"" + replaced + "\",", 0), 0u) << objects[0];
+    EXPECT_EQ(objects[1].rfind("{\"file\":\"a,\\\"b\\\".cbl\",", 0), 0u) << objects[1];
+    EXPECT_EQ(json.out.find("\x8d"), std::string::npos);
+}
+
+TEST_F(CountToolTest, LayoutSizesSaturateLikeTheCount) {
+    // 10^20 repeats and two occurrences pass the 64-bit range: every figure stops at its end,
+    // as the count's own total does, and none wraps below zero.
+    const RunResult r =
+        Run({"--layout", "-"}, "       01 A PIC X(99999999999999999999) OCCURS 2.\n");
+    EXPECT_EQ(r.status, 1); // the count warns that its total is beyond 32 bits
+    EXPECT_NE(r.err.find("9223372036854775807"), std::string::npos) << r.err;
+    const std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    EXPECT_EQ(lines[1], "-,1,1,A,elementary,DISPLAY,X(99999999999999999999),1,"
+                        "9223372036854775807,9223372036854775807,2,9223372036854775807,,true,a "
+                        "size beyond 32 bits");
+}
+
 TEST_F(CountToolTest, LayoutJsonCarriesTotalsAndNulls) {
     const RunResult r = Run({"--layout", "--format", "json", "redefines.cbl"});
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::vector<std::string> lines = SplitLines(r.out);
-    const std::vector<std::string> expected = {
-        "{\"file\":\"redefines.cbl\",\"total\":7,\"errorSeen\":false,\"entries\":[",
-        "{\"line\":3,\"level\":1,\"name\":\"REC\",\"kind\":\"group\",\"position\":1,\"length\":7,"
-        "\"occurs\":1,\"total\":7,\"picture\":null},",
-        "{\"line\":4,\"level\":5,\"name\":\"A\",\"kind\":\"elementary\",\"position\":1,"
-        "\"length\":4,\"occurs\":1,\"total\":4,\"picture\":\"X(4)\"},",
-        "{\"line\":5,\"level\":5,\"name\":\"B\",\"kind\":\"ignored\",\"position\":null,"
-        "\"length\":null,\"occurs\":1,\"total\":null,\"picture\":null},",
-        "{\"line\":6,\"level\":10,\"name\":\"B1\",\"kind\":\"ignored\",\"position\":null,"
-        "\"length\":null,\"occurs\":1,\"total\":null,\"picture\":null},",
-        "{\"line\":7,\"level\":10,\"name\":\"B2\",\"kind\":\"ignored\",\"position\":null,"
-        "\"length\":null,\"occurs\":1,\"total\":null,\"picture\":null},",
-        "{\"line\":8,\"level\":5,\"name\":\"C\",\"kind\":\"elementary\",\"position\":5,"
-        "\"length\":3,\"occurs\":1,\"total\":3,\"picture\":\"9(3)\"}",
-        "]}",
+    const std::string entry = "{\"line\":%,\"level\":%,\"name\":\"%\",\"kind\":\"%\",\"usage\":%,"
+                              "\"picture\":%,\"position\":%,\"length\":%,\"end\":%,\"occurs\":1,"
+                              "\"total\":%,\"redefines\":%,\"counted\":%,\"note\":%}";
+    const auto fill = [&](const std::vector<std::string>& values) {
+        std::string out;
+        std::size_t next = 0;
+        for (const char ch : entry) {
+            out += ch == '%' ? values.at(next++) : std::string(1, ch);
+        }
+        return out;
     };
-    EXPECT_EQ(lines, expected);
+    const std::string note = "inside the redefinition B: not counted";
+    const std::string expected =
+        "{\"file\":\"redefines.cbl\",\"rules\":\"classic\",\"total\":7,\"errorSeen\":false,"
+        "\"entries\":[" +
+        fill({"1", "1", "REC", "group", "null", "null", "1", "7", "7", "7", "null", "true",
+              "null"}) +
+        "," +
+        fill({"2", "5", "A", "elementary", "\"DISPLAY\"", "\"X(4)\"", "1", "4", "4", "4", "null",
+              "true", "null"}) +
+        "," +
+        fill({"3", "5", "B", "redefines", "null", "null", "1", "4", "4", "4", "\"A\"", "false",
+              "\"redefines A: its bytes are counted once, in the area it redefines\""}) +
+        "," +
+        fill({"4", "10", "B1", "redefines", "\"DISPLAY\"", "\"X(2)\"", "1", "2", "2", "2", "null",
+              "false", "\"" + note + "\""}) +
+        "," +
+        fill({"5", "10", "B2", "redefines", "\"DISPLAY\"", "\"X(2)\"", "3", "2", "4", "2", "null",
+              "false", "\"" + note + "\""}) +
+        "," +
+        fill({"6", "5", "C", "elementary", "\"DISPLAY\"", "\"9(3)\"", "5", "3", "7", "3", "null",
+              "true", "null"}) +
+        "]}\n";
+    EXPECT_EQ(r.out, expected);
 
     const RunResult rejected = Run({"--layout", "--format=json", "rejected.cbl"});
     EXPECT_EQ(rejected.status, 1);
-    EXPECT_EQ(rejected.out.rfind("{\"file\":\"rejected.cbl\",\"total\":3,\"errorSeen\":true,", 0),
+    EXPECT_EQ(rejected.out.rfind("{\"file\":\"rejected.cbl\",\"rules\":\"classic\",\"total\":3,"
+                                 "\"errorSeen\":true,",
+                                 0),
               0u)
         << rejected.out;
 }
@@ -367,15 +510,15 @@ TEST_F(CountToolTest, LayoutPositionsAgreeWithGnuCobol) {
     const std::vector<std::string> lines = SplitLines(r.out);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = SplitCsvRow(lines[i]);
-        ASSERT_EQ(f.size(), 9u) << lines[i];
-        if (f[3] == "ignored" || f[1] == "88") {
+        ASSERT_EQ(f.size(), 15u) << lines[i];
+        if (f[4] == "redefines" || f[4] == "condition") {
             continue;
         }
-        const long long position = std::stoll(f[4]);
-        if (f[1] == "1") {
+        const long long position = std::stoll(f[7]);
+        if (f[2] == "1") {
             recordPosition = position;
         }
-        actual.push_back({std::stoi(f[1]), f[2], std::stoll(f[5]), position - recordPosition});
+        actual.push_back({std::stoi(f[2]), f[3], std::stoll(f[8]), position - recordPosition});
     }
     EXPECT_EQ(actual, expected);
 }

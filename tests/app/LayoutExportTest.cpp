@@ -1,6 +1,8 @@
 #include "engine/LayoutExport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
+#include <memory>
 #include <optional>
 
 namespace zembro {
@@ -14,9 +16,21 @@ struct WalkEvent {
     std::int64_t bytes = 0;
 };
 
+// Entry texts live as long as the test: the recorder reads them during OnEntry only.
+std::u16string_view EntryText(std::u16string_view name, std::u16string_view rest) {
+    static std::vector<std::unique_ptr<std::u16string>> texts;
+    auto text = std::make_unique<std::u16string>(u"05 ");
+    text->append(name);
+    text->append(u" ");
+    text->append(rest);
+    texts.push_back(std::move(text));
+    return *texts.back();
+}
+
 WalkEvent Group(std::int32_t level, std::u16string name, std::int64_t position,
                 std::int64_t occurs = 1) {
     LayoutEntry e;
+    e.text = EntryText(name, occurs != 1 ? u"OCCURS 9 " : u"");
     e.level = level;
     e.name = std::move(name);
     e.kind = LayoutKind::Group;
@@ -30,22 +44,28 @@ WalkEvent Item(std::int32_t level, std::u16string name, std::int64_t position, s
                std::int64_t occurs = 1) {
     LayoutEntry e;
     e.level = level;
+    e.text = EntryText(name, u"PIC X ");
     e.name = std::move(name);
     e.kind = LayoutKind::Elementary;
     e.position = position;
     e.picSize = picSize;
     e.occurs = occurs;
     e.hasOccurs = occurs != 1;
-    e.picture = u"X";
+    e.picture = std::u16string(1, u'X');
     return {WalkEvent::Type::Entry, e};
 }
 
 // position of an ignored entry carries no meaning; a wrong value shows a recorder that uses it.
-WalkEvent Ignored(std::int32_t level, std::u16string name) {
+// text: the rest of the entry after its name.
+WalkEvent Ignored(std::int32_t level, std::u16string name, std::u16string text = u"",
+                  std::int64_t occurs = 1) {
     LayoutEntry e;
+    e.occurs = occurs;
+    e.hasOccurs = occurs != 1;
     e.level = level;
-    e.name = std::move(name);
     e.kind = LayoutKind::Ignored;
+    e.text = EntryText(name, text + u" ");
+    e.name = std::move(name);
     e.position = 777;
     return {WalkEvent::Type::Entry, e};
 }
@@ -58,60 +78,98 @@ WalkEvent End(std::int64_t total) {
     return {WalkEvent::Type::End, {}, 0, total};
 }
 
+// What the recorder makes of one entry.
+struct Placed {
+    LayoutRowKind kind;
+    std::optional<std::int64_t> position;
+    std::optional<std::int64_t> length;
+};
+
+constexpr LayoutRowKind kG = LayoutRowKind::Group;
+constexpr LayoutRowKind kE = LayoutRowKind::Elementary;
+constexpr LayoutRowKind kR = LayoutRowKind::Redefines;
+constexpr LayoutRowKind kC = LayoutRowKind::Condition;
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
 struct WalkCase {
     const char* title;
     std::vector<WalkEvent> events;
-    std::vector<std::optional<std::int64_t>> lengths;
+    std::vector<Placed> rows;
 };
 
-TEST(LayoutRecorder, WorksOutGroupLengthsFromTheWalk) {
+void Replay(LayoutRecorder& recorder, const std::vector<WalkEvent>& events) {
+    for (const WalkEvent& event : events) {
+        switch (event.type) {
+        case WalkEvent::Type::Entry:
+            recorder.OnEntry(event.entry);
+            break;
+        case WalkEvent::Type::OccursEnd:
+            recorder.OnOccursGroupEnd(event.index, event.bytes);
+            break;
+        case WalkEvent::Type::End:
+            recorder.OnWalkEnd(event.bytes);
+            break;
+        }
+    }
+}
+
+TEST(LayoutRecorder, PlacesEveryEntryFromTheWalk) {
+    const std::nullopt_t none = std::nullopt;
     const WalkCase cases[] = {
         {"plain group inside a table ends with the first occurrence",
          {Group(1, u"A", 1), Group(5, u"T", 1, 3), Group(10, u"G", 1), Item(15, u"X", 1, 2),
           Item(15, u"Y", 3, 1), Item(10, u"Z", 4, 4, 2), OccursEnd(1, 11), Item(5, u"B", 34, 1),
           End(34)},
-         {34, 11, 3, 2, 1, 4, 1}},
-        {"an ignored entry closes a group at the running offset",
-         {Group(1, u"R", 1), Group(5, u"C", 1), Item(10, u"C1", 1, 3), Ignored(5, u"D"),
-          Ignored(10, u"D1"), Item(5, u"E", 4, 2), End(5)},
-         {5, 3, 3, std::nullopt, std::nullopt, 2}},
-        {"a condition name under an item takes no bytes",
+         {{kG, 1, 34}, {kG, 1, 11}, {kG, 1, 3}, {kE, 1, 2}, {kE, 3, 1}, {kE, 4, 4}, {kE, 34, 1}}},
+        {"a redefinition lies over the area it redefines and closes a group at the offset",
+         {Group(1, u"R", 1), Group(5, u"C", 1), Item(10, u"C1", 1, 3),
+          Ignored(5, u"D", u"REDEFINES C"), Ignored(10, u"D1", u"PIC X(2)"), Item(5, u"E", 4, 2),
+          End(5)},
+         {{kG, 1, 5}, {kG, 1, 3}, {kE, 1, 3}, {kR, 1, 2}, {kR, 1, 2}, {kE, 4, 2}}},
+        {"a table inside a redefinition multiplies out",
+         {Group(1, u"R", 1), Item(5, u"A", 1, 6), Ignored(5, u"B", u"REDEFINES A"),
+          Ignored(10, u"T", u"OCCURS 3", 3), Ignored(15, u"T1", u"PICTURE XX"),
+          Ignored(10, u"U", u"PIC X"), Item(5, u"C", 7, 1), End(7)},
+         {{kG, 1, 7}, {kE, 1, 6}, {kR, 1, 7}, {kR, 1, 2}, {kR, 1, 2}, {kR, 7, 1}, {kE, 7, 1}}},
+        {"a redefining first entry is left out alone and takes its members' bytes",
+         {Ignored(1, u"R2", u"REDEFINES R1"), Item(5, u"F", 1, 3), End(3)},
+         {{kR, 1, 3}, {kE, 1, 3}}},
+        {"a condition name under an item takes no bytes and has no position",
          {Group(1, u"R", 1), Item(5, u"S", 1, 1), Group(88, u"S-ON", 2), Item(5, u"T", 2, 1),
           End(2)},
-         {2, 1, 0, 1}},
+         {{kG, 1, 2}, {kE, 1, 1}, {kC, none, none}, {kE, 2, 1}}},
         {"a second record starts where the first ended",
          {Group(1, u"R1", 1), Item(5, u"F1", 1, 3), Group(1, u"R2", 4), Item(5, u"F2", 4, 2, 2),
           End(7)},
-         {3, 3, 4, 2}},
+         {{kG, 1, 3}, {kE, 1, 3}, {kG, 4, 4}, {kE, 4, 2}}},
         {"a table of tables multiplies out",
          {Group(1, u"TBL", 1), Group(5, u"ROW", 1, 3), Group(10, u"CELL", 1, 4),
           Item(15, u"FLD", 1, 2), OccursEnd(2, 2), OccursEnd(1, 8), Item(5, u"NXT", 25, 1),
           End(25)},
-         {25, 8, 2, 2, 1}},
+         {{kG, 1, 25}, {kG, 1, 8}, {kG, 1, 2}, {kE, 1, 2}, {kE, 25, 1}}},
         {"an empty table moves the offset back",
          {Group(1, u"R", 1), Item(5, u"A", 1, 2), Group(5, u"T", 3, 0), Group(10, u"G", 3),
           Item(15, u"X", 3, 4), OccursEnd(2, 4), Item(5, u"B", 3, 1), End(3)},
-         {3, 2, 4, 4, 4, 1}},
+         {{kG, 1, 3}, {kE, 1, 2}, {kG, 3, 4}, {kG, 3, 4}, {kE, 3, 4}, {kE, 3, 1}}},
+        {"offsets stop at the 64-bit end instead of wrapping",
+         {Group(1, u"R", 1), Item(5, u"A", 1, kMax, 2), Item(5, u"B", kMax, 1), End(kMax)},
+         {{kG, 1, kMax}, {kE, 1, kMax}, {kE, kMax, 1}}},
     };
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.title);
         LayoutRecorder recorder;
-        for (const WalkEvent& event : c.events) {
-            switch (event.type) {
-            case WalkEvent::Type::Entry:
-                recorder.OnEntry(event.entry);
-                break;
-            case WalkEvent::Type::OccursEnd:
-                recorder.OnOccursGroupEnd(event.index, event.bytes);
-                break;
-            case WalkEvent::Type::End:
-                recorder.OnWalkEnd(event.bytes);
-                break;
+        Replay(recorder, c.events);
+        ASSERT_EQ(recorder.Rows().size(), c.rows.size());
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const LayoutRow& row = recorder.Rows()[i];
+            EXPECT_EQ(row.kind, c.rows[i].kind) << "row " << i;
+            EXPECT_EQ(row.position, c.rows[i].position) << "row " << i;
+            EXPECT_EQ(row.length, c.rows[i].length) << "row " << i;
+            // Whatever the input, nothing the export writes is negative.
+            for (const auto& value :
+                 {row.position, row.length, LayoutRowEnd(row), LayoutRowTotal(row)}) {
+                EXPECT_GE(value.value_or(0), 0) << "row " << i;
             }
-        }
-        ASSERT_EQ(recorder.Rows().size(), c.lengths.size());
-        for (std::size_t i = 0; i < c.lengths.size(); ++i) {
-            EXPECT_EQ(recorder.Rows()[i].length, c.lengths[i]) << "row " << i;
         }
         EXPECT_TRUE(recorder.HasWalkEnded());
     }
@@ -120,9 +178,10 @@ TEST(LayoutRecorder, WorksOutGroupLengthsFromTheWalk) {
 TEST(LayoutRecorder, IgnoresAnOccursEndOutsideTheRows) {
     LayoutRecorder recorder;
     recorder.OnEntry(Group(1, u"R", 1).entry);
+    recorder.OnEntry(Item(5, u"A", 1, 0).entry);
     recorder.OnOccursGroupEnd(5, 10);
     recorder.OnWalkEnd(0);
-    ASSERT_EQ(recorder.Rows().size(), 1u);
+    ASSERT_EQ(recorder.Rows().size(), 2u);
     EXPECT_EQ(recorder.Rows()[0].length, 0);
 }
 
@@ -151,24 +210,53 @@ TEST(QuoteJsonString, EscapesQuotesBackslashesAndControls) {
 
 TEST(FormatLayout, WritesEmptyValuesAsEmptyFieldsAndNulls) {
     LayoutRecorder recorder;
-    for (const WalkEvent& event : {Group(1, u"R", 1), Ignored(5, u"B"), Item(5, u"", 1, 2)}) {
-        recorder.OnEntry(event.entry);
+    Replay(recorder, {Group(1, u"R", 1), Ignored(5, u"B", u"REDEFINES R"), Group(88, u"ON", 1),
+                      Item(5, u"", 1, 2), End(2)});
+    LayoutReport report;
+    report.total = 2;
+    report.errorSeen = true;
+    report.headerLines = 2;
+    report.rows = recorder.TakeRows();
+    report.rows[3].line = 7;
+    EXPECT_EQ(FormatLayoutCsvHeader(), "file,line,level,name,kind,usage,picture,position,length,"
+                                       "end,occurs,total,redefines,counted,note\r\n");
+    EXPECT_EQ(FormatLayoutCsvRows(report, "a,\"b\".cbl"),
+              "\"a,\"\"b\"\".cbl\",-2,1,R,group,,,1,2,2,1,2,,true,\r\n"
+              "\"a,\"\"b\"\".cbl\",-2,5,B,redefines,,,1,0,0,1,0,R,false,"
+              "\"redefines R: its bytes are counted once, in the area it redefines\"\r\n"
+              "\"a,\"\"b\"\".cbl\",-2,88,ON,condition,,,,,,1,,,false,\r\n"
+              "\"a,\"\"b\"\".cbl\",5,5,,elementary,DISPLAY,X,1,2,2,1,2,,true,\r\n");
+    const std::string json = FormatLayoutJsonLine(report, "a\xff\"b\".cbl");
+    EXPECT_EQ(json,
+              "{\"file\":\"a\xef\xbf\xbd\\\"b\\\".cbl\",\"rules\":\"classic\",\"total\":2,"
+              "\"errorSeen\":true,\"entries\":["
+              "{\"line\":-2,\"level\":1,\"name\":\"R\",\"kind\":\"group\",\"usage\":null,"
+              "\"picture\":null,\"position\":1,\"length\":2,\"end\":2,\"occurs\":1,\"total\":2,"
+              "\"redefines\":null,\"counted\":true,\"note\":null},"
+              "{\"line\":-2,\"level\":5,\"name\":\"B\",\"kind\":\"redefines\",\"usage\":null,"
+              "\"picture\":null,\"position\":1,\"length\":0,\"end\":0,\"occurs\":1,\"total\":0,"
+              "\"redefines\":\"R\",\"counted\":false,\"note\":\"redefines R: its bytes are "
+              "counted once, in the area it redefines\"},"
+              "{\"line\":-2,\"level\":88,\"name\":\"ON\",\"kind\":\"condition\",\"usage\":null,"
+              "\"picture\":null,\"position\":null,\"length\":null,\"end\":null,\"occurs\":1,"
+              "\"total\":null,\"redefines\":null,\"counted\":false,\"note\":null},"
+              "{\"line\":5,\"level\":5,\"name\":null,\"kind\":\"elementary\",\"usage\":"
+              "\"DISPLAY\",\"picture\":\"X\",\"position\":1,\"length\":2,\"end\":2,\"occurs\":1,"
+              "\"total\":2,\"redefines\":null,\"counted\":true,\"note\":null}]}\n");
+    EXPECT_EQ(json.find('\n'), json.size() - 1); // one line per file
+}
+
+TEST(ValidUtf8, ReplacesEveryByteThatIsNotUtf8) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a.cbl", "a.cbl"},
+        {"\xe9\xa0\x85\xe7\x9b\xae.cbl", "\xe9\xa0\x85\xe7\x9b\xae.cbl"}, // 項目
+        {"\x8d\x80\x96\xda.cbl",
+         "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd.cbl"}, // code page 932
+        {"\xe9\xa0", "\xef\xbf\xbd\xef\xbf\xbd"},                 // cut short
+    };
+    for (const auto& [bytes, valid] : cases) {
+        EXPECT_EQ(ValidUtf8(bytes), valid) << bytes;
     }
-    recorder.OnWalkEnd(2);
-    EXPECT_EQ(FormatLayoutCsv(recorder.Rows()),
-              "line,level,name,kind,position,length,occurs,total,picture\r\n"
-              "0,1,R,group,1,2,1,2,\r\n"
-              "0,5,B,ignored,,,1,,\r\n"
-              "0,5,,elementary,1,2,1,2,X\r\n");
-    EXPECT_EQ(FormatLayoutJson(recorder.Rows(), "a,\"b\".cbl", 2, true),
-              "{\"file\":\"a,\\\"b\\\".cbl\",\"total\":2,\"errorSeen\":true,\"entries\":[\n"
-              "{\"line\":0,\"level\":1,\"name\":\"R\",\"kind\":\"group\",\"position\":1,"
-              "\"length\":2,\"occurs\":1,\"total\":2,\"picture\":null},\n"
-              "{\"line\":0,\"level\":5,\"name\":\"B\",\"kind\":\"ignored\",\"position\":null,"
-              "\"length\":null,\"occurs\":1,\"total\":null,\"picture\":null},\n"
-              "{\"line\":0,\"level\":5,\"name\":null,\"kind\":\"elementary\",\"position\":1,"
-              "\"length\":2,\"occurs\":1,\"total\":2,\"picture\":\"X\"}\n"
-              "]}\n");
 }
 
 } // namespace
