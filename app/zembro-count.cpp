@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,13 +37,14 @@ bool LoadCountSettings(const CountOptions& options, const std::string& programFo
     }
     // A named settings file that cannot be read must not silently give the defaults.
     std::string bytes;
-    if (const platform::FileError error = platform::ReadWholeFile(options.settingsPath, bytes)) {
+    if (const platform::FileError error = platform::ReadUserFile(options.settingsPath, bytes)) {
         std::cerr << "zembro-count: cannot read settings file " << options.settingsPath << ": "
                   << error.message << '\n';
         return false;
     }
     clsIniFile ini;
     ini.pFileName = options.settingsPath;
+    ini.pFiles = &platform::UserPaths(); // named by the user: a link there is followed
     ReadOptionSettings(ini, defaults, settings);
     return true;
 }
@@ -53,14 +53,17 @@ bool LoadCountSettings(const CountOptions& options, const std::string& programFo
 // standard input as pasted text.
 bool ReadCountInput(const std::string& file, const AppSettings& settings, std::u16string& text) {
     if (file == "-") {
-        const std::string bytes((std::istreambuf_iterator<char>(std::cin)),
-                                std::istreambuf_iterator<char>());
+        std::string bytes;
+        if (const platform::FileError error = platform::ReadStandardInput(bytes)) {
+            std::cerr << "zembro-count: " << error.message << '\n';
+            return false;
+        }
         // A text box holds pasted lines separated by CR LF.
         text = NormaliseLineEnds(platform::Utf16FromUtf8(bytes));
         return true;
     }
     std::string bytes;
-    if (const platform::FileError error = platform::ReadWholeFile(file, bytes)) {
+    if (const platform::FileError error = platform::ReadUserFile(file, bytes)) {
         std::cerr << "zembro-count: cannot read " << file << ": " << error.message << '\n';
         return false;
     }

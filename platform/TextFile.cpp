@@ -3,6 +3,7 @@
 #include "platform/Cp932.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -236,24 +237,34 @@ void TextLineReader::Close() {
     pos_ = 0;
 }
 
-FileError ReadWholeFile(WorkFiles& files, std::string_view name, std::string& bytes) {
-    bytes.clear();
-    std::unique_ptr<FileSource> source;
-    if (FileError error = files.OpenReader(name, source)) {
-        return error;
-    }
+namespace {
+
+// Reads the whole source into bytes, at most limit of them: more is a failure, so a file that
+// grows while it is read cannot make the read go on without end.
+FileError ReadAll(FileSource& source, std::string_view where, std::string& bytes,
+                  std::uint64_t limit) {
     constexpr std::size_t kChunk = 1 << 16;
+    if (source.SizeHint() > limit) {
+        return MakeFileError(EFBIG, where, "cannot read",
+                             std::to_string(source.SizeHint()) + " bytes, more than the " +
+                                 std::to_string(limit) + " allowed");
+    }
     // Room for the last read, which finds the end, so a file of known size is held once.
-    bytes.reserve(source->SizeHint() + kChunk);
+    bytes.reserve(source.SizeHint() + kChunk);
     for (;;) {
         const std::size_t start = bytes.size();
         bytes.resize(start + kChunk);
         std::size_t got = 0;
-        FileError error = source->Read(bytes.data() + start, kChunk, got);
+        FileError error = source.Read(bytes.data() + start, kChunk, got);
         bytes.resize(start + got);
         if (error) {
             bytes.clear();
             return error;
+        }
+        if (bytes.size() > limit) {
+            bytes.clear();
+            return MakeFileError(EFBIG, where, "cannot read",
+                                 "more than the " + std::to_string(limit) + " bytes allowed");
         }
         if (got < kChunk) {
             return {};
@@ -261,24 +272,56 @@ FileError ReadWholeFile(WorkFiles& files, std::string_view name, std::string& by
     }
 }
 
+FileError ReadWholeFileUpTo(WorkFiles& files, std::string_view name, std::string& bytes,
+                            std::uint64_t limit) {
+    bytes.clear();
+    std::unique_ptr<FileSource> source;
+    if (FileError error = files.OpenReader(name, source)) {
+        return error;
+    }
+    return ReadAll(*source, files.Where(name), bytes, limit);
+}
+
+// Standard input as a source: whatever it is (a file, a pipe, a terminal), read to its end.
+class StandardInput final : public FileSource {
+public:
+    FileError Read(char* buffer, std::size_t room, std::size_t& got) override {
+        got = 0;
+        while (got < room) {
+            const ssize_t n = ::read(STDIN_FILENO, buffer + got, room - got);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return MakeFileError(errno, "standard input", "cannot read");
+            }
+            if (n == 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+FileError ReadWholeFile(WorkFiles& files, std::string_view name, std::string& bytes) {
+    return ReadWholeFileUpTo(files, name, bytes, UINT64_MAX);
+}
+
+FileError ReadUserFile(const std::string& path, std::string& bytes) {
+    return ReadWholeFileUpTo(UserPaths(), path, bytes, kMaxUserFileBytes);
+}
+
+FileError ReadStandardInput(std::string& bytes) {
+    bytes.clear();
+    StandardInput input;
+    return ReadAll(input, "standard input", bytes, kMaxUserFileBytes);
+}
+
 FileError ReplaceWholeFile(WorkFiles& files, std::string_view name, std::string_view bytes) {
-    std::string temp(name);
-    temp += ".tmp";
-    temp += std::to_string(::getpid());
-    TextFileWriter writer;
-    if (FileError error = writer.Open(files, temp, TextFileWriter::Mode::Create)) {
-        return error;
-    }
-    writer.WriteBytes(bytes);
-    if (FileError error = writer.Close()) {
-        files.Remove(temp);
-        return error;
-    }
-    if (FileError error = files.Rename(temp, name)) {
-        files.Remove(temp);
-        return error;
-    }
-    return {};
+    return files.Replace(name, bytes);
 }
 
 } // namespace zembro::platform

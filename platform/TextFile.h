@@ -7,6 +7,7 @@
 
 #include "platform/WorkFiles.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,14 +95,26 @@ private:
     std::string raw_;
 };
 
-// Reads a whole file as bytes. A folder, a missing file or a file without read access fails.
+// Reads a whole file as bytes. A folder, a missing file or a file without read access fails;
+// on disk so do a FIFO, a device and, for the program's own files, a link.
 FileError ReadWholeFile(WorkFiles& files, std::string_view name, std::string& bytes);
 inline FileError ReadWholeFile(const std::string& path, std::string& bytes) {
     return ReadWholeFile(DiskPaths(), path, bytes);
 }
 
-// Writes a whole file: through a temporary file beside it and a rename, so a crash or a full
-// disk never leaves a half-written file in place of the old one.
+// The largest file the user may name as a source or a settings file: a larger one, or a
+// stream that goes on past it, is refused before it fills the memory.
+inline constexpr std::uint64_t kMaxUserFileBytes = std::uint64_t{1} << 30; // 1 GiB
+
+// Reads a file the user named (a source, a settings file) whole: links are followed, but only
+// a plain file of at most kMaxUserFileBytes is read.
+FileError ReadUserFile(const std::string& path, std::string& bytes);
+
+// Reads standard input to its end, at most kMaxUserFileBytes.
+FileError ReadStandardInput(std::string& bytes);
+
+// Writes a whole file in one step (WorkFiles::Replace): through a temporary file beside it and
+// a rename, so a crash or a full disk never leaves a half-written file in place of the old one.
 FileError ReplaceWholeFile(WorkFiles& files, std::string_view name, std::string_view bytes);
 inline FileError ReplaceWholeFile(const std::string& path, std::string_view bytes) {
     return ReplaceWholeFile(DiskPaths(), path, bytes);

@@ -20,8 +20,17 @@ struct FileError {
 
 // The failure of an operation on a file: "where: what: the system's reason".
 FileError MakeFileError(int code, std::string_view where, std::string_view what);
+// The same with a reason of its own in place of the system's: "where: what: reason".
+FileError MakeFileError(int code, std::string_view where, std::string_view what,
+                        std::string_view reason);
 
 enum class WriteMode { Create, Append };
+
+// Whether a store on disk goes through a symbolic link at a file's own name. The program's own
+// files (work files, Zembro.log, ZembroList.txt, Zembro.ini) never do: a link planted at one
+// of those names would make a run overwrite, or read without end, whatever it points to. Only
+// files the user names are followed.
+enum class LinkRule { Follow, Refuse };
 
 // The bytes of one file, read from the start.
 class FileSource {
@@ -53,16 +62,21 @@ public:
     virtual FileError Remove(std::string_view name) = 0;
     // Puts the file from in the place of to, in one step.
     virtual FileError Rename(std::string_view from, std::string_view to) = 0;
+    // Writes the whole file anew so that it is the old file or the new one at every moment,
+    // never a part: here through a temporary file beside it and a rename.
+    virtual FileError Replace(std::string_view name, std::string_view bytes);
     virtual bool Exists(std::string_view name) = 0;
     // How a message names the file (a path for a store on disk).
     virtual std::string Where(std::string_view name) const { return std::string(name); }
 };
 
 // The files of a folder on disk: a name is a file of that folder. With an empty folder a name
-// is a path of its own.
+// is a path of its own. Only plain files are read (a FIFO, a device or a folder is refused
+// before anything is read); with LinkRule::Refuse a link at a name is neither read, written
+// nor replaced, and the error says so.
 class DiskFiles final : public WorkFiles {
 public:
-    explicit DiskFiles(std::string folder = {});
+    explicit DiskFiles(std::string folder = {}, LinkRule links = LinkRule::Refuse);
 
     const std::string& Folder() const { return folder_; }
     std::string PathOf(std::string_view name) const;
@@ -72,14 +86,25 @@ public:
                          std::unique_ptr<FileSink>& sink) override;
     FileError Remove(std::string_view name) override;
     FileError Rename(std::string_view from, std::string_view to) override;
+    // Into a new file of an unguessable name in the same folder (created with O_EXCL, never
+    // through a link), which keeps the old file's mode and is synced to the disk before the
+    // rename. What killed replaces of the same file left behind is removed first, and nothing
+    // else.
+    FileError Replace(std::string_view name, std::string_view bytes) override;
     bool Exists(std::string_view name) override;
     std::string Where(std::string_view name) const override { return PathOf(name); }
 
 private:
     std::string folder_;
+    LinkRule links_;
 };
 
-// The disk with names taken as paths: for files named by the user or the command line.
+// The disk with names taken as paths, for the program's own files named by their path (the
+// settings file, the log at start-up): no link is followed.
 WorkFiles& DiskPaths();
+
+// The disk with names taken as paths, links followed: for files named by the user or the
+// command line (sources, a settings file given to zembro-count).
+WorkFiles& UserPaths();
 
 } // namespace zembro::platform

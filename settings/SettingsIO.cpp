@@ -110,10 +110,11 @@ void ReadOptionKeys(clsIniFile& ini, const AppSettings& defaults, AppSettings& s
     }
 }
 
-void WriteOptionKeys(clsIniFile& ini, const AppSettings& settings, bool afterHistory) {
+void AddOptionKeys(std::vector<IniValue>& values, const AppSettings& settings, bool afterHistory) {
     for (const OptionKey& key : kOptionKeys) {
         if (key.afterHistory == afterHistory) {
-            ini.mSetString(kSectionOption, key.name, OptionValueText(key, settings));
+            values.push_back({std::string(kSectionOption), std::string(key.name),
+                              OptionValueText(key, settings)});
         }
     }
 }
@@ -243,25 +244,31 @@ void SaveSettings(SettingsWindow& window, const AppSettings& settings, const std
     ini.pFileName = iniPath;
     ini.pFiles = &files;
 
+    // Every key in the order of the settings file's rules, written in one replace of the file:
+    // a close that is killed half-way leaves the old file or the new one, never a mixture.
+    std::vector<IniValue> values;
+    const auto add = [&values](std::string_view section, std::string_view key, std::string value) {
+        values.push_back({std::string(section), std::string(key), std::move(value)});
+    };
     // A minimized or maximized close keeps the place and size of the last normal one.
     if (window.State() == SettingsWindow::WindowState::Normal) {
-        ini.mSetString(kSectionSettings, "MainLeft", std::to_string(window.Left()));
-        ini.mSetString(kSectionSettings, "MainTop", std::to_string(window.Top()));
-        ini.mSetString(kSectionSettings, "MainWidth", std::to_string(window.Width()));
-        ini.mSetString(kSectionSettings, "MainHeight", std::to_string(window.Height()));
+        add(kSectionSettings, "MainLeft", std::to_string(window.Left()));
+        add(kSectionSettings, "MainTop", std::to_string(window.Top()));
+        add(kSectionSettings, "MainWidth", std::to_string(window.Width()));
+        add(kSectionSettings, "MainHeight", std::to_string(window.Height()));
     }
 
-    ini.mSetString(kSectionOption, kKeyOptSearch, window.SearchBarChecked() ? "1" : "0");
-    WriteOptionKeys(ini, settings, false);
+    add(kSectionOption, kKeyOptSearch, window.SearchBarChecked() ? "1" : "0");
+    AddOptionKeys(values, settings, false);
 
     const std::vector<std::string> history = window.SearchHistory();
     for (int n = 0; n < kHistoryKeyCount; ++n) {
         const std::size_t index = static_cast<std::size_t>(n);
-        ini.mSetString(kSectionSearch, HistoryKey(n),
-                       index < history.size() ? std::string_view(history[index]) : "");
+        add(kSectionSearch, HistoryKey(n), index < history.size() ? history[index] : "");
     }
 
-    WriteOptionKeys(ini, settings, true);
+    AddOptionKeys(values, settings, true);
+    ini.mSetStrings(values);
 }
 
 } // namespace zembro

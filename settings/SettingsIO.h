@@ -113,7 +113,7 @@ std::string SettingsFilePath(const std::string& programFolder);
 void LoadSettings(SettingsWindow& window, AppSettings& settings, const std::string& iniPath,
                   const std::string& programFolder,
                   platform::WorkFiles& files = platform::DiskPaths());
-// Close: writes every key; failures are ignored.
+// Close: writes every key, in one replace of the file; failures are ignored.
 void SaveSettings(SettingsWindow& window, const AppSettings& settings, const std::string& iniPath,
                   platform::WorkFiles& files = platform::DiskPaths());
 

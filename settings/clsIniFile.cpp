@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
-#include <unistd.h>
 #include <vector>
 
 namespace zembro {
@@ -196,21 +195,11 @@ void AppendLine(std::string& out, std::string_view line) {
     out.append("\r\n");
 }
 
-} // namespace
-
-bool clsIniFile::mSetString(std::string_view section, std::string_view key,
-                            std::string_view value) {
-    std::string bytes;
-    if (const platform::FileError error = platform::ReadWholeFile(*pFiles, pFileName, bytes)) {
-        // A file that exists but cannot be read must not be replaced by one key alone.
-        if (error.code != ENOENT) {
-            return false;
-        }
-        bytes.clear();
-    } else if (::access(pFileName.c_str(), W_OK) != 0) {
-        // The rename would replace a read-only file; the profile writer refuses it instead.
-        return false;
-    }
+// The file's bytes after one write of value under key in section, by the rules of the profile
+// writer: an existing key is replaced in place, a new key goes to the end of its section, a new
+// section to the end of the file; every line ends with CR LF.
+std::string WithValue(std::string_view bytes, std::string_view section, std::string_view key,
+                      std::string_view value) {
     const std::string sectionBytes = Cp932FromUtf8(section);
     const std::string keyBytes = Cp932FromUtf8(key);
     std::string valueBytes = Cp932FromUtf8(value);
@@ -251,7 +240,30 @@ bool clsIniFile::mSetString(std::string_view section, std::string_view key,
             }
         }
     }
-    return !platform::ReplaceWholeFile(*pFiles, pFileName, out);
+    return out;
+}
+
+} // namespace
+
+bool clsIniFile::mSetString(std::string_view section, std::string_view key,
+                            std::string_view value) {
+    const IniValue one{std::string(section), std::string(key), std::string(value)};
+    return mSetStrings(std::span<const IniValue>(&one, 1));
+}
+
+bool clsIniFile::mSetStrings(std::span<const IniValue> values) {
+    std::string bytes;
+    if (const platform::FileError error = platform::ReadWholeFile(*pFiles, pFileName, bytes)) {
+        // A file that exists but cannot be read must not be replaced by these keys alone.
+        if (error.code != ENOENT) {
+            return false;
+        }
+        bytes.clear();
+    }
+    for (const IniValue& value : values) {
+        bytes = WithValue(bytes, value.section, value.key, value.value);
+    }
+    return !platform::ReplaceWholeFile(*pFiles, pFileName, bytes);
 }
 
 std::string clsIniFile::mGetString(std::string_view section, std::string_view key,

@@ -5,10 +5,18 @@
 #include "platform/WorkFiles.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace zembro {
+
+// One value to write: section, key and value, UTF-8.
+struct IniValue {
+    std::string section;
+    std::string key;
+    std::string value;
+};
 
 class clsIniFile {
 public:
@@ -20,6 +28,10 @@ public:
     // Writes value under key in section; file, section and key are created when missing.
     // The file is replaced through a temporary file and a rename. True on success.
     bool mSetString(std::string_view section, std::string_view key, std::string_view value);
+    // Writes every value, in order, exactly as that many mSetString calls would, but reads the
+    // file once and replaces it once: a kill in between never leaves some values written and
+    // others not. True on success; on failure the file is as it was.
+    bool mSetStrings(std::span<const IniValue> values);
     // The key's value (cut to 255 bytes of code page 932), or def when the file, the section or
     // the key is missing, or the value is empty. Texts are UTF-8.
     std::string mGetString(std::string_view section, std::string_view key,

@@ -119,7 +119,7 @@ platform::FileError
 SourceBox::LoadFile(const QString& path, int headerColumn,
                     const std::function<void(const platform::FileError&)>& afterRead) {
     std::string bytes;
-    platform::FileError error = platform::ReadWholeFile(path.toStdString(), bytes);
+    platform::FileError error = platform::ReadUserFile(path.toStdString(), bytes);
     if (error) {
         bytes.clear();
     }

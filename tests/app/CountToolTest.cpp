@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -179,9 +180,20 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
         {{"missing.cbl"}, 2, "", "missing.cbl"},
         {{"missing.cbl", "welcome.cbl"}, 2, "welcome.cbl,22\n", "missing.cbl"},
         {{"--settings", "missing.ini", "welcome.cbl"}, 2, "", "missing.ini"},
+        // Only plain files are read; a link to one is followed.
+        {{"fifo.cbl"}, 2, "", "fifo.cbl: cannot read: it is a FIFO"},
+        {{"folder.cbl"}, 2, "", "folder.cbl"},
+        {{"huge.cbl"}, 2, "", "huge.cbl: cannot read: 1073741825 bytes, more than the"},
+        {{"link.cbl"}, 0, "link.cbl,22\n", ""},
+        {{"--settings", "fifo.cbl", "welcome.cbl"}, 2, "", "fifo.cbl: cannot read: it is a FIFO"},
         {{"--settings", "start-column-zero.ini", "welcome.cbl"}, 3, "", "Zembro: "},
         {{"--help"}, 0, "", ""},
     };
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.cbl").c_str(), 0600), 0);
+    fs::create_directory(dir_ / "folder.cbl");
+    WriteFileBytes(dir_ / "huge.cbl", "");
+    fs::resize_file(dir_ / "huge.cbl", (std::uintmax_t{1} << 30) + 1);
+    fs::create_symlink(dir_ / "welcome.cbl", dir_ / "link.cbl");
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.arguments));
         const RunResult r = Run(c.arguments);

@@ -3,11 +3,17 @@
 #include "tests/support/FailingFiles.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace zembro::platform;
@@ -139,6 +145,106 @@ TEST_F(TextFileTest, RemoveFileIgnoresAMissingFile) {
     WriteBytes("gone.txt", "x");
     EXPECT_FALSE(RemoveFile(PathOf("gone.txt")));
     EXPECT_FALSE(fs::exists(PathOf("gone.txt")));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST_F(TextFileTest, ReplaceKeepsTheModeOfTheOldFile) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}}) {
+        WriteBytes("kept.ini", "old\r\n");
+        ASSERT_EQ(::chmod(PathOf("kept.ini").c_str(), mode), 0);
+        ASSERT_FALSE(ReplaceWholeFile(PathOf("kept.ini"), "new\r\n"));
+        EXPECT_EQ(ModeOf(PathOf("kept.ini")), mode) << std::oct << mode;
+    }
+    // A new file gets the mode every new file gets: read and write for all, less the umask.
+    const mode_t mask = ::umask(027);
+    ASSERT_FALSE(ReplaceWholeFile(PathOf("new.ini"), "x"));
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(PathOf("new.ini")), mode_t{0640});
+}
+
+TEST_F(TextFileTest, ReplaceRemovesOnlyWhatKilledReplacesOfTheSameFileLeft) {
+    // A process number that no process has: a child that has ended and been waited for.
+    const pid_t ended = ::fork();
+    if (ended == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+
+    WriteBytes("Zembro.ini", "old\r\n");
+    WriteBytes("victim.txt", "precious");
+    const std::vector<std::string> leftovers = {
+        "Zembro.ini.tmp-Ab3xY9",                  // a killed replace of this version
+        "Zembro.ini.tmp-000000",                  // digits only are letters too
+        "Zembro.ini.tmp" + std::to_string(ended), // of an earlier version, its saver gone
+    };
+    const std::vector<std::string> others = {
+        "Zembro.ini.tmp" + std::to_string(::getpid()), // an earlier version saving right now
+        "Zembro.ini.tmp-Ab3xY",                        // not the pattern: five letters
+        "Zembro.ini.tmp-Ab3xY90",                      // seven
+        "Zembro.ini.tmp-Ab_xY9",                       // not a letter or digit
+        "Zembro.ini.tmpnotes",
+        "Zembro.ini.bak",
+        "Other.ini.tmp-Ab3xY9",
+        "Zembro.ini.tmp-Locked", // a replace under way holds its lock
+    };
+    for (const std::string& name : leftovers) {
+        WriteBytes(name, "half");
+    }
+    for (const std::string& name : others) {
+        WriteBytes(name, "mine");
+    }
+    fs::create_symlink(PathOf("victim.txt"), PathOf("Zembro.ini.tmp-LinkAB"));
+    const int locked = ::open(PathOf("Zembro.ini.tmp-Locked").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(locked, 0);
+    ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+
+    ASSERT_FALSE(ReplaceWholeFile(PathOf("Zembro.ini"), "new\r\n"));
+    ::close(locked);
+
+    std::vector<std::string> expected = others;
+    expected.push_back("Zembro.ini");
+    expected.push_back("victim.txt");
+    expected.push_back("Zembro.ini.tmp-LinkAB");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NamesIn(folder_), expected);
+    std::string bytes;
+    ASSERT_FALSE(ReadWholeFile(PathOf("victim.txt"), bytes));
+    EXPECT_EQ(bytes, "precious");
+    ASSERT_FALSE(ReadWholeFile(PathOf("Zembro.ini"), bytes));
+    EXPECT_EQ(bytes, "new\r\n");
+}
+
+TEST_F(TextFileTest, ReplaceDoesNotFollowALinkAtTheOldPredictableName) {
+    // Earlier versions wrote the replacing file under the name and the process number; a link
+    // planted there must not lead the write anywhere.
+    WriteBytes("Zembro.ini", "old\r\n");
+    WriteBytes("victim.txt", "precious");
+    fs::create_symlink(PathOf("victim.txt"), PathOf("Zembro.ini.tmp" + std::to_string(::getpid())));
+    ASSERT_FALSE(ReplaceWholeFile(PathOf("Zembro.ini"), "new\r\n"));
+    std::string bytes;
+    ASSERT_FALSE(ReadWholeFile(PathOf("victim.txt"), bytes));
+    EXPECT_EQ(bytes, "precious");
+    ASSERT_FALSE(ReadWholeFile(PathOf("Zembro.ini"), bytes));
+    EXPECT_EQ(bytes, "new\r\n");
+    EXPECT_FALSE(fs::is_symlink(PathOf("Zembro.ini")));
 }
 
 } // namespace

@@ -9,9 +9,13 @@
 #include "tests/support/FailingFiles.h"
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace zembro::reliability {
 namespace {
@@ -152,13 +156,18 @@ constexpr FaultCase kFaultCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, EngineFault, ::testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// /dev/full gives the real ENOSPC of a full disk: the file is a link to it.
+// A device node of the kind of /dev/full at the file's name gives the real ENOSPC of a full
+// disk. (A link to /dev/full would not do: the program's files are never reached through one.)
 class FullDisk : public FolderTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(FullDisk, IsNamedReportedAndTheNextRunWorks) {
     const FaultCase& fault = GetParam();
-    if (!std::filesystem::exists("/dev/full")) {
+    struct stat full {};
+    if (::stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) {
         GTEST_SKIP() << "no /dev/full on this machine";
+    }
+    if (::mknod(PathOf(fault.file).c_str(), S_IFCHR | 0666, full.st_rdev) != 0) {
+        GTEST_SKIP() << "a device node cannot be made here (it needs CAP_MKNOD)";
     }
     RecordingHost host;
     host.sourceText = std::u16string(kWelcomeSource);
@@ -169,7 +178,6 @@ TEST_P(FullDisk, IsNamedReportedAndTheNextRunWorks) {
     platform::DiskFiles files(folder_);
     Engine engine(host, options, files, clock);
     engine.State().DebugMode = fault.debugMode;
-    std::filesystem::create_symlink("/dev/full", PathOf(fault.file));
 
     const RunOutcome outcome = engine.StartCount();
     EXPECT_TRUE(HasMessageNaming(host, platform::Utf16FromUtf8(fault.file)));
@@ -199,6 +207,66 @@ constexpr FaultCase kFullDiskCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, FullDisk, ::testing::ValuesIn(kFullDiskCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A link planted at one of the program's own names, pointing to another file or to none: the
+// run refuses the name with a message that says so, the file it points to stays as it was, and
+// a missing one is not created. The run after the link is gone works.
+class PlantedLink : public FolderTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(PlantedLink, IsRefusedAndTheFileItPointsToStays) {
+    const FaultCase& fault = GetParam();
+    const std::u16string text =
+        fault.file == "wkZembro.0021" ? kSourceWithRejection : std::u16string(kWelcomeSource);
+    const std::string victim = PathOf("victim.txt");
+    const std::string precious = "precious\r\n";
+    const std::string nowhere = PathOf("nowhere.txt");
+    for (const std::string& target : {victim, nowhere}) {
+        WriteBytes(victim, precious);
+        std::filesystem::remove(PathOf(fault.file));
+        std::filesystem::create_symlink(target, PathOf(fault.file));
+        RecordingHost host;
+        host.sourceText = text;
+        host.batchMode = fault.batch;
+        host.batchPath = u"/src/A.CBL";
+        EngineOptions options;
+        FixedClock clock;
+        platform::DiskFiles files(folder_);
+        Engine engine(host, options, files, clock);
+        engine.State().DebugMode = fault.debugMode;
+
+        const RunOutcome refused = engine.StartCount();
+        EXPECT_TRUE(HasMessageNaming(host, platform::Utf16FromUtf8(fault.file))) << target;
+        EXPECT_TRUE(HasMessageNaming(host, u"symbolic link")) << target;
+        EXPECT_TRUE(refused.errorSeen || refused.endProgram) << target;
+        EXPECT_EQ(ReadBytes(victim), precious) << target;
+        EXPECT_FALSE(std::filesystem::exists(nowhere)) << target;
+        if (fault.file.rfind("wkZembro.", 0) == 0) {
+            EXPECT_EQ(host.sourceText, text) << "the user's text must stay";
+        }
+
+        std::filesystem::remove(PathOf(fault.file));
+        host.sourceText = text;
+        host.messages.clear();
+        host.endProgramCalls = 0;
+        const RunOutcome next = engine.StartCount();
+        EXPECT_FALSE(next.endProgram);
+        EXPECT_EQ(next.total, kWelcomeTotal);
+        EXPECT_TRUE(WorkFilesLeft().empty());
+    }
+}
+
+constexpr FaultCase kPlantedLinkCases[] = {
+    {"capture", "wkZembro.001", FileOperation::Open, ELOOP, false, false},
+    {"entries", "wkZembro.002", FileOperation::Open, ELOOP, false, false},
+    {"starts", "wkZembro.003", FileOperation::Open, ELOOP, false, false},
+    {"rejections", "wkZembro.0021", FileOperation::Open, ELOOP, true, false},
+    {"listing", "wkZembro.004", FileOperation::Open, ELOOP, false, false},
+    {"log", "Zembro.log", FileOperation::Open, ELOOP, true, false},
+    {"list", "ZembroList.txt", FileOperation::Open, ELOOP, false, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, PlantedLink, ::testing::ValuesIn(kPlantedLinkCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // The main window as the settings see it, with fixed values.
@@ -237,16 +305,23 @@ TEST_P(SettingsFileFault, KeepsTheOldFileWhole) {
     FixedSettingsWindow window;
 
     const IniFault fault = GetParam();
+    struct rlimit savedLimit {};
     if (fault == IniFault::FullDisk) {
-        if (!std::filesystem::exists("/dev/full")) {
-            GTEST_SKIP() << "no /dev/full on this machine";
-        }
-        // The replacing file is written beside the old one under the program's process id.
-        std::filesystem::create_symlink("/dev/full", iniPath + ".tmp" + std::to_string(::getpid()));
+        // The kernel refuses the write of the replacing file: a file-size limit below the
+        // file's size stands in for a full disk (the temporary file's name is unguessable,
+        // so nothing can be planted there). The store on disk itself meets it.
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &savedLimit);
+        struct rlimit tight = savedLimit;
+        tight.rlim_cur = old.size() / 2;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
     }
-    FailingFiles files(platform::DiskPaths());
+    FailingFiles failing(platform::DiskPaths());
+    platform::WorkFiles& files = fault == IniFault::FullDisk
+                                     ? platform::DiskPaths()
+                                     : static_cast<platform::WorkFiles&>(failing);
     if (fault != IniFault::FullDisk) {
-        files.SetRule([fault](std::string_view path, FileOperation operation) {
+        failing.SetRule([fault](std::string_view path, FileOperation operation) {
             if (path.find("Zembro.ini") == std::string::npos) {
                 return 0;
             }
@@ -274,12 +349,13 @@ TEST_P(SettingsFileFault, KeepsTheOldFileWhole) {
     ini.pFileName = iniPath;
     ini.pFiles = &files;
     EXPECT_FALSE(ini.mSetString("Option", "OptLinePos1", "9"));
-    // The failed write cleans up after itself; a full disk is met by that one write, since
-    // its cleanup removes the link as well.
-    if (fault != IniFault::FullDisk) {
-        SaveSettings(window, settings, iniPath, files);
-    }
+    // The failed write cleans up after itself; so does the save that follows it.
+    SaveSettings(window, settings, iniPath, files);
     ini.pFiles = &platform::DiskPaths();
+    if (fault == IniFault::FullDisk) {
+        ::setrlimit(RLIMIT_FSIZE, &savedLimit);
+        std::signal(SIGXFSZ, SIG_DFL);
+    }
 
     EXPECT_EQ(ReadBytes(iniPath), old);
     EXPECT_EQ(Names(), std::vector<std::string>{"Zembro.ini"});

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace zembro {
 namespace {
@@ -197,6 +198,33 @@ TEST_F(IniFileTest, FailedWritesKeepTheOldFile) {
         EXPECT_FALSE(ini_.mSetString("Option", "OptLine1", "0")) << c.name;
         ini_.pFiles = &platform::DiskPaths();
         EXPECT_EQ(FileBytes(), before) << c.name;
+    }
+}
+
+// Many values written in one replace give the file byte for byte what as many single writes
+// give: the same places for new keys and sections, the same cuts, the same line ends.
+TEST_F(IniFileTest, ManyValuesInOneWriteGiveWhatSingleWritesGive) {
+    const std::vector<IniValue> values = {
+        {"Settings", "MainLeft", "1"},         {"Option", "OptLine1", "0"},
+        {"option", "OPTLINE1", "1"},           {"Search", "KeyWord00", kKanji},
+        {"Option", "TextFontName", kFontName}, {"New", "Key", "a\r\nb"},
+        {"Settings", "MainTop", ""},           {"Search", "KeyWord00", std::string(300, 'x')},
+    };
+    const std::string starts[] = {
+        "",
+        "; settings\r\n[Settings]\r\nMainLeft=9\r\n\r\n[Option]\r\nOptLine1=1\r\n",
+        "[Option]\nOptPath=/p\nOptLine1=0",
+        "junk\r[Search]\r\n  KeyWord00 = old \r\n[Other]\r\n",
+    };
+    for (const std::string& start : starts) {
+        PutFile(start);
+        for (const IniValue& value : values) {
+            ASSERT_TRUE(ini_.mSetString(value.section, value.key, value.value));
+        }
+        const std::string oneByOne = FileBytes();
+        PutFile(start);
+        ASSERT_TRUE(ini_.mSetStrings(values));
+        EXPECT_EQ(FileBytes(), oneByOne) << start;
     }
 }
 

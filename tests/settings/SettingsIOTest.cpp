@@ -6,10 +6,19 @@
 #include "settings/EngineSettings.h"
 #include "tests/support/FailingFiles.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace zembro {
@@ -396,6 +405,112 @@ TEST_F(SettingsIOTest, ASaveThatCannotWriteLeavesTheOldFile) {
     FakeWindow window;
     SaveSettings(window, AppSettings{}, iniPath_, files);
     EXPECT_EQ(ReadBytes(iniPath_), before);
+}
+
+// A close killed at any moment: the file is the old one or the new one, whole, with the mode
+// it had; what the killed save left beside it is gone after the next save, and nothing else
+// in the folder is touched.
+TEST_F(SettingsIOTest, ASaveKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
+    FakeWindow oldWindow;
+    oldWindow.history = {"old-1", "old-2"};
+    AppSettings oldSettings;
+    FakeWindow newWindow;
+    newWindow.left = 4321;
+    newWindow.searchBar = true;
+    newWindow.history = {"new-1", "new-2", "new-3"};
+    AppSettings newSettings;
+    newSettings.OptLinePos1 = 9;
+    newSettings.TextFontName = "IPAGothic";
+    newSettings.FunkKey1 = "F4";
+
+    SaveSettings(newWindow, newSettings, iniPath_);
+    const std::string newBytes = ReadBytes(iniPath_);
+    SaveSettings(oldWindow, oldSettings, iniPath_);
+    const std::string oldBytes = ReadBytes(iniPath_);
+    ASSERT_NE(oldBytes, newBytes);
+    ASSERT_EQ(::chmod(iniPath_.c_str(), 0600), 0);
+    WriteBytes(PathOf("Zembro.ini.bak"), "backup");
+    WriteBytes(PathOf("notes.txt"), "notes");
+
+    // How long a save takes here, so the kills spread over the whole of one.
+    const auto timeOneSave = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        SaveSettings(oldWindow, oldSettings, iniPath_);
+        return std::chrono::steady_clock::now() - start;
+    };
+    auto slowest = timeOneSave();
+    for (int i = 0; i < 4; ++i) {
+        slowest = std::max(slowest, timeOneSave());
+    }
+    const long spreadMicros = std::max<long>(
+        50, std::chrono::duration_cast<std::chrono::microseconds>(slowest).count() * 2);
+
+    std::mt19937 random(20);
+    int newSeen = 0;
+    int oldSeen = 0;
+    for (int round = 0; round < 60; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SaveSettings(newWindow, newSettings, iniPath_);
+            ::_exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % spreadMicros));
+        ::kill(child, SIGKILL);
+        ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+
+        const std::string bytes = ReadBytes(iniPath_);
+        ASSERT_TRUE(bytes == oldBytes || bytes == newBytes) << "round " << round << ":\n" << bytes;
+        (bytes == newBytes ? newSeen : oldSeen) += 1;
+        struct stat info {};
+        ASSERT_EQ(::stat(iniPath_.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << "round " << round;
+
+        // The next save clears what the killed one left, and only that.
+        SaveSettings(oldWindow, oldSettings, iniPath_);
+        ASSERT_EQ(ReadBytes(iniPath_), oldBytes);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> expected = {"Zembro.ini", "Zembro.ini.bak", "notes.txt"};
+        ASSERT_EQ(names, expected) << "round " << round;
+    }
+    EXPECT_EQ(ReadBytes(PathOf("Zembro.ini.bak")), "backup");
+    EXPECT_EQ(ReadBytes(PathOf("notes.txt")), "notes");
+    RecordProperty("kills_before_the_rename", oldSeen);
+    RecordProperty("kills_after_the_rename", newSeen);
+}
+
+// The settings file is one of the program's own: a link at its name is neither read nor
+// replaced, and a FIFO there neither holds the start-up nor is replaced.
+TEST_F(SettingsIOTest, ALinkOrAFifoAtTheSettingsFileIsNotReadOrReplaced) {
+    WriteBytes(PathOf("elsewhere.ini"), "[Option]\r\nOptLinePos1=12\r\n");
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"link to a file",
+         [&] { std::filesystem::create_symlink(PathOf("elsewhere.ini"), iniPath_); }},
+        {"dangling link",
+         [&] { std::filesystem::create_symlink(PathOf("nowhere.ini"), iniPath_); }},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(iniPath_.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(iniPath_);
+        c.plant();
+        FakeWindow window;
+        const AppSettings loaded = Load(window);
+        EXPECT_EQ(loaded.OptLinePos1, 7) << c.name;
+        window.left = 4321;
+        SaveSettings(window, AppSettings{}, iniPath_);
+        EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(iniPath_)))
+            << c.name;
+        EXPECT_EQ(ReadBytes(PathOf("elsewhere.ini")), "[Option]\r\nOptLinePos1=12\r\n") << c.name;
+        EXPECT_FALSE(Exists(PathOf("nowhere.ini"))) << c.name;
+    }
 }
 
 TEST_F(SettingsIOTest, ReadOptionSettingsFillsEveryFieldFromTheFileOrTheDefaults) {

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace zembro::testing {
 namespace {
@@ -525,7 +527,13 @@ TEST_F(WindowTest, LoadRemembersTheFolderOfThePath) {
 
 TEST_F(WindowTest, UnreadablePathsWarnOnceAndLeaveTheHeader) {
     std::filesystem::create_directory(PathOf("folder"));
-    for (const std::string& name : {std::string("missing.cbl"), std::string("folder")}) {
+    // A FIFO would hold the window until someone writes to it, and a file above the limit
+    // would fill the memory: both are refused before anything is read.
+    ASSERT_EQ(::mkfifo(PathOf("fifo.cbl").c_str(), 0600), 0);
+    WriteBytes(PathOf("huge.cbl"), "");
+    std::filesystem::resize_file(PathOf("huge.cbl"), platform::kMaxUserFileBytes + 1);
+    for (const std::string& name : {std::string("missing.cbl"), std::string("folder"),
+                                    std::string("fifo.cbl"), std::string("huge.cbl")}) {
         dialogs_.messages.clear();
         const QString path = QString::fromStdString(PathOf(name));
         W().LoadSourceFile(path);
