@@ -2,15 +2,22 @@
 #include "cli/CommandLine.h"
 #include "platform/Program.h"
 #include "ui/Fonts.h"
+#include "ui/Translations.h"
 #include "window/ZembroF1.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QSize>
 #include <QStringList>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr int kExitNoFolder = 2;
 
 // A batch count must run where no display is: then the offscreen platform is taken, whose
 // message boxes go to standard error with their default answer.
@@ -37,15 +44,71 @@ std::string ArgumentText() {
     return zembro::platform::JoinArguments(words);
 }
 
+// The program's folder, made first when it is the per-user folder of an installed copy;
+// empty, with the reason on standard error, when there is none.
+std::string PrepareProgramFolder(const char* argv0) {
+    using Kind = zembro::platform::ProgramFolderChoice::Kind;
+    const auto choice =
+        zembro::platform::ChooseProgramFolder(zembro::platform::GatherProgramFolderFacts(argv0));
+    if (choice.kind == Kind::NoFolder) {
+        std::fputs("zembro: no folder for the settings and work files: HOME is not set and the "
+                   "user has no home directory; set ZEMBRO_HOME\n",
+                   stderr);
+        return {};
+    }
+    if (choice.kind == Kind::PerUser) {
+        if (const std::string error = zembro::platform::MakePrivateFolder(choice.folder);
+            !error.empty()) {
+            std::fprintf(stderr,
+                         "zembro: cannot make the folder for the settings and work files: %s; set "
+                         "ZEMBRO_HOME\n",
+                         error.c_str());
+            return {};
+        }
+    }
+    return choice.folder;
+}
+
+// The icon of the desktop entry, drawn at every size it is installed in.
+QIcon ZembroIcon() {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/%1x%1/example.zembro.Zembro.png").arg(size),
+                     QSize(size, size));
+    }
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const char* argv0 = argc > 0 ? argv[0] : nullptr;
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    switch (zembro::ParseInfoRequest(arguments)) {
+    case zembro::InfoRequest::Help:
+        std::fputs(zembro::WindowUsageText(zembro::platform::ProgramFolder(argv0)).c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case zembro::InfoRequest::Version:
+        std::fputs(zembro::WindowVersionText().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case zembro::InfoRequest::None:
+        break;
+    }
+    const std::string folder = PrepareProgramFolder(argv0);
+    if (folder.empty()) {
+        return kExitNoFolder;
+    }
+
     ChooseOffscreenForBatchWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(ZembroIcon());
+    QApplication::setDesktopFileName(QStringLiteral("example.zembro.Zembro"));
+    zembro::InstallQtTranslations(app);
     zembro::RegisterFontSubstitutions();
-    zembro::ZembroF1 window(zembro::platform::ProgramFolder(argc > 0 ? argv[0] : nullptr));
+    zembro::ZembroF1 window(folder);
     if (!window.StartUp(ArgumentText())) {
-        return 0; // a batch count has closed the window before it was shown
+        // A batch count has closed the window before it was shown.
+        return window.BatchExitStatus();
     }
     window.show();
     return QApplication::exec();

@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "platform/Version.h"
+
 #include <cstddef>
 
 namespace zembro {
@@ -73,6 +75,46 @@ CommandLine ParseCommandLine(std::string_view text) {
         result.path = std::string(text);
     }
     return result;
+}
+
+InfoRequest ParseInfoRequest(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) {
+        return InfoRequest::None;
+    }
+    if (arguments[0] == "--help") {
+        return InfoRequest::Help;
+    }
+    if (arguments[0] == "--version") {
+        return InfoRequest::Version;
+    }
+    return InfoRequest::None;
+}
+
+std::string WindowUsageText(std::string_view programFolder) {
+    std::string text =
+        "Usage: zembro [DEBUG | FILE | FILE /NOMSG]\n"
+        "Counts the bytes of the COBOL data description entries pasted into its window or\n"
+        "loaded from FILE, and shows each entry's start position beside its line.\n"
+        "\n"
+        "  (none)       start the window\n"
+        "  DEBUG        start in debug mode: every count writes Zembro.log\n"
+        "  FILE         show the path, then load FILE into the window\n"
+        "  FILE /NOMSG  count FILE without the window and append FILE,total to\n"
+        "               ZembroList.txt (also /NOMSG FILE, any letter case)\n"
+        "  --help       print this text\n"
+        "  --version    print the version\n"
+        "\n"
+        "Zembro.ini, Zembro.log, ZembroList.txt and the work files live in\n  ";
+    text += programFolder;
+    text += "\n(ZEMBRO_HOME names another folder).\n"
+            "\n"
+            "Exit status: 0 done; 1 a batch count could not count or could not write its\n"
+            "list line; 2 no folder for these files could be made.\n";
+    return text;
+}
+
+std::string WindowVersionText() {
+    return "zembro " + std::string(platform::kVersionText) + '\n';
 }
 
 } // namespace zembro

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zembro {
 
@@ -21,5 +22,18 @@ struct CommandLine {
 inline constexpr std::string_view kBatchSwitch = "/NOMSG";
 
 CommandLine ParseCommandLine(std::string_view text);
+
+// The two requests every command-line program answers on standard output without starting.
+enum class InfoRequest { None, Help, Version };
+
+// Help or Version only when the single argument is exactly "--help" or "--version"; any other
+// command line, "--help /NOMSG" among them, keeps its meaning in the grammar above.
+InfoRequest ParseInfoRequest(const std::vector<std::string>& arguments);
+
+// The text of "zembro --help"; programFolder is where this copy keeps its files.
+std::string WindowUsageText(std::string_view programFolder);
+
+// The text of "zembro --version".
+std::string WindowVersionText();
 
 } // namespace zembro

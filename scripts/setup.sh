@@ -3,20 +3,32 @@
 set -euo pipefail
 
 ZEMBRO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-ZEMBRO_PACKAGES=(
-    cmake g++ make pkg-config clang-format
+# What building and running the programs need (./run.sh).
+ZEMBRO_RUN_PACKAGES=(
+    cmake g++ make pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev
+    librsvg2-bin
+    fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n
+)
+# What the tests, the checks of CI, the benchmarks and the package build add (./test.sh).
+ZEMBRO_TEST_PACKAGES=(
+    clang-format
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-ipafont-gothic fonts-ipafont-mincho
     xvfb xauth imagemagick
     clang libclang-rt-14-dev
     gnucobol3
+    desktop-file-utils appstream dpkg-dev
 )
 
+# zembro_install_packages [run|test]: the run set, or (the default) the run and test sets.
 zembro_install_packages() {
+    local wanted=("${ZEMBRO_RUN_PACKAGES[@]}")
+    if [ "${1:-test}" = test ]; then
+        wanted+=("${ZEMBRO_TEST_PACKAGES[@]}")
+    fi
     local missing=()
     local pkg
-    for pkg in "${ZEMBRO_PACKAGES[@]}"; do
+    for pkg in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$pkg")
         fi
@@ -33,8 +45,21 @@ zembro_install_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Options given to an earlier configure of build/ (ZEMBRO_WERROR from .ci/run) stay in its cache.
+# zembro_build [run|test]: configures and builds build/. The run form builds the programs
+# without the tests (no GoogleTest needed) unless build/ is already configured; the test form
+# configures with the tests. Options of an earlier configure (ZEMBRO_WERROR from .ci/run) stay
+# in its cache.
 zembro_build() {
-    cmake -S "$ZEMBRO_ROOT" -B "$ZEMBRO_ROOT/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$ZEMBRO_ROOT/build" --parallel "$(nproc)"
+    local configure=(-DCMAKE_BUILD_TYPE=Release)
+    local targets=()
+    if [ "${1:-test}" = test ]; then
+        configure+=(-DBUILD_TESTING=ON)
+    else
+        if [ ! -f "$ZEMBRO_ROOT/build/CMakeCache.txt" ]; then
+            configure+=(-DBUILD_TESTING=OFF)
+        fi
+        targets=(--target zembro zembro-count zembro_readme)
+    fi
+    cmake -S "$ZEMBRO_ROOT" -B "$ZEMBRO_ROOT/build" "${configure[@]}" >/dev/null
+    cmake --build "$ZEMBRO_ROOT/build" --parallel "$(nproc)" "${targets[@]}"
 }

@@ -28,7 +28,6 @@ QString FromView(std::string_view text) {
 
 constexpr std::string_view kDebugStartText = "DEBUG MODE START !!";
 constexpr std::string_view kVersionHead = "Zembro        Version ";
-constexpr std::string_view kReadmeName = "Readme.txt";
 
 } // namespace
 
@@ -117,7 +116,7 @@ void ZembroF1::SaveSettingsOnce() {
 void ZembroF1::ShowReadme() {
     // The viewer is the desktop's; a failure stays silent.
     QDesktopServices::openUrl(QUrl::fromLocalFile(
-        FromUtf8(platform::AddTrailingBackslash(programFolder_) + std::string(kReadmeName))));
+        FromUtf8(platform::FindReadme(programFolder_, platform::ExecutablePath()))));
 }
 
 void ZembroF1::ShowHomePage() {

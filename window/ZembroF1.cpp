@@ -351,6 +351,7 @@ bool ZembroF1::StyleSourceBox() {
                       current.underline() == settings_.TextFontUnderline &&
                       std::to_string(textColour_) == settings_.TextForeColor;
     if (!same) {
+        EnsureFontFallback(wantedName); // a font that is gone must still line up the columns
         QFont font(wantedName);
         font.setBold(settings_.TextFontBold);
         font.setItalic(settings_.TextFontItalic);
@@ -499,6 +500,7 @@ void ZembroF1::SetBusyPointer(bool busy) {
 
 MessageAnswer ZembroF1::ShowMessage(std::u16string_view text, MessageIcon icon,
                                     MessageButtons buttons) {
+    batchMessageShown_ = batchMessageShown_ || batchMode_;
     return Dialogs().ShowMessage(this, FromView(text), icon, buttons);
 }
 

@@ -46,6 +46,10 @@ public:
     bool StartUp(const std::string& argumentText);
     // True once the window has closed (the settings are saved once, at the first close).
     bool HasClosed() const { return closed_; }
+    // The exit status after a batch count: 0 when it counted and wrote its list line, 1 when
+    // it had to show a message (one that could not count, load or write the list). A batch
+    // count shows none otherwise: rejected lines give no warning there.
+    int BatchExitStatus() const { return batchMessageShown_ ? 1 : 0; }
     // True from the load until the first activation has selected the whole text.
     bool FirstActivate() const { return firstActivate_; }
 
@@ -151,6 +155,7 @@ private:
 
     bool busy_ = false;
     bool closed_ = false;
+    bool batchMessageShown_ = false;
     bool minimumHasFrame_ = false;
     std::int32_t textColour_ = kSystemColourWindowText; // the colour reference Text1 carries
     std::int32_t markerColour_ = kSystemColourButtonFace;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -56,6 +57,17 @@ protected:
     int RunBatch(const std::string& arguments) const {
         return std::system(BatchCommand(arguments).c_str());
     }
+    // The exit status of one run (-1 when it did not exit), its standard error kept in errors.
+    int RunBatchKeepingErrors(const std::string& arguments, std::string& errors) const {
+        std::string command = BatchCommand(arguments);
+        command.resize(command.size() - std::string_view(" 2>/dev/null").size());
+        const fs::path errorFile = home_.parent_path() / (home_.filename().string() + ".err");
+        command += " 2>" + Quote(errorFile.string());
+        const int status = std::system(command.c_str());
+        errors = ReadAll(errorFile);
+        fs::remove(errorFile);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
     // A copybook of one record of the given size.
     fs::path WriteCopybook(const std::string& name, int bytes) const {
         const fs::path path = home_ / name;
@@ -94,6 +106,63 @@ TEST_F(BatchTest, CountsARealFileAndLeavesNoWorkFile) {
 TEST_F(BatchTest, AMissingPathCountsTheWelcomeText) {
     ASSERT_EQ(RunBatch("/no/such/file.cbl /NOMSG"), 0);
     EXPECT_EQ(ReadAll(home_ / "ZembroList.txt"), "/no/such/file.cbl,22\r\n");
+}
+
+struct ExitCase {
+    const char* name;
+    const char* blocker; // a folder made in the program folder under this name, or ""
+    bool fileIsAFolder;  // the batch path names a folder, which cannot be loaded
+    int status;
+};
+
+TEST_F(BatchTest, ExitStatusSaysWhetherTheCountAndItsListLineSucceeded) {
+    const ExitCase cases[] = {
+        {"counted and listed", "", false, 0},
+        {"list cannot be written", "ZembroList.txt", false, 1},
+        {"work file cannot be written", "wkZembro.001", false, 1},
+        {"file cannot be loaded", "", true, 1},
+    };
+    for (const ExitCase& c : cases) {
+        for (const auto& entry : fs::directory_iterator(home_)) {
+            fs::remove_all(entry.path());
+        }
+        fs::path file = WriteCopybook("E.CBL", 10);
+        if (c.fileIsAFolder) {
+            file = home_ / "folder.cbl";
+            fs::create_directory(file);
+        }
+        if (*c.blocker != '\0') {
+            fs::create_directory(home_ / c.blocker);
+        }
+        std::string errors;
+        EXPECT_EQ(RunBatchKeepingErrors(Quote(file.string()) + " /NOMSG", errors), c.status)
+            << c.name;
+        if (c.status == 0) {
+            EXPECT_EQ(errors.find("Zembro: "), std::string::npos) << c.name << ": " << errors;
+            EXPECT_EQ(ReadAll(home_ / "ZembroList.txt"), file.string() + ",12\r\n");
+        } else {
+            // The message the batch count shows, written to standard error without a display.
+            EXPECT_NE(errors.find("Zembro: "), std::string::npos) << c.name << ": " << errors;
+        }
+    }
+}
+
+TEST_F(BatchTest, HelpAndVersionPrintToStandardOutputAndExitZero) {
+    for (const char* option : {"--help", "--version"}) {
+        const fs::path out = home_ / "out.txt";
+        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ZEMBRO_HOME=";
+        command += Quote(home_.string()) + " " + Quote(ZEMBRO_PROGRAM) + " " + option + " >" +
+                   Quote(out.string()) + " 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << option;
+        const std::string text = ReadAll(out);
+        EXPECT_TRUE(
+            text.starts_with(std::string(option) == "--help" ? "Usage: zembro" : "zembro 2.3.0\n"))
+            << text;
+        if (std::string(option) == "--help") {
+            EXPECT_NE(text.find("\n  " + home_.string() + "\n"), std::string::npos) << text;
+        }
+    }
+    EXPECT_FALSE(fs::exists(home_ / "Zembro.ini")) << "neither starts the program";
 }
 
 TEST_F(BatchTest, TheListLineIsCodePage932) {

@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include "platform/Program.h"
+
 #include <gtest/gtest.h>
 
 using zembro::CommandLine;
@@ -49,6 +51,44 @@ TEST(CommandLine, GrammarTable) {
         EXPECT_EQ(parsed.kind, c.kind) << '[' << c.text << ']';
         EXPECT_EQ(parsed.path, c.path) << '[' << c.text << ']';
     }
+}
+
+} // namespace
+
+namespace {
+
+using zembro::InfoRequest;
+
+struct InfoCase {
+    std::vector<std::string> arguments;
+    InfoRequest request;
+};
+
+TEST(CommandLine, HelpAndVersionOnlyAsTheOneArgument) {
+    const InfoCase cases[] = {
+        {{"--help"}, InfoRequest::Help},
+        {{"--version"}, InfoRequest::Version},
+        {{}, InfoRequest::None},
+        {{"--HELP"}, InfoRequest::None}, // a path of that name, as before
+        {{"-h"}, InfoRequest::None},
+        {{"--help", "/NOMSG"}, InfoRequest::None}, // a batch count on the path --help
+        {{"--version", "x"}, InfoRequest::None},
+        {{"--help "}, InfoRequest::None},
+        {{"DEBUG"}, InfoRequest::None},
+    };
+    for (const InfoCase& c : cases) {
+        EXPECT_EQ(zembro::ParseInfoRequest(c.arguments), c.request)
+            << zembro::platform::JoinArguments(c.arguments);
+    }
+}
+
+TEST(CommandLine, UsageTextNamesEveryFormTheFolderAndTheExitStatuses) {
+    const std::string text = zembro::WindowUsageText("/home/u/.local/share/zembro");
+    for (const char* part : {"Usage: zembro", "DEBUG", "FILE /NOMSG", "--help", "--version",
+                             "\n  /home/u/.local/share/zembro\n", "ZEMBRO_HOME", "Exit status"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
+    EXPECT_EQ(zembro::WindowVersionText(), "zembro 2.3.0\n");
 }
 
 } // namespace

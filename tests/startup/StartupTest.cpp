@@ -191,6 +191,8 @@ TEST_F(StartupTest, HelpItemsOpenTheReadmeAndTheHomePage) {
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &recorder, "Open");
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "Open");
+    // The program folder's own read-me comes before the one beside the executable.
+    WriteBytes(PathOf("Readme.txt"), "readme\r\n");
     ASSERT_TRUE(window_->StartUp(""));
     Action("MenuReadme").trigger();
     Action("MenuHP").trigger();

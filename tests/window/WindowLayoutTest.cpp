@@ -4,6 +4,7 @@
 #include "window/WindowTexts.h"
 
 #include <QAction>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMenu>
 
@@ -147,6 +148,17 @@ TEST_F(WindowTest, RulerColumnsStandOverTheTextColumns) {
             EXPECT_NEAR(x, ColumnLeftInClient(column), 1.0) << "size " << size << " col " << column;
         }
     }
+}
+
+TEST_F(WindowTest, AConfiguredFontThatIsGoneStillLinesUpTheColumns) {
+    // Without a fallback fontconfig would draw the box in a proportional sans font.
+    W().Settings().TextFontName = "Zembro Uninstalled Font";
+    ASSERT_TRUE(W().StyleSourceBox());
+    EXPECT_EQ(Box().font().family(), QStringLiteral("Zembro Uninstalled Font"));
+    const QFontMetricsF metrics(Box().font());
+    EXPECT_NEAR(metrics.horizontalAdvance(QStringLiteral("iiiiiiiiii")),
+                metrics.horizontalAdvance(QStringLiteral("MMMMMMMMMM")), 0.5)
+        << QFontInfo(Box().font()).family().toStdString();
 }
 
 TEST_F(WindowTest, LargerFontMovesMarkerOneRightAnd79Equals80) {
