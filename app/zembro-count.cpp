@@ -5,6 +5,7 @@
 #include "engine/SourceText.h"
 #include "platform/Cp932.h"
 #include "platform/Program.h"
+#include "platform/SourceEncoding.h"
 #include "platform/TextFile.h"
 #include "settings/EngineSettings.h"
 #include "settings/SettingsIO.h"
@@ -49,9 +50,14 @@ bool LoadCountSettings(const CountOptions& options, const std::string& programFo
     return true;
 }
 
-// The source text as the window would hold it: a loaded file with its two header lines, or
-// standard input as pasted text.
-bool ReadCountInput(const std::string& file, const AppSettings& settings, std::u16string& text) {
+struct CountInput {
+    std::u16string text;
+    bool readAsUtf8File = false; // a FILE that the encoding choice decoded as UTF-8
+};
+
+// The source text as the window would hold it: a loaded file with its two header lines (its
+// name as the window shows it), or standard input as pasted text.
+bool ReadCountInput(const std::string& file, const AppSettings& settings, CountInput& input) {
     if (file == "-") {
         std::string bytes;
         if (const platform::FileError error = platform::ReadStandardInput(bytes)) {
@@ -59,7 +65,7 @@ bool ReadCountInput(const std::string& file, const AppSettings& settings, std::u
             return false;
         }
         // A text box holds pasted lines separated by CR LF.
-        text = NormaliseLineEnds(platform::Utf16FromUtf8(bytes));
+        input.text = NormaliseLineEnds(platform::Utf16FromUtf8(bytes));
         return true;
     }
     std::string bytes;
@@ -67,8 +73,11 @@ bool ReadCountInput(const std::string& file, const AppSettings& settings, std::u
         std::cerr << "zembro-count: cannot read " << file << ": " << error.message << '\n';
         return false;
     }
-    text =
-        BuildLoadedSourceTextFromCp932(platform::Utf16FromUtf8(file), bytes, settings.OptLinePos1);
+    LoadedSourceText loaded =
+        BuildLoadedSourceTextFromFile(platform::DecodeFileNameForDisplay(file), bytes,
+                                      settings.OptEncoding, settings.OptLinePos1);
+    input.text = std::move(loaded.text);
+    input.readAsUtf8File = loaded.encoding == platform::TextEncoding::Utf8;
     return true;
 }
 
@@ -77,22 +86,31 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
     if (!LoadCountSettings(options, programFolder, settings)) {
         return kExitUsage;
     }
+    if (options.encoding) {
+        settings.OptEncoding = *options.encoding;
+    }
     int status = kExitClean;
     const bool layout = options.mode == OutputMode::Layout;
     if (layout && options.format == LayoutFormat::Csv) {
         std::cout << FormatLayoutCsvHeader(); // one header over the rows of every file
     }
     for (const std::string& file : options.files) {
-        std::u16string text;
-        if (!ReadCountInput(file, settings, text)) {
+        CountInput input;
+        if (!ReadCountInput(file, settings, input)) {
             status = std::max(status, kExitUsage);
             continue;
         }
         LayoutRecorder recorder;
-        const CountResult result = CountSourceText(
-            std::move(text), EngineOptionsFromSettings(settings), options.mode == OutputMode::Log,
-            layout ? &recorder : nullptr, std::cerr, options.mode == OutputMode::Listing);
+        const CountResult result =
+            CountSourceText(std::move(input.text), EngineOptionsFromSettings(settings),
+                            options.mode == OutputMode::Log, layout ? &recorder : nullptr,
+                            std::cerr, options.mode == OutputMode::Listing);
         if (options.mode == OutputMode::Log && result.hasLog) {
+            // A file read as code page 932 gives the classic log alone; one read as UTF-8 is
+            // named on a line of its own before it.
+            if (input.readAsUtf8File) {
+                std::cout << FileEncodingNoteText(platform::TextEncoding::Utf8) << '\n';
+            }
             std::cout << FormatLogText(result.logBytes);
         }
         if (result.failed) {

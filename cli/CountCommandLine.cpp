@@ -62,6 +62,13 @@ ParsedCommandLine ParseCountArguments(const std::vector<std::string>& arguments)
             }
             options.hasSettingsPath = true;
             options.settingsPath = *value;
+        } else if (IsOption(argument, "--encoding")) {
+            const auto value = TakeOptionValue(arguments, i, "--encoding");
+            options.encoding = value ? platform::ReadEncodingChoice(*value) : std::nullopt;
+            if (!options.encoding) {
+                parsed.error = "--encoding takes auto, cp932 or utf-8";
+                return parsed;
+            }
         } else if (IsOption(argument, "--format")) {
             const auto value = TakeOptionValue(arguments, i, "--format");
             if (value && *value == "csv") {
@@ -96,7 +103,7 @@ ParsedCommandLine ParseCountArguments(const std::vector<std::string>& arguments)
 
 std::string UsageText() {
     return "Usage: zembro-count [--listing | --log | --layout [--format csv|json]]\n"
-           "                    [--settings INI] FILE...\n"
+           "                    [--settings INI] [--encoding auto|cp932|utf-8] FILE...\n"
            "Counts the bytes of the COBOL data description entries of each FILE and prints\n"
            "FILE,total per file. A FILE of - reads pasted text (UTF-8) from standard input.\n"
            "\n"
@@ -106,6 +113,10 @@ std::string UsageText() {
            "                   position, length, end, occurs, total, redefines, counted, note\n"
            "  --format FORMAT  csv (default), or json: one JSON object a line per FILE\n"
            "  --settings INI   take the [Option] keys of a Zembro.ini file\n"
+           "  --encoding ENC   how each FILE is decoded: auto (default: UTF-8 when it has a\n"
+           "                   byte order mark or is UTF-8 with a multi-byte character,\n"
+           "                   code page 932 otherwise), cp932 or utf-8; the columns are\n"
+           "                   then counted in code page 932 bytes, as for pasted text\n"
            "  --help           print this text\n"
            "  --version        print the version\n"
            "\n"

@@ -1,6 +1,9 @@
 // The command-line grammar of zembro-count.
 #pragma once
 
+#include "platform/SourceEncoding.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@ struct CountOptions {
     LayoutFormat format = LayoutFormat::Csv;
     bool hasSettingsPath = false;
     std::string settingsPath;
+    // --encoding; without it the settings file's OptEncoding (auto by default) holds.
+    std::optional<platform::EncodingChoice> encoding;
     std::vector<std::string> files; // as given; "-" is standard input
     bool help = false;
     bool version = false;

@@ -122,6 +122,13 @@ LayoutReport MakeLayoutReport(LayoutRecorder& recorder, const CountResult& resul
     return report;
 }
 
+std::string FileEncodingNoteText(platform::TextEncoding encoding) {
+    std::u16string note(platform::kFileEncodingCaption);
+    note += u": ";
+    note += platform::TextEncodingName(encoding);
+    return platform::Utf8FromUtf16(note);
+}
+
 std::u16string ToLfLineEnds(std::u16string_view text) {
     std::u16string out;
     out.reserve(text.size());

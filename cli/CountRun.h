@@ -5,6 +5,7 @@
 #include "engine/EngineOptions.h"
 #include "engine/Layout.h"
 #include "engine/LayoutExport.h"
+#include "platform/SourceEncoding.h"
 
 #include <cstdint>
 #include <ostream>
@@ -77,6 +78,9 @@ std::string FormatListingText(std::u16string_view text);
 
 // The log for output: decoded from code page 932, UTF-8, CR LF as LF.
 std::string FormatLogText(std::string_view cp932Bytes);
+
+// The line that names the encoding a file was read in, UTF-8: "ﾌｧｲﾙの文字ｺｰﾄﾞ: UTF-8".
+std::string FileEncodingNoteText(platform::TextEncoding encoding);
 
 // Lines ended by CR LF or a lone CR as lines ended by LF.
 std::u16string ToLfLineEnds(std::u16string_view text);

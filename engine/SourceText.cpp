@@ -89,8 +89,9 @@ std::u16string BuildLoadedSourceText(std::u16string_view path, std::u16string_vi
 namespace {
 
 // CountLineEndGrowth of the decoded bytes, counted in the bytes. Only the bytes 0x0D and 0x0A
-// decode to CR and LF, each on its own: no pair has a trail byte below 0x40.
-std::size_t CountLineEndGrowthInCp932(std::string_view bytes) {
+// decode to CR and LF, each on its own: in code page 932 no pair has a trail byte below 0x40,
+// in UTF-8 every byte of a multi-byte sequence is 0x80 or above.
+std::size_t CountLineEndGrowthInBytes(std::string_view bytes) {
     const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();
     std::size_t growth = 0;
@@ -111,15 +112,15 @@ std::size_t CountLineEndGrowthInCp932(std::string_view bytes) {
     return growth;
 }
 
-} // namespace
-
-std::u16string BuildLoadedSourceTextFromCp932(std::u16string_view path, std::string_view bytes,
-                                              int optLinePos1) {
+// Header lines, then the bytes decoded in encoding straight into the text, so a file whose
+// lines already end in CR LF is held once, not twice.
+std::u16string BuildLoadedSourceTextInEncoding(std::u16string_view path, std::string_view bytes,
+                                               platform::TextEncoding encoding, int optLinePos1) {
     std::u16string text = LoadedHeaderLines(path, optLinePos1);
     const std::size_t headers = text.size();
-    platform::AppendDecodedCp932(bytes, text);
+    platform::AppendDecodedText(bytes, encoding, text);
     const std::u16string_view contents = std::u16string_view(text).substr(headers);
-    const std::size_t growth = CountLineEndGrowthInCp932(bytes);
+    const std::size_t growth = CountLineEndGrowthInBytes(bytes);
     if (growth == 0) {
         return text;
     }
@@ -127,6 +128,22 @@ std::u16string BuildLoadedSourceTextFromCp932(std::u16string_view path, std::str
     normalised.reserve(text.size() + growth);
     AppendNormalisedLineEnds(contents, growth, normalised);
     return normalised;
+}
+
+} // namespace
+
+std::u16string BuildLoadedSourceTextFromCp932(std::u16string_view path, std::string_view bytes,
+                                              int optLinePos1) {
+    return BuildLoadedSourceTextInEncoding(path, bytes, platform::TextEncoding::Cp932, optLinePos1);
+}
+
+LoadedSourceText BuildLoadedSourceTextFromFile(std::u16string_view path, std::string_view bytes,
+                                               platform::EncodingChoice choice, int optLinePos1) {
+    LoadedSourceText loaded;
+    loaded.encoding = platform::ChooseTextEncoding(choice, bytes);
+    loaded.text = BuildLoadedSourceTextInEncoding(
+        path, platform::TextWithoutMark(bytes, loaded.encoding), loaded.encoding, optLinePos1);
+    return loaded;
 }
 
 } // namespace zembro

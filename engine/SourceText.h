@@ -3,6 +3,8 @@
 // can never differ.
 #pragma once
 
+#include "platform/SourceEncoding.h"
+
 #include <string>
 #include <string_view>
 
@@ -23,5 +25,15 @@ std::u16string BuildLoadedSourceText(std::u16string_view path, std::u16string_vi
 // file whose lines already end in CR LF is held once, not twice.
 std::u16string BuildLoadedSourceTextFromCp932(std::u16string_view path, std::string_view bytes,
                                               int optLinePos1);
+
+struct LoadedSourceText {
+    std::u16string text;
+    platform::TextEncoding encoding = platform::TextEncoding::Cp932;
+};
+
+// The same for a file's bytes in the encoding the choice gives for them (a UTF-8 mark is
+// dropped). Once decoded the text is counted exactly as pasted text is.
+LoadedSourceText BuildLoadedSourceTextFromFile(std::u16string_view path, std::string_view bytes,
+                                               platform::EncodingChoice choice, int optLinePos1);
 
 } // namespace zembro

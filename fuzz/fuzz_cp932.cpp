@@ -1,6 +1,7 @@
 // Code page 932 conversions: round trips, widths and the UTF-8 edges.
 #include "fuzz/FuzzSupport.h"
 #include "platform/Cp932.h"
+#include "platform/SourceEncoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -102,12 +103,52 @@ void CheckText(const std::u16string& text) {
     ZEMBRO_FUZZ_CHECK(Utf16FromUtf8(Utf8FromUtf16(text)) == expected);
 }
 
+// The encoding detector: bytes in two pieces give the verdict of the whole, the verdict
+// follows the rule, and a decode under the verdict is the decode of that encoding.
+void CheckDetection(std::string_view bytes) {
+    const TextEncoding whole = DetectTextEncoding(bytes);
+    EncodingDetector pieces;
+    const std::size_t cut = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]) % bytes.size();
+    pieces.Feed(bytes.substr(0, cut));
+    pieces.Feed(bytes.substr(cut));
+    ZEMBRO_FUZZ_CHECK(pieces.Verdict() == whole);
+
+    bool wellFormed = true;
+    bool multiByte = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceLength(bytes.substr(i, 4));
+        if (length == 0) {
+            wellFormed = false;
+            break;
+        }
+        multiByte = true;
+        i += length;
+    }
+    ZEMBRO_FUZZ_CHECK(pieces.IsValidUtf8() == wellFormed);
+    const bool marked = bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark;
+    ZEMBRO_FUZZ_CHECK((whole == TextEncoding::Utf8) == (marked || (wellFormed && multiByte)));
+    // Well-formed UTF-8 decodes without a replacement it did not hold.
+    if (wellFormed) {
+        ZEMBRO_FUZZ_CHECK(Utf8FromUtf16(Utf16FromUtf8(bytes)) == bytes);
+    }
+    const DecodedText decoded = DecodeSourceText(bytes, EncodingChoice::Auto);
+    ZEMBRO_FUZZ_CHECK(decoded.encoding == whole);
+    ZEMBRO_FUZZ_CHECK(decoded.text == (whole == TextEncoding::Utf8
+                                           ? Utf16FromUtf8(TextWithoutMark(bytes, whole))
+                                           : DecodeCp932(bytes)));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     CheckBytes(bytes);
     CheckText(Utf16FromBytes(bytes));
+    CheckDetection(bytes);
     // Malformed UTF-8 never yields a lone surrogate, so it encodes back to valid UTF-8.
     const std::u16string fromUtf8 = Utf16FromUtf8(bytes);
     ZEMBRO_FUZZ_CHECK(Utf16FromUtf8(Utf8FromUtf16(fromUtf8)) == fromUtf8);

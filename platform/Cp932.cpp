@@ -244,55 +244,108 @@ std::size_t Cp932ByteLength(std::u16string_view text) {
     return bytes;
 }
 
-std::u16string Utf16FromUtf8(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
-    const std::size_t n = utf8.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const auto b0 = static_cast<unsigned char>(utf8[i]);
-        if (b0 < 0x80) {
-            out.push_back(b0);
-            ++i;
-            continue;
+std::size_t Utf8SequenceLength(std::string_view bytes) {
+    if (bytes.empty()) {
+        return 0;
+    }
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    std::size_t length = 0;
+    // The second byte's range narrows after E0, ED, F0 and F4: no overlong form, no encoded
+    // surrogate, nothing above U+10FFFF.
+    unsigned char lower = 0x80;
+    unsigned char upper = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        lower = b0 == 0xE0 ? 0xA0 : 0x80;
+        upper = b0 == 0xED ? 0x9F : 0xBF;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        lower = b0 == 0xF0 ? 0x90 : 0x80;
+        upper = b0 == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto b = static_cast<unsigned char>(bytes[k]);
+        if (b < lower || b > upper) {
+            return 0;
         }
-        int extra = 0;
-        char32_t cp = 0;
-        char32_t minimum = 0;
-        if ((b0 & 0xE0) == 0xC0) {
-            extra = 1, cp = b0 & 0x1F, minimum = 0x80;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            extra = 2, cp = b0 & 0x0F, minimum = 0x800;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            extra = 3, cp = b0 & 0x07, minimum = 0x10000;
-        } else {
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        bool valid = i + static_cast<std::size_t>(extra) < n;
-        for (int k = 1; valid && k <= extra; ++k) {
-            const auto b = static_cast<unsigned char>(utf8[i + k]);
-            if ((b & 0xC0) != 0x80) {
-                valid = false;
-            } else {
-                cp = (cp << 6) | (b & 0x3F);
+        lower = 0x80;
+        upper = 0xBF;
+    }
+    return length;
+}
+
+std::size_t DecodeUtf8To(std::string_view bytes, char16_t* out) {
+    char16_t* dst = out;
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const begin = src;
+    const auto* const end = src + bytes.size();
+    while (src < end) {
+        // Most text is ASCII: eight bytes below 0x80 at a time.
+        while (end - src >= 8) {
+            std::uint64_t eight;
+            std::memcpy(&eight, src, sizeof eight);
+            if ((eight & 0x8080808080808080u) != 0) {
+                break;
             }
+            for (int k = 0; k < 8; ++k) {
+                dst[k] = src[k];
+            }
+            dst += 8;
+            src += 8;
         }
-        if (!valid || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.push_back(kReplacement);
-            ++i;
+        if (src == end) {
+            break;
+        }
+        const unsigned char b0 = *src;
+        if (b0 < 0x80) {
+            *dst++ = b0;
+            ++src;
             continue;
+        }
+        const std::size_t length =
+            Utf8SequenceLength(bytes.substr(static_cast<std::size_t>(src - begin), 4));
+        if (length == 0) {
+            *dst++ = kReplacement;
+            ++src;
+            continue;
+        }
+        char32_t cp = length == 2 ? (b0 & 0x1F) : length == 3 ? (b0 & 0x0F) : (b0 & 0x07);
+        for (std::size_t k = 1; k < length; ++k) {
+            cp = (cp << 6) | (src[k] & 0x3F);
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            *dst++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *dst++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(cp));
+            *dst++ = static_cast<char16_t>(cp);
         }
-        i += static_cast<std::size_t>(extra) + 1;
+        src += length;
     }
+    return static_cast<std::size_t>(dst - out);
+}
+
+void AppendDecodedUtf8(std::string_view bytes, std::u16string& out) {
+    char16_t chunk[512];
+    if (bytes.size() <= std::size(chunk)) {
+        out.append(chunk, DecodeUtf8To(bytes, chunk));
+        return;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + bytes.size());
+    out.resize(start + DecodeUtf8To(bytes, out.data() + start));
+}
+
+std::u16string Utf16FromUtf8(std::string_view utf8) {
+    std::u16string out;
+    AppendDecodedUtf8(utf8, out);
     return out;
 }
 

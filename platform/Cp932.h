@@ -53,4 +53,16 @@ constexpr bool IsCp932LeadByte(unsigned char byte) {
 std::u16string Utf16FromUtf8(std::string_view utf8);
 std::string Utf8FromUtf16(std::u16string_view utf16);
 
+// Writes the decoding of UTF-8 bytes to out, which has room for bytes.size() code units (no
+// sequence gives more units than it has bytes); returns the code units written. A byte that
+// starts no well-formed sequence becomes U+FFFD and decoding goes on with the next byte.
+std::size_t DecodeUtf8To(std::string_view bytes, char16_t* out);
+
+// Appends the decoding of UTF-8 bytes to out (the same rules as DecodeUtf8To).
+void AppendDecodedUtf8(std::string_view bytes, std::u16string& out);
+
+// The length of the well-formed UTF-8 sequence that starts bytes (2 to 4), or 0 when bytes
+// start with ASCII or with no well-formed multi-byte sequence.
+std::size_t Utf8SequenceLength(std::string_view bytes);
+
 } // namespace zembro::platform

@@ -2,6 +2,8 @@
 // and written back at the close. Field names are the keys of section "Option".
 #pragma once
 
+#include "platform/SourceEncoding.h"
+
 #include <cstdint>
 #include <string>
 
@@ -32,6 +34,8 @@ struct AppSettings {
     std::string PicBackColor = "-2147483633";  // button face (system colour 15)
     std::string FunkKey0 = "F3";
     std::string FunkKey1 = "F2";
+    // How a loaded file is decoded: the words "auto", "cp932", "utf-8".
+    platform::EncodingChoice OptEncoding = platform::EncodingChoice::Auto;
 };
 
 } // namespace zembro

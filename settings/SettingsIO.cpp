@@ -84,6 +84,11 @@ void ReadOptionKey(clsIniFile& ini, const OptionKey& key, const AppSettings& def
         settings.*field = value.empty() ? defaults.*field : value;
         break;
     }
+    case OptionValueKind::EncodingWord: {
+        const auto field = std::get<platform::EncodingChoice AppSettings::*>(key.field);
+        settings.*field = platform::ReadEncodingChoice(value).value_or(defaults.*field);
+        break;
+    }
     }
 }
 
@@ -97,8 +102,22 @@ std::string OptionValueText(const OptionKey& key, const AppSettings& settings) {
         return std::to_string(settings.*std::get<std::int16_t AppSettings::*>(key.field));
     case OptionValueKind::Text:
         return settings.*std::get<std::string AppSettings::*>(key.field);
+    case OptionValueKind::EncodingWord:
+        return std::string(platform::EncodingChoiceWord(
+            settings.*std::get<platform::EncodingChoice AppSettings::*>(key.field)));
     }
     return {};
+}
+
+// A key added beside the classic ones is left out of a file that never held it while it keeps
+// its default.
+bool IsWrittenKey(clsIniFile& ini, const OptionKey& key, const AppSettings& settings) {
+    if (key.kind != OptionValueKind::EncodingWord) {
+        return true;
+    }
+    const auto field = std::get<platform::EncodingChoice AppSettings::*>(key.field);
+    return settings.*field != AppSettings{}.*field ||
+           !ini.mGetString(kSectionOption, key.name).empty();
 }
 
 void ReadOptionKeys(clsIniFile& ini, const AppSettings& defaults, AppSettings& settings,
@@ -110,9 +129,10 @@ void ReadOptionKeys(clsIniFile& ini, const AppSettings& defaults, AppSettings& s
     }
 }
 
-void AddOptionKeys(std::vector<IniValue>& values, const AppSettings& settings, bool afterHistory) {
+void AddOptionKeys(clsIniFile& ini, std::vector<IniValue>& values, const AppSettings& settings,
+                   bool afterHistory) {
     for (const OptionKey& key : kOptionKeys) {
-        if (key.afterHistory == afterHistory) {
+        if (key.afterHistory == afterHistory && IsWrittenKey(ini, key, settings)) {
             values.push_back({std::string(kSectionOption), std::string(key.name),
                               OptionValueText(key, settings)});
         }
@@ -259,7 +279,7 @@ void SaveSettings(SettingsWindow& window, const AppSettings& settings, const std
     }
 
     add(kSectionOption, kKeyOptSearch, window.SearchBarChecked() ? "1" : "0");
-    AddOptionKeys(values, settings, false);
+    AddOptionKeys(ini, values, settings, false);
 
     const std::vector<std::string> history = window.SearchHistory();
     for (int n = 0; n < kHistoryKeyCount; ++n) {
@@ -267,7 +287,7 @@ void SaveSettings(SettingsWindow& window, const AppSettings& settings, const std
         add(kSectionSearch, HistoryKey(n), index < history.size() ? history[index] : "");
     }
 
-    AddOptionKeys(values, settings, true);
+    AddOptionKeys(ini, values, settings, true);
     ini.mSetStrings(values);
 }
 

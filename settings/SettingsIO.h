@@ -20,12 +20,17 @@ enum class OptionValueKind {
     Truth,   // written "True"/"False"; read as True/False in any letter case, or a number
     Integer, // written as a decimal integer; read as a 16-bit signed integer
     Text,    // written and read unchanged
+    // One of the words of the encoding choice; missing or unknown gives the default. A key
+    // added beside the classic ones: written only when it holds another value than its
+    // default or the file has it already, so a file never given a choice keeps its bytes.
+    EncodingWord,
 };
 
 struct OptionKey {
     std::string_view name; // the key, also the field's name
     OptionValueKind kind;
-    std::variant<bool AppSettings::*, std::int16_t AppSettings::*, std::string AppSettings::*>
+    std::variant<bool AppSettings::*, std::int16_t AppSettings::*, std::string AppSettings::*,
+                 platform::EncodingChoice AppSettings::*>
         field;
     bool afterHistory; // read and written after the [Search] history
 };
@@ -33,7 +38,7 @@ struct OptionKey {
 // Every field of AppSettings as a key of [Option], in the order of reading and writing. The
 // first-run default of a key is its field in AppSettings{} (AppSettings.h), except where the
 // loader takes it from the program's folder and the source box.
-inline constexpr std::array<OptionKey, 18> kOptionKeys{{
+inline constexpr std::array<OptionKey, 19> kOptionKeys{{
     {"OptLine1", OptionValueKind::Switch, &AppSettings::OptLine1, false},
     {"OptLine2", OptionValueKind::Switch, &AppSettings::OptLine2, false},
     {"OptPath", OptionValueKind::Text, &AppSettings::OptPath, false},
@@ -50,6 +55,7 @@ inline constexpr std::array<OptionKey, 18> kOptionKeys{{
     {"TextFontUnderline", OptionValueKind::Truth, &AppSettings::TextFontUnderline, false},
     {"TextForeColor", OptionValueKind::Text, &AppSettings::TextForeColor, false},
     {"PicBackColor", OptionValueKind::Text, &AppSettings::PicBackColor, false},
+    {"OptEncoding", OptionValueKind::EncodingWord, &AppSettings::OptEncoding, false},
     {"FunkKey0", OptionValueKind::Text, &AppSettings::FunkKey0, true},
     {"FunkKey1", OptionValueKind::Text, &AppSettings::FunkKey1, true},
 }};

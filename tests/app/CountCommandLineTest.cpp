@@ -73,10 +73,33 @@ TEST(ParseCountArguments, RejectsUsageErrors) {
         {"--layout", "--format", "xml", "a.cbl"},
         {"--layout", "--format"},
         {"a.cbl", "--settings"},
+        {"--encoding", "latin-1", "a.cbl"},
+        {"--encoding=utf8", "a.cbl"},
+        {"a.cbl", "--encoding"},
     };
     for (const auto& arguments : cases) {
         EXPECT_NE(ParseCountArguments(arguments).error, "")
             << "accepted: " << ::testing::PrintToString(arguments);
+    }
+}
+
+TEST(ParseCountArguments, EncodingTakesTheThreeWords) {
+    EXPECT_EQ(ParseCountArguments({"a.cbl"}).options.encoding, std::nullopt);
+    struct Case {
+        std::vector<std::string> arguments;
+        platform::EncodingChoice choice;
+    };
+    const Case cases[] = {
+        {{"--encoding", "auto", "a.cbl"}, platform::EncodingChoice::Auto},
+        {{"--encoding=cp932", "a.cbl"}, platform::EncodingChoice::Cp932},
+        {{"a.cbl", "--encoding", "UTF-8"}, platform::EncodingChoice::Utf8},
+        {{"--log", "--encoding", "utf-8", "a.cbl"}, platform::EncodingChoice::Utf8},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine parsed = ParseCountArguments(c.arguments);
+        EXPECT_EQ(parsed.error, "") << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(parsed.options.encoding, c.choice) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(parsed.options.files, std::vector<std::string>{"a.cbl"});
     }
 }
 

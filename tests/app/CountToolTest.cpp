@@ -1,4 +1,6 @@
 // Runs the built zembro-count on the fixture files, as a script would.
+#include "tests/support/EncodingCases.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -186,6 +188,7 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
         {{"huge.cbl"}, 2, "", "huge.cbl: cannot read: 1073741825 bytes, more than the"},
         {{"link.cbl"}, 0, "link.cbl,22\n", ""},
         {{"--settings", "fifo.cbl", "welcome.cbl"}, 2, "", "fifo.cbl: cannot read: it is a FIFO"},
+        {{"--encoding", "sjis", "welcome.cbl"}, 2, "", "--encoding takes auto, cp932 or utf-8"},
         {{"--settings", "start-column-zero.ini", "welcome.cbl"}, 3, "", "Zembro: "},
         {{"--help"}, 0, "", ""},
     };
@@ -208,6 +211,88 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
         }
     }
     EXPECT_FALSE(HasLeftovers());
+}
+
+TEST_F(CountToolTest, EncodingDecidesHowEachFileIsRead) {
+    const std::vector<zembro::testing::EncodingCase> files = zembro::testing::EncodingCases();
+    std::vector<std::string> names;
+    for (const auto& file : files) {
+        WriteFileBytes(dir_ / file.name, file.bytes);
+        names.push_back(file.name);
+    }
+    // The settings file's choice holds without --encoding; --encoding wins over it.
+    WriteFileBytes(dir_ / "cp932.ini", "[Option]\r\nOptEncoding=cp932\r\n");
+    struct Invocation {
+        std::vector<std::string> options;
+        std::size_t outcome; // index into the outcomes of a case
+    };
+    const Invocation runs[] = {
+        {{}, 0},
+        {{"--encoding", "auto"}, 0},
+        {{"--encoding=cp932"}, 1},
+        {{"--encoding", "utf-8"}, 2},
+        {{"--settings", "cp932.ini"}, 1},
+        {{"--settings", "cp932.ini", "--encoding", "auto"}, 0},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(::testing::PrintToString(run.options));
+        std::vector<std::string> arguments = run.options;
+        arguments.insert(arguments.end(), names.begin(), names.end());
+        const RunResult r = Run(arguments);
+        std::string expected;
+        int status = 0;
+        for (const auto& file : files) {
+            expected += std::string(file.name) + "," +
+                        std::to_string(file.outcomes[run.outcome].total) + "\n";
+            status = file.outcomes[run.outcome].rejected ? 1 : status;
+        }
+        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.status, status) << r.err;
+    }
+    EXPECT_FALSE(HasLeftovers());
+}
+
+TEST_F(CountToolTest, TheListingShowsTheJapaneseTextOfAUtf8File) {
+    const std::string utf8 = zembro::platform::Utf8FromUtf16(zembro::testing::kKanjiNameCopybook);
+    WriteFileBytes(dir_ / "kanji.cbl", utf8);
+    const RunResult r = Run({"--listing", "--settings", "colcalc-off.ini", "kanji.cbl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string body = utf8;
+    body.erase(std::remove(body.begin(), body.end(), '\r'), body.end());
+    EXPECT_EQ(r.out, "******* kanji.cbl *******\n" +
+                         std::string(SplitLines(Fixture("welcome.listing"))[1]) + "\n" + body +
+                         "\n");
+}
+
+TEST_F(CountToolTest, TheLogNamesAFileReadAsUtf8OnALineBeforeIt) {
+    WriteFileBytes(dir_ / "kanji.cbl",
+                   zembro::platform::Utf8FromUtf16(zembro::testing::kKanjiNameCopybook));
+    const RunResult utf8 = Run({"--log", "kanji.cbl"});
+    EXPECT_EQ(utf8.status, 0) << utf8.err;
+    const std::vector<std::string> lines = SplitLines(utf8.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "ﾌｧｲﾙの文字ｺｰﾄﾞ: UTF-8");
+    EXPECT_EQ(lines[1], "画面入力テキストは以下の通りです。");
+    EXPECT_NE(utf8.out.find("顧客連絡先電話番号確認用区分"), std::string::npos) << utf8.out;
+    EXPECT_NE(utf8.out.find("<<< Total 7 Byte >>>"), std::string::npos) << utf8.out;
+
+    // Read as code page 932, the log is the classic one from its first line.
+    const RunResult classic = Run({"--log", "--encoding", "cp932", "kanji.cbl"});
+    EXPECT_EQ(SplitLines(classic.out).at(0), "画面入力テキストは以下の通りです。");
+    EXPECT_NE(classic.out.find("<<< Total 4 Byte >>>"), std::string::npos) << classic.out;
+    const RunResult welcome = Run({"--log", "welcome.cbl"});
+    EXPECT_EQ(SplitLines(welcome.out).at(0), "画面入力テキストは以下の通りです。");
+}
+
+TEST_F(CountToolTest, AFileNamedInCodePage932BytesOpensAndShowsItsName) {
+    // The name is no UTF-8: the bytes open the file, the header shows the name decoded.
+    const std::string name = zembro::platform::EncodeCp932(u"顧客.cbl");
+    WriteFileBytes(dir_ / name, Fixture("two-records.cbl"));
+    const RunResult totals = Run({name});
+    EXPECT_EQ(totals.status, 0) << totals.err;
+    EXPECT_EQ(totals.out, name + ",7\n");
+    const RunResult listing = Run({"--listing", name});
+    EXPECT_EQ(SplitLines(listing.out).at(0), "******* 顧客.cbl *******");
 }
 
 TEST_F(CountToolTest, UnexpectedErrorShowsTheEngineMessage) {

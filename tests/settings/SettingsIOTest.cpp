@@ -192,6 +192,14 @@ TEST_F(SettingsIOTest, ValuesLoadInTheFormOfTheirKey) {
         {"Option", "FunkKey0", "Shift + F4", [](S s, W) { return s.FunkKey0 == "Shift + F4"; },
          "text"},
         {"Option", "FunkKey1", "Ctrl", [](S s, W) { return s.FunkKey1 == "Ctrl"; }, "any text"},
+        {"Option", "OptEncoding", "utf-8",
+         [](S s, W) { return s.OptEncoding == platform::EncodingChoice::Utf8; }, "utf-8"},
+        {"Option", "OptEncoding", "CP932",
+         [](S s, W) { return s.OptEncoding == platform::EncodingChoice::Cp932; }, "any case"},
+        {"Option", "OptEncoding", "latin-1",
+         [](S s, W) { return s.OptEncoding == platform::EncodingChoice::Auto; }, "unknown is auto"},
+        {"Option", "OptEncoding", "",
+         [](S s, W) { return s.OptEncoding == platform::EncodingChoice::Auto; }, "empty is auto"},
         {"Settings", "MainLeft", "-300", [](S, W w) { return w.left == -300; }, "negative"},
         {"Settings", "MainTop", "1500.5", [](S, W w) { return w.top == 1500; }, "half to even"},
         {"Settings", "MainWidth", "1501.5", [](S, W w) { return w.width == 1502; }, "half to even"},
@@ -375,6 +383,7 @@ TEST_F(SettingsIOTest, EverySettingSurvivesASaveAndALoad) {
     saved.PicBackColor = "255";
     saved.FunkKey0 = "Shift + F3";
     saved.FunkKey1 = "f3";
+    saved.OptEncoding = platform::EncodingChoice::Utf8;
     FakeWindow window;
     window.left = 30;
     window.top = -15;
@@ -393,6 +402,28 @@ TEST_F(SettingsIOTest, EverySettingSurvivesASaveAndALoad) {
     EXPECT_EQ(next.height, 9000);
     EXPECT_FALSE(next.searchBar);
     EXPECT_EQ(next.history, window.history);
+}
+
+TEST_F(SettingsIOTest, TheEncodingKeyIsWrittenOnceAChoiceWasMade) {
+    // A file that never held the key and an automatic choice: the classic keys only (the whole
+    // file of such a save is checked above).
+    FakeWindow window;
+    SaveSettings(window, AppSettings{}, iniPath_);
+    EXPECT_EQ(ReadBytes(iniPath_).find("OptEncoding"), std::string::npos);
+
+    AppSettings chosen;
+    chosen.OptEncoding = platform::EncodingChoice::Cp932;
+    SaveSettings(window, chosen, iniPath_);
+    const std::string withKey = ReadBytes(iniPath_);
+    // A key new to the file goes to the end of its section.
+    EXPECT_NE(withKey.find("FunkKey1=F2\r\nOptEncoding=cp932\r\n[Search]"), std::string::npos)
+        << withKey;
+
+    // Back to automatic: the key the file holds now says so.
+    SaveSettings(window, AppSettings{}, iniPath_);
+    const std::string back = ReadBytes(iniPath_);
+    EXPECT_NE(back.find("\r\nOptEncoding=auto\r\n"), std::string::npos) << back;
+    EXPECT_EQ(Load(window).OptEncoding, platform::EncodingChoice::Auto);
 }
 
 TEST_F(SettingsIOTest, ASaveThatCannotWriteLeavesTheOldFile) {

@@ -1,0 +1,187 @@
+#include "platform/SourceEncoding.h"
+
+#include "platform/Cp932.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace zembro::platform {
+
+namespace {
+
+char AsciiLower(char ch) {
+    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+bool IsSameAsciiWord(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct ChoiceWord {
+    EncodingChoice choice;
+    std::string_view word;
+};
+
+// The words of the setting, in the order the options dialog offers them.
+constexpr ChoiceWord kChoiceWords[] = {
+    {EncodingChoice::Auto, "auto"},
+    {EncodingChoice::Cp932, "cp932"},
+    {EncodingChoice::Utf8, "utf-8"},
+};
+
+} // namespace
+
+std::string_view EncodingChoiceWord(EncodingChoice choice) {
+    for (const ChoiceWord& row : kChoiceWords) {
+        if (row.choice == choice) {
+            return row.word;
+        }
+    }
+    return kChoiceWords[0].word;
+}
+
+std::optional<EncodingChoice> ReadEncodingChoice(std::string_view word) {
+    while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) {
+        word.remove_prefix(1);
+    }
+    while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) {
+        word.remove_suffix(1);
+    }
+    for (const ChoiceWord& row : kChoiceWords) {
+        if (IsSameAsciiWord(word, row.word)) {
+            return row.choice;
+        }
+    }
+    return std::nullopt;
+}
+
+std::u16string_view TextEncodingName(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? u"UTF-8" : u"Shift_JIS";
+}
+
+void EncodingDetector::Feed(std::string_view bytes) {
+    // The mark may arrive cut into pieces too: its bytes are compared as they come (and, as
+    // a sequence, checked below like every other).
+    for (std::size_t i = 0; seen_ < kUtf8Mark.size() && i < bytes.size(); ++i, ++seen_) {
+        if (bytes[i] != kUtf8Mark[seen_]) {
+            seen_ = kUtf8Mark.size();
+            break;
+        }
+        hasMark_ = seen_ + 1 == kUtf8Mark.size();
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end && valid_) {
+        if (pending_ == 0) {
+            // ASCII runs eight bytes at a time.
+            while (end - p >= 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, p, sizeof eight);
+                if ((eight & 0x8080808080808080u) != 0) {
+                    break;
+                }
+                p += 8;
+            }
+            if (p == end) {
+                break;
+            }
+            const unsigned char b0 = *p++;
+            if (b0 < 0x80) {
+                continue;
+            }
+            lower_ = 0x80;
+            upper_ = 0xBF;
+            if (b0 >= 0xC2 && b0 <= 0xDF) {
+                pending_ = 1;
+            } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+                pending_ = 2;
+                lower_ = b0 == 0xE0 ? 0xA0 : 0x80;
+                upper_ = b0 == 0xED ? 0x9F : 0xBF;
+            } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+                pending_ = 3;
+                lower_ = b0 == 0xF0 ? 0x90 : 0x80;
+                upper_ = b0 == 0xF4 ? 0x8F : 0xBF;
+            } else {
+                valid_ = false;
+            }
+            continue;
+        }
+        const unsigned char b = *p++;
+        if (b < lower_ || b > upper_) {
+            valid_ = false;
+            continue;
+        }
+        lower_ = 0x80;
+        upper_ = 0xBF;
+        if (--pending_ == 0) {
+            hasMultiByte_ = true;
+        }
+    }
+}
+
+bool EncodingDetector::IsValidUtf8() const {
+    // A sequence still open at the end is cut short.
+    return valid_ && pending_ == 0;
+}
+
+TextEncoding EncodingDetector::Verdict() const {
+    return hasMark_ || (IsValidUtf8() && hasMultiByte_) ? TextEncoding::Utf8 : TextEncoding::Cp932;
+}
+
+TextEncoding DetectTextEncoding(std::string_view bytes) {
+    EncodingDetector detector;
+    detector.Feed(bytes);
+    return detector.Verdict();
+}
+
+TextEncoding ChooseTextEncoding(EncodingChoice choice, std::string_view bytes) {
+    switch (choice) {
+    case EncodingChoice::Cp932:
+        return TextEncoding::Cp932;
+    case EncodingChoice::Utf8:
+        return TextEncoding::Utf8;
+    case EncodingChoice::Auto:
+        break;
+    }
+    return DetectTextEncoding(bytes);
+}
+
+std::string_view TextWithoutMark(std::string_view bytes, TextEncoding encoding) {
+    if (encoding == TextEncoding::Utf8 && bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+        bytes.remove_prefix(kUtf8Mark.size());
+    }
+    return bytes;
+}
+
+void AppendDecodedText(std::string_view bytes, TextEncoding encoding, std::u16string& out) {
+    if (encoding == TextEncoding::Utf8) {
+        AppendDecodedUtf8(bytes, out);
+    } else {
+        AppendDecodedCp932(bytes, out);
+    }
+}
+
+DecodedText DecodeSourceText(std::string_view bytes, EncodingChoice choice) {
+    DecodedText decoded;
+    decoded.encoding = ChooseTextEncoding(choice, bytes);
+    const std::string_view text = TextWithoutMark(bytes, decoded.encoding);
+    decoded.text.reserve(text.size());
+    AppendDecodedText(text, decoded.encoding, decoded.text);
+    return decoded;
+}
+
+std::u16string DecodeFileNameForDisplay(std::string_view nameBytes) {
+    EncodingDetector detector;
+    detector.Feed(nameBytes);
+    return detector.IsValidUtf8() ? Utf16FromUtf8(nameBytes) : DecodeCp932(nameBytes);
+}
+
+} // namespace zembro::platform
