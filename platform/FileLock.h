@@ -10,8 +10,10 @@ namespace zembro::platform {
 
 class FileLock {
 public:
-    // Waits until the lock on path (created when missing) is held. A lock that cannot be
-    // taken (the file cannot be created) is reported by Error() and holds nothing.
+    // Waits until the lock on path (created when missing) is held. A lock file the user cannot
+    // write is locked through a descriptor opened for reading. A lock that cannot be taken (no
+    // file can be opened, a link or anything but a plain file is at the path) is reported by
+    // Error() and holds nothing: the caller must then not touch the shared files.
     explicit FileLock(const std::string& path);
     ~FileLock();
     FileLock(const FileLock&) = delete;

@@ -8,6 +8,7 @@
 #include "settings/SettingsIO.h"
 #include "ui/DialogSeam.h"
 #include "window/SourceBox.h"
+#include "window/WindowTexts.h"
 #include "window/ZembroF1.h"
 
 #include <QCoreApplication>
@@ -83,9 +84,27 @@ bool ZembroF1::StartUp(const std::string& argumentText) {
 }
 
 void ZembroF1::StartCount() {
+    // An empty text only warns and touches no file: it needs no lock.
+    if (IsSourceTextEmpty()) {
+        engine_->StartCount();
+        return;
+    }
     // Copies of the program counting in one folder share the work files: take turns.
     const platform::FileLock lock(platform::AddTrailingBackslash(programFolder_) +
                                   platform::kWorkLockName);
+    if (!lock.IsHeld()) {
+        // Without the lock another copy could overwrite the work files half-way through, and
+        // the count would report that copy's total as this one's: no count at all is better.
+        std::u16string text(kLockFailedText);
+        text += u"\r\n";
+        text += platform::Utf16FromUtf8(lock.Error().message);
+        ShowMessage(text, MessageIcon::Warning, MessageButtons::Ok);
+        if (batchMode_) {
+            // No list line is written; the message makes the program end with a failure.
+            CloseMainWindow();
+        }
+        return;
+    }
     // The options dialog may have changed the settings since the last count.
     engine_->Options() = EngineOptionsFromSettings(settings_);
     engine_->StartCount();

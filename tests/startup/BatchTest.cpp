@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -44,25 +45,79 @@ protected:
     }
 
     // The command that runs one batch count with no display; arguments as the shell gets them.
-    std::string BatchCommand(const std::string& arguments) const {
-        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ZEMBRO_HOME=";
+    // runner goes in front of the program (another user's identity, say); standard error goes
+    // to errors.
+    std::string BatchCommand(const std::string& arguments, const std::string& runner = "",
+                             const std::string& errors = "/dev/null") const {
+        std::string command = runner;
+        command += "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ZEMBRO_HOME=";
         command += Quote(home_.string());
         command += " ";
         command += Quote(ZEMBRO_PROGRAM);
         command += " ";
         command += arguments;
-        command += " 2>/dev/null";
+        command += " 2>";
+        command += Quote(errors);
         return command;
+    }
+    struct ParallelRun {
+        std::vector<std::string> expected; // the list line each run should add, sorted
+        std::vector<int> statuses;         // exit status of each run
+        std::vector<std::string> errors;   // standard error of each run
+    };
+    // Starts runs batch counts at once in the folder, each of its own copybook, and waits for
+    // all of them.
+    ParallelRun RunInParallel(int runs, const std::string& runner = "") const {
+        ParallelRun result;
+        std::string script;
+        for (int i = 0; i < runs; ++i) {
+            std::string name = "P";
+            name += std::to_string(i);
+            name += ".CBL";
+            const fs::path file = WriteCopybook(name, 100 + i * 37);
+            result.expected.push_back(file.string() + "," + std::to_string(100 + i * 37 + 2));
+            const std::string tag = std::to_string(i);
+            script += "(" +
+                      BatchCommand(Quote(file.string()) + " /NOMSG", runner,
+                                   (home_ / ("err" + tag)).string()) +
+                      "; echo $? >" + Quote((home_ / ("status" + tag)).string()) + ") &\n";
+        }
+        script += "wait\n";
+        const fs::path scriptPath = home_ / "run.sh";
+        WriteBytes(scriptPath, script);
+        std::string run = "sh ";
+        run += Quote(scriptPath.string());
+        EXPECT_EQ(std::system(run.c_str()), 0);
+        for (int i = 0; i < runs; ++i) {
+            const std::string tag = std::to_string(i);
+            result.statuses.push_back(std::atoi(ReadAll(home_ / ("status" + tag)).c_str()));
+            result.errors.push_back(ReadAll(home_ / ("err" + tag)));
+            fs::remove(home_ / ("status" + tag));
+            fs::remove(home_ / ("err" + tag));
+        }
+        std::sort(result.expected.begin(), result.expected.end());
+        return result;
+    }
+    // The lines of ZembroList.txt, sorted; false in the flag when a line does not end in CR LF.
+    std::vector<std::string> ListLines(bool& allEndInCrLf) const {
+        std::vector<std::string> lines;
+        const std::string list = ReadAll(home_ / "ZembroList.txt");
+        std::size_t start = 0;
+        for (std::size_t end; (end = list.find("\r\n", start)) != std::string::npos;
+             start = end + 2) {
+            lines.push_back(list.substr(start, end - start));
+        }
+        allEndInCrLf = start == list.size();
+        std::sort(lines.begin(), lines.end());
+        return lines;
     }
     int RunBatch(const std::string& arguments) const {
         return std::system(BatchCommand(arguments).c_str());
     }
     // The exit status of one run (-1 when it did not exit), its standard error kept in errors.
     int RunBatchKeepingErrors(const std::string& arguments, std::string& errors) const {
-        std::string command = BatchCommand(arguments);
-        command.resize(command.size() - std::string_view(" 2>/dev/null").size());
         const fs::path errorFile = home_.parent_path() / (home_.filename().string() + ".err");
-        command += " 2>" + Quote(errorFile.string());
+        const std::string command = BatchCommand(arguments, "", errorFile.string());
         const int status = std::system(command.c_str());
         errors = ReadAll(errorFile);
         fs::remove(errorFile);
@@ -174,34 +229,49 @@ TEST_F(BatchTest, TheListLineIsCodePage932) {
 
 TEST_F(BatchTest, ParallelRunsInOneFolderEachAddOneCorrectLine) {
     // Fifty copies share the work files of one folder; each must count its own file.
-    constexpr int kRuns = 50;
-    std::string script;
-    std::vector<std::string> expected;
-    for (int i = 0; i < kRuns; ++i) {
-        std::string name = "P";
-        name += std::to_string(i);
-        name += ".CBL";
-        const fs::path file = WriteCopybook(name, 100 + i * 37);
-        expected.push_back(file.string() + "," + std::to_string(100 + i * 37 + 2));
-        script += BatchCommand(Quote(file.string()) + " /NOMSG") + " &\n";
-    }
-    script += "wait\n";
-    const fs::path scriptPath = home_ / "run.sh";
-    WriteBytes(scriptPath, script);
-    std::string run = "sh ";
-    run += Quote(scriptPath.string());
-    ASSERT_EQ(std::system(run.c_str()), 0);
+    const ParallelRun run = RunInParallel(50);
+    bool allEndInCrLf = false;
+    EXPECT_EQ(ListLines(allEndInCrLf), run.expected);
+    EXPECT_TRUE(allEndInCrLf) << "every line ends with CR LF";
+    EXPECT_EQ(run.statuses, std::vector<int>(50, 0));
+    EXPECT_TRUE(LeftoverFiles().empty());
+}
 
-    std::vector<std::string> lines;
-    std::string list = ReadAll(home_ / "ZembroList.txt");
-    std::size_t start = 0;
-    for (std::size_t end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(list.substr(start, end - start));
+TEST_F(BatchTest, ALockFileThatCannotBeWrittenStillMakesParallelRunsTakeTurns) {
+    // Zembro.lock made by another user in a shared folder: this user can read it, not write
+    // it. The runs lock it all the same, so each adds its own correct line. As root the runs
+    // take another user's identity, since root may write any file.
+    WriteBytes(home_ / "Zembro.lock", "");
+    fs::permissions(home_ / "Zembro.lock",
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::string runner;
+    if (::geteuid() == 0) {
+        fs::permissions(home_, fs::perms::all);
+        runner = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
-    EXPECT_EQ(start, list.size()) << "every line ends with CR LF";
-    std::sort(lines.begin(), lines.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(lines, expected);
+    const ParallelRun run = RunInParallel(20, runner);
+    bool allEndInCrLf = false;
+    EXPECT_EQ(ListLines(allEndInCrLf), run.expected);
+    EXPECT_TRUE(allEndInCrLf);
+    EXPECT_EQ(run.statuses, std::vector<int>(20, 0));
+    EXPECT_TRUE(LeftoverFiles().empty());
+}
+
+TEST_F(BatchTest, NoLockMeansNoCountAClearRefusalAndAFailureStatus) {
+    // A link at Zembro.lock cannot be locked (it is never followed): no run counts, each says
+    // why, naming the file, and ends with a failure status; no list line is written and the
+    // file the link points to is never made.
+    fs::create_symlink(home_ / "elsewhere", home_ / "Zembro.lock");
+    const ParallelRun run = RunInParallel(20);
+    for (std::size_t i = 0; i < run.statuses.size(); ++i) {
+        EXPECT_NE(run.statuses[i], 0) << "run " << i;
+        EXPECT_NE(run.errors[i].find("Zembro.lock: cannot open the lock file: it is a symbolic "
+                                     "link, which is not followed"),
+                  std::string::npos)
+            << run.errors[i];
+    }
+    EXPECT_FALSE(fs::exists(home_ / "ZembroList.txt"));
+    EXPECT_FALSE(fs::exists(home_ / "elsewhere"));
     EXPECT_TRUE(LeftoverFiles().empty());
 }
 

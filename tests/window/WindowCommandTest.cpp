@@ -105,6 +105,26 @@ TEST_F(WindowTest, EmptyBoxWarnsAndKeepsTheStatus) {
     EXPECT_EQ(Status().text(), QStringLiteral("before"));
 }
 
+TEST_F(WindowTest, NoLockOnTheWorkFilesMeansNoCountAndAWarningThatSaysWhy) {
+    // A link at Zembro.lock is never followed, so no lock can be held: the count does not run.
+    std::filesystem::create_symlink(PathOf("elsewhere"), PathOf("Zembro.lock"));
+    const QString before = BoxText();
+    W().SetStatusText(u"before");
+    W().StartCount();
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
+    const QString expected = FromView(kLockFailedText) + QStringLiteral("\r\n") +
+                             QString::fromStdString(PathOf("Zembro.lock")) +
+                             QStringLiteral(": cannot open the lock file: it is a symbolic link, "
+                                            "which is not followed");
+    EXPECT_EQ(dialogs_.messages[0].text, expected);
+    EXPECT_EQ(BoxText(), before);
+    EXPECT_EQ(Status().text(), QStringLiteral("before"));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("wkZembro.001")));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("elsewhere")));
+    EXPECT_FALSE(W().HasClosed()) << "outside batch mode the window stays";
+}
+
 TEST_F(WindowTest, FailedListingExpansionWarnsKeepsTheTextAndRestyles) {
     // A window whose engine cannot read the listing back.
     platform::DiskFiles disk(folder_);
