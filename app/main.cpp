@@ -2,12 +2,11 @@
 #include "cli/CommandLine.h"
 #include "platform/Program.h"
 #include "ui/Fonts.h"
+#include "ui/Icon.h"
 #include "ui/Translations.h"
 #include "window/ZembroF1.h"
 
 #include <QApplication>
-#include <QIcon>
-#include <QSize>
 #include <QStringList>
 #include <algorithm>
 #include <cstdio>
@@ -69,16 +68,6 @@ std::string PrepareProgramFolder(const char* argv0) {
     return choice.folder;
 }
 
-// The icon of the desktop entry, drawn at every size it is installed in.
-QIcon ZembroIcon() {
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/icons/%1x%1/example.zembro.Zembro.png").arg(size),
-                     QSize(size, size));
-    }
-    return icon;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +90,7 @@ int main(int argc, char** argv) {
 
     ChooseOffscreenForBatchWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setWindowIcon(ZembroIcon());
+    QApplication::setWindowIcon(zembro::ZembroIcon());
     QApplication::setDesktopFileName(QStringLiteral("example.zembro.Zembro"));
     zembro::InstallQtTranslations(app);
     zembro::RegisterFontSubstitutions();
