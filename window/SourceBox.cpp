@@ -48,7 +48,7 @@ SourceBox::SourceBox(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 std::u16string SourceBox::Text() const {
-    if (hasKeptText_) {
+    if (HasKeptText()) {
         return keptText_;
     }
     // The raw text keeps U+00A0 (code page 932 0xA0), which toPlainText would make a blank.
@@ -79,7 +79,7 @@ std::u16string SourceBox::Text() const {
 }
 
 std::u16string_view SourceBox::BorrowText(std::u16string& storage) const {
-    if (hasKeptText_) {
+    if (HasKeptText()) {
         return keptText_;
     }
     storage = Text();
@@ -94,23 +94,41 @@ bool SourceBox::IsTextEmpty() const {
 void SourceBox::SetText(std::u16string_view text) {
     // The box takes CR LF and a lone CR each as one line break, as the engine's text has them,
     // so the text goes over in one block copy. The copy comes first: text may be a view of the
-    // kept text.
+    // kept text, which lives until the box has let go of it.
     const QString plain = FromView(text);
-    DropKeptText();
+    std::u16string previous;
+    previous.swap(keptText_);
+    hasKeptText_ = false;
     setPlainText(plain);
 }
 
 void SourceBox::AdoptText(std::u16string&& text) {
-    SetText(text);
-    // Kept as it is when the box gives it back unchanged, so the next count reads it without
-    // building it out of the box again.
-    if (IsTextKeptAsGiven(text)) {
-        keptText_ = std::move(text);
-        hasKeptText_ = true;
-    }
+    // The box copies the text into its document, so it is handed over without a copy of its
+    // own; the kept text before it lives until the box has let go of it.
+    std::u16string previous;
+    previous.swap(keptText_);
+    hasKeptText_ = false;
+    setPlainText(QString::fromRawData(reinterpret_cast<const QChar*>(text.data()),
+                                      static_cast<qsizetype>(text.size())));
+    // Kept for the next count, which then reads it without building it out of the box again.
+    // Whether the box gives it back unchanged is checked when it is first read, not here: the
+    // box is on the screen sooner.
+    keptText_ = std::move(text);
+    hasKeptText_ = true;
+    keptTextChecked_ = false;
 }
 
-void SourceBox::DropKeptText() {
+bool SourceBox::HasKeptText() const {
+    if (hasKeptText_ && !keptTextChecked_) {
+        keptTextChecked_ = true;
+        if (!IsTextKeptAsGiven(keptText_)) {
+            DropKeptText();
+        }
+    }
+    return hasKeptText_;
+}
+
+void SourceBox::DropKeptText() const {
     hasKeptText_ = false;
     std::u16string().swap(keptText_);
 }

@@ -53,12 +53,16 @@ protected:
 
 private:
     bool AcceptFileList(QDropEvent* event);
-    void DropKeptText();
+    // True when the kept text is there and is what the box gives back.
+    bool HasKeptText() const;
+    void DropKeptText() const;
 
     // Kept from the last adopted text until the box changes: the box holds 100,000-line
-    // listings, and building the text anew out of the box costs a pass over it.
-    std::u16string keptText_;
-    bool hasKeptText_ = false;
+    // listings, and building the text anew out of the box costs a pass over it. Checked at
+    // its first read; mutable, since a read may find it is not what the box gives back.
+    mutable std::u16string keptText_;
+    mutable bool hasKeptText_ = false;
+    mutable bool keptTextChecked_ = false;
 };
 
 } // namespace zembro

@@ -1,5 +1,6 @@
 // window_bench: what the window's big operations cost against a bare setPlainText of the same
-// text into the same widget. Run by hand (offscreen): ./window_bench [lines]
+// text into the same widget. Run by hand (offscreen), pinned to one CPU:
+//   taskset -c 2 ./window_bench [lines] [runs of each compared side]
 #include "ui/DialogSeam.h"
 #include "ui/Fonts.h"
 #include "ui/QtText.h"
@@ -41,19 +42,57 @@ std::string MakeCopybook(int lines) {
     return text;
 }
 
+double RunOnce(const std::function<void()>& prepare, const std::function<void()>& work) {
+    prepare();
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
 // The smallest of several runs, in milliseconds.
 double BestOf(int runs, const std::function<void()>& prepare, const std::function<void()>& work) {
     double best = 1e300;
     for (int i = 0; i < runs; ++i) {
-        prepare();
-        QApplication::processEvents();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        best = std::min(best, ms);
+        best = std::min(best, RunOnce(prepare, work));
     }
     return best;
+}
+
+struct Timings {
+    double min = 0;
+    double median = 0;
+};
+
+Timings Summarise(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    const std::size_t n = ms.size();
+    return {ms.front(), n % 2 == 1 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2};
+}
+
+// One side against the other, run alternately so that both meet the same state of the machine
+// (caches, allocator, frequency); prints min and median of each and the ratios.
+void Compare(const char* name, const char* bareName, int runs, const std::function<void()>& prepare,
+             const std::function<void()>& work, const std::function<void()>& prepareBare,
+             const std::function<void()>& bare, double bar) {
+    std::vector<double> side;
+    std::vector<double> bareSide;
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2 == 0) {
+            side.push_back(RunOnce(prepare, work));
+            bareSide.push_back(RunOnce(prepareBare, bare));
+        } else {
+            bareSide.push_back(RunOnce(prepareBare, bare));
+            side.push_back(RunOnce(prepare, work));
+        }
+    }
+    const Timings a = Summarise(side);
+    const Timings b = Summarise(bareSide);
+    std::printf("%-29s min %7.1f ms  median %7.1f ms\n", name, a.min, a.median);
+    std::printf("%-29s min %7.1f ms  median %7.1f ms\n", bareName, b.min, b.median);
+    std::printf("%-29s min %5.2f  median %5.2f (bar %.2f, %d runs each)\n", "  ratio",
+                a.min / b.min, a.median / b.median, bar, runs);
 }
 
 class SilentDialogs final : public zembro::DialogSeam {
@@ -111,14 +150,18 @@ int main(int argc, char** argv) {
     const QString total =
         window.findChild<QWidget*>(QStringLiteral("Label1"))->property("text").toString();
 
-    const double bareListing = BestOf(
-        runs, [&] { window.SetSourceText(copybook); }, [&] { box->setPlainText(listing); });
-    const double count = BestOf(
-        runs, [&] { window.SetSourceText(copybook); }, [&] { window.StartCount(); });
+    const int compareRuns = argc > 2 ? std::max(std::atoi(argv[2]), 1) : 9;
+    const auto setCopybook = [&] { window.SetSourceText(copybook); };
+    const auto bareListing = [&] { box->setPlainText(listing); };
+    std::printf("lines                         %d (%s)\n", lines, total.toUtf8().constData());
+    Compare(
+        "count + redisplay", "bare setPlainText of listing", compareRuns, setCopybook,
+        [&] { window.StartCount(); }, setCopybook, bareListing, 1.25);
     // The same count on a text the window took over (a file load, an earlier listing).
-    const double countAdopted = BestOf(
-        runs, [&] { window.AdoptSourceText(std::u16string(copybook)); },
-        [&] { window.StartCount(); });
+    Compare(
+        "count + redisplay, adopted", "bare setPlainText of listing", compareRuns,
+        [&] { window.AdoptSourceText(std::u16string(copybook)); }, [&] { window.StartCount(); },
+        setCopybook, bareListing, 1.25);
 
     window.SetSourceText(copybook);
     const double readText = BestOf(
@@ -161,12 +204,6 @@ int main(int argc, char** argv) {
         [&] { bar->RunSearch(0); });
     const bool found = box->textCursor().hasSelection();
 
-    std::printf("lines                         %d (%s)\n", lines, total.toUtf8().constData());
-    std::printf("count + redisplay             %9.1f ms\n", count);
-    std::printf("bare setPlainText of listing  %9.1f ms   ratio %.2f (bar 1.30)\n", bareListing,
-                count / bareListing);
-    std::printf("count + redisplay, adopted    %9.1f ms   ratio %.2f\n", countAdopted,
-                countAdopted / bareListing);
     std::printf("restyle, unchanged settings   %9.2f ms   (bar 5)\n", restyle);
     std::printf("load file                     %9.1f ms\n", load);
     std::printf("bare setPlainText of the load %9.1f ms   ratio %.2f (bar 1.30)\n", bareLoad,
