@@ -146,4 +146,24 @@ LoadedSourceText BuildLoadedSourceTextFromFile(std::u16string_view path, std::st
     return loaded;
 }
 
+std::optional<std::u16string> LoadedFilePathOf(std::u16string_view text) {
+    constexpr std::u16string_view kTail = u" *******";
+    const std::size_t firstEnd = text.find(u"\r\n");
+    if (firstEnd == std::u16string_view::npos) {
+        return std::nullopt;
+    }
+    const std::u16string_view header = text.substr(0, firstEnd);
+    const std::u16string_view rest = text.substr(firstEnd + 2);
+    const std::u16string_view ruler = platform::RulerText;
+    const bool rulerFollows =
+        rest.starts_with(ruler) &&
+        (rest.size() == ruler.size() || rest.substr(ruler.size()).starts_with(u"\r\n"));
+    const std::size_t stars = std::min(header.find_first_not_of(u'*'), header.size());
+    if (!rulerFollows || stars > 100 || header.size() < stars + 1 + kTail.size() ||
+        header[stars] != u' ' || !header.ends_with(kTail)) {
+        return std::nullopt;
+    }
+    return std::u16string(header.substr(stars + 1, header.size() - stars - 1 - kTail.size()));
+}
+
 } // namespace zembro

@@ -5,6 +5,7 @@
 
 #include "platform/SourceEncoding.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,9 @@ struct LoadedSourceText {
 // dropped). Once decoded the text is counted exactly as pasted text is.
 LoadedSourceText BuildLoadedSourceTextFromFile(std::u16string_view path, std::string_view bytes,
                                                platform::EncodingChoice choice, int optLinePos1);
+
+// The path the first header line names when text begins with the two header lines a file load
+// puts in front of a file (that header line, then the ruler); nothing for pasted text.
+std::optional<std::u16string> LoadedFilePathOf(std::u16string_view text);
 
 } // namespace zembro

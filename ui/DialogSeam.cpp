@@ -83,6 +83,25 @@ public:
         return files.isEmpty() ? QString() : files.first();
     }
 
+    QString ShowSaveDialog(QWidget* owner, const SaveDialogRequest& request) override {
+        if (IsOffscreen()) {
+            std::fprintf(stderr, "Zembro: %s (no display: cancelled)\n",
+                         request.title.toLocal8Bit().constData());
+            return {};
+        }
+        QFileDialog dialog(owner, request.title, request.initialPath, request.filter);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        if (!request.defaultExt.isEmpty()) {
+            dialog.setDefaultSuffix(request.defaultExt);
+        }
+        if (dialog.exec() != QDialog::Accepted) {
+            return {};
+        }
+        const QStringList files = dialog.selectedFiles();
+        return files.isEmpty() ? QString() : files.first();
+    }
+
     std::int32_t ShowColorDialog(QWidget* owner, std::int32_t initialColour) override {
         return RunColorPicker(owner, initialColour);
     }

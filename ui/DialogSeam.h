@@ -22,6 +22,13 @@ struct OpenDialogRequest {
     QString defaultExt;
 };
 
+struct SaveDialogRequest {
+    QString filter;      // Qt form: "CSV (*.csv)"
+    QString initialPath; // the folder and the name the dialog proposes
+    QString title;
+    QString defaultExt; // added to a name typed without one
+};
+
 // A confirmed font choice, as the font picker reports it.
 struct FontChoice {
     QString faceName;
@@ -51,6 +58,8 @@ public:
                                       MessageButtons buttons) = 0;
     // The chosen path, or an empty string when cancelled.
     virtual QString ShowOpenDialog(QWidget* owner, const OpenDialogRequest& request) = 0;
+    // The path to save to, or an empty string when cancelled.
+    virtual QString ShowSaveDialog(QWidget* owner, const SaveDialogRequest& request) = 0;
     // The chosen colour reference, or -1 when cancelled.
     virtual std::int32_t ShowColorDialog(QWidget* owner, std::int32_t initialColour) = 0;
     // The choice, or nothing when cancelled.

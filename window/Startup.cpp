@@ -1,5 +1,6 @@
 // Start-up with the command line, batch mode, shutdown, first activation and the Help menu.
 #include "cli/CommandLine.h"
+#include "engine/LayoutExport.h"
 #include "platform/Cp932.h"
 #include "platform/FileLock.h"
 #include "platform/Program.h"
@@ -107,7 +108,12 @@ void ZembroF1::StartCount() {
     }
     // The options dialog may have changed the settings since the last count.
     engine_->Options() = EngineOptionsFromSettings(settings_);
+    // Every count is recorded, so the layout view shows the last one whenever it is opened.
+    LayoutRecorder recorder;
+    engine_->SetLayoutObserver(&recorder);
     engine_->StartCount();
+    engine_->SetLayoutObserver(nullptr);
+    ShowCountLayout(recorder);
 }
 
 void ZembroF1::HandleActivation() {

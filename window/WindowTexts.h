@@ -35,6 +35,8 @@ inline constexpr std::u16string_view kCaptionMenuGrpOpt = u"ｵﾌﾟｼｮﾝ(&
 inline constexpr std::u16string_view kCaptionMenuGrpHelp = u"ﾍﾙﾌﾟ(&H)";
 inline constexpr std::u16string_view kCaptionMenuStart = u"開始(&S)";
 inline constexpr std::u16string_view kCaptionMenuOpen = u"開く(&O)";
+// The layout view: the File menu item after Open.
+inline constexpr std::u16string_view kCaptionMenuLayout = u"ﾚｲｱｳﾄ表示(&L)";
 inline constexpr std::u16string_view kCaptionMenuEnd = u"Zembro の終了(&X)";
 inline constexpr std::u16string_view kCaptionMenuClear = u"ｸﾘｱ(&C)";
 inline constexpr std::u16string_view kCaptionMenuSearch = u"検索機能";

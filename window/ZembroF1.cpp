@@ -1,5 +1,7 @@
 #include "window/ZembroF1.h"
 
+#include "engine/LayoutExport.h"
+#include "engine/SourceText.h"
 #include "options/ZembroFo.h"
 #include "platform/Program.h"
 #include "platform/TextFile.h"
@@ -9,6 +11,7 @@
 #include "ui/Fonts.h"
 #include "ui/QtText.h"
 #include "ui/Twips.h"
+#include "window/LayoutView.h"
 #include "window/SearchBar.h"
 #include "window/SourceBox.h"
 #include "window/WindowGeometry.h"
@@ -24,6 +27,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <cmath>
 #include <cstdlib>
@@ -131,6 +135,7 @@ void ZembroF1::CreateMenus() {
          {{"MenuStart", kCaptionMenuStart, [this] { StartCount(); }},
           {"MenuFileLine1", {}, {}},
           {"MenuOpen", kCaptionMenuOpen, [this] { OpenCommand(); }},
+          {"MenuLayout", kCaptionMenuLayout, [this] { layoutView_->Open(); }},
           {"MenuFileLine2", {}, {}},
           {"MenuEnd", kCaptionMenuEnd, [this] { close(); }}}},
         {"MenuGrpOpt",
@@ -168,6 +173,8 @@ void ZembroF1::CreateMenus() {
     menuSearch_->setChecked(true);
     menuDebug_ = menuBar_->findChild<QAction*>(QStringLiteral("MenuDEBUG"));
     menuDebug_->setCheckable(true);
+    menuBar_->findChild<QAction*>(QStringLiteral("MenuLayout"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
 }
 
 void ZembroF1::CreateControls() {
@@ -201,6 +208,10 @@ void ZembroF1::CreateControls() {
     measure_->setTextFormat(Qt::PlainText);
     measure_->move(Px(360), Px(3120));
     measure_->hide();
+
+    // The layout view, a window of its own beside this one.
+    layoutView_ = new LayoutView(this);
+    connect(layoutView_, &LayoutView::EntryChosen, this, &ZembroF1::SelectSourceLine);
 
     // Command bar.
     commandBar_ = new QWidget(client_);
@@ -441,6 +452,7 @@ bool ZembroF1::ResetInputText() {
 
 void ZembroF1::ClearCommand() {
     ResetInputText();
+    layoutView_->Clear();
     box_->setFocus();
 }
 
@@ -557,6 +569,32 @@ void ZembroF1::LoadDroppedFile(const QString& path) {
     if (settings_.OptDropCalc) {
         StartCount();
     }
+}
+
+// ---- The layout view ----
+
+void ZembroF1::ShowCountLayout(LayoutRecorder& recorder) {
+    LayoutReport report;
+    report.total = engine_->State().TotalBytes;
+    report.errorSeen = engine_->State().ErrorSeen;
+    report.rows = recorder.TakeRows();
+    // A loaded file's two header lines stay in front of its listing: lines are the file's own.
+    const QTextBlock first = box_->document()->firstBlock();
+    const std::optional<std::u16string> path =
+        LoadedFilePathOf(ToU16(first.text() + QStringLiteral("\r\n") + first.next().text()));
+    report.headerLines = path ? 2 : 0;
+    layoutView_->ShowReport(std::move(report), path ? FromView(*path) : QStringLiteral("-"));
+}
+
+void ZembroF1::SelectSourceLine(std::int32_t textLine) {
+    const QTextBlock block = box_->document()->findBlockByNumber(textLine - 1);
+    if (!block.isValid()) {
+        return;
+    }
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    box_->setTextCursor(cursor);
+    box_->ensureCursorVisible();
 }
 
 // ---- Search ----

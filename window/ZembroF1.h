@@ -24,6 +24,8 @@ class QMenuBar;
 
 namespace zembro {
 
+class LayoutRecorder;
+class LayoutView;
 class SearchBar;
 class SourceBox;
 
@@ -73,6 +75,8 @@ public:
     void ClearCommand();
     void ToggleDebugMode();
     void OpenOptions();
+    // Selects the line of the source box on which an entry of the layout starts (1-based).
+    void SelectSourceLine(std::int32_t textLine);
 
     // Welcome text, caption, empty status and search text, then the styling.
     bool ResetInputText();
@@ -133,6 +137,8 @@ private:
     void LoadDroppedFile(const QString& path);
     void HandleActivation();
     void SaveSettingsOnce();
+    // Hands the layout of the count just made to the layout view.
+    void ShowCountLayout(LayoutRecorder& recorder);
     int Px(double twips) const;
     std::int32_t Tw(double pixels) const;
 
@@ -172,6 +178,7 @@ private:
     QLabel* measure_ = nullptr;             // LblSize, never shown: measures text widths
     QWidget* commandBar_ = nullptr;         // Picture1
     QLineEdit* status_ = nullptr;           // Label1
+    LayoutView* layoutView_ = nullptr;      // LayoutView: a window of its own
 };
 
 } // namespace zembro

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace zembro {
@@ -59,6 +60,28 @@ TEST(SourceTextTest, FileBytesAndDecodedTextGiveTheSameBoxText) {
         ASSERT_EQ(BuildLoadedSourceTextFromCp932(u"F", bytes, 1),
                   BuildLoadedSourceText(u"F", platform::DecodeCp932(bytes), 1))
             << round;
+    }
+}
+
+TEST(SourceTextTest, LoadedFilePathIsFoundOnlyBehindBothHeaderLines) {
+    const std::u16string ruler(platform::RulerText);
+    const struct {
+        const char* title;
+        std::u16string text;
+        std::optional<std::u16string> path;
+    } cases[] = {
+        {"a loaded file", BuildLoadedSourceText(u"C:\\A.CBL", u"01 A.\r\n", 7), u"C:\\A.CBL"},
+        {"no stars, a blank in the path", BuildLoadedSourceText(u"a b.cbl", u"", 0), u"a b.cbl"},
+        {"a hundred stars", BuildLoadedSourceText(u"/x.cbl", u"", 250), u"/x.cbl"},
+        {"the header lines alone", u"* p *******\r\n" + ruler, u"p"},
+        {"pasted text", u"000010 01  WORK-AREA.\r\n" + ruler + u"\r\n", std::nullopt},
+        {"a header line without the ruler", u"******* p *******\r\n01 A.\r\n", std::nullopt},
+        {"a longer line that begins like the ruler", u"* p *******\r\n" + ruler + u"X",
+         std::nullopt},
+        {"one line", u"******* p *******", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadedFilePathOf(c.text), c.path) << c.title;
     }
 }
 

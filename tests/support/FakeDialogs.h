@@ -15,8 +15,8 @@ namespace zembro::testing {
 
 class FakeDialogs final : public DialogSeam {
 public:
-    // What a picker or an Open dialog without a scripted answer does: Cancel answers as if the
-    // user cancelled it; Fail also fails the test, for code that must not open it.
+    // What a picker, an Open or a Save dialog without a scripted answer does: Cancel answers as if
+    // the user cancelled it; Fail also fails the test, for code that must not open it.
     enum class Unscripted { Cancel, Fail };
     explicit FakeDialogs(Unscripted unscripted = Unscripted::Cancel) : unscripted_(unscripted) {}
 
@@ -44,6 +44,10 @@ public:
         }
         return openAnswer;
     }
+    QString ShowSaveDialog(QWidget*, const SaveDialogRequest& request) override {
+        saveRequests.push_back(request);
+        return NextAnswer(saveAnswers, QString(), "Save dialog");
+    }
     std::int32_t ShowColorDialog(QWidget*, std::int32_t initialColour) override {
         colourRequests.push_back(initialColour);
         return NextAnswer(colourAnswers, std::int32_t{-1}, "colour picker");
@@ -57,6 +61,8 @@ public:
     std::deque<MessageAnswer> answers;
     std::vector<OpenDialogRequest> openRequests;
     QString openAnswer; // empty: cancelled
+    std::vector<SaveDialogRequest> saveRequests;
+    std::deque<QString> saveAnswers; // empty: cancelled
     std::vector<std::int32_t> colourRequests;
     std::deque<std::int32_t> colourAnswers; // -1: cancelled
     std::vector<FontRequest> fontRequests;

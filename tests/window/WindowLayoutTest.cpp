@@ -315,12 +315,16 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsAndMenusTheirItems) {
     EXPECT_EQ(Status().palette().color(QPalette::Text), QColor(0, 0, 255));
     // Separators in their places.
     const QList<QAction*> file = Action("MenuGrpFile").menu()->actions();
-    ASSERT_EQ(file.size(), 5);
+    ASSERT_EQ(file.size(), 6);
     EXPECT_EQ(file[0], &Action("MenuStart"));
     EXPECT_TRUE(file[1]->isSeparator());
     EXPECT_EQ(file[2], &Action("MenuOpen"));
-    EXPECT_TRUE(file[3]->isSeparator());
-    EXPECT_EQ(file[4]->text(), FromView(kCaptionMenuEnd));
+    // The layout view follows Open.
+    EXPECT_EQ(file[3], &Action("MenuLayout"));
+    EXPECT_EQ(file[3]->text(), FromView(kCaptionMenuLayout));
+    EXPECT_EQ(file[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_TRUE(file[4]->isSeparator());
+    EXPECT_EQ(file[5]->text(), FromView(kCaptionMenuEnd));
     const QList<QAction*> options = Action("MenuGrpOpt").menu()->actions();
     ASSERT_EQ(options.size(), 7);
     EXPECT_EQ(options[2], &Action("MenuSearch"));
@@ -355,6 +359,7 @@ TEST(RealDialogsTest, OffscreenBoxesTakeTheirDefaultAnswer) {
                                     MessageButtons::Ok),
               MessageAnswer::Ok);
     EXPECT_TRUE(Dialogs().ShowOpenDialog(nullptr, OpenDialogRequest{}).isEmpty());
+    EXPECT_TRUE(Dialogs().ShowSaveDialog(nullptr, SaveDialogRequest{}).isEmpty());
 }
 
 } // namespace

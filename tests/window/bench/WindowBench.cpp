@@ -102,6 +102,7 @@ public:
         return zembro::MessageAnswer::No;
     }
     QString ShowOpenDialog(QWidget*, const zembro::OpenDialogRequest&) override { return {}; }
+    QString ShowSaveDialog(QWidget*, const zembro::SaveDialogRequest&) override { return {}; }
     std::int32_t ShowColorDialog(QWidget*, std::int32_t) override { return -1; }
     std::optional<zembro::FontChoice> ShowFontDialog(QWidget*,
                                                      const zembro::FontRequest&) override {

@@ -1,0 +1,224 @@
+// The layout view of the main window: its rows against the export, the click that selects a
+// line, the copy, the save through the dialog seam, and how it follows the counts.
+#include "window/LayoutView.h"
+
+#include "cli/CountRun.h"
+#include "engine/LayoutExport.h"
+#include "engine/SourceText.h"
+#include "platform/Cp932.h"
+#include "tests/support/WindowTestSupport.h"
+
+#include <QClipboard>
+#include <QHeaderView>
+#include <QTest>
+#include <sstream>
+
+namespace zembro::testing {
+namespace {
+
+// A copybook with a group, a table, a redefinition, a condition name, a lower-case picture the
+// classic rules leave unsized, and names in Japanese.
+const std::u16string kCopybook = u"000010 01  顧客レコード.\r\n"
+                                 u"000020     05  顧客番号       PIC 9(8).\r\n"
+                                 u"000030     05  顧客名         PIC N(10).\r\n"
+                                 u"000040     05  状態           PIC X.\r\n"
+                                 u"000050         88  有効       VALUE 'A'.\r\n"
+                                 u"000060     05  履歴 OCCURS 3.\r\n"
+                                 u"000070         10  金額       PIC S9(7) COMP-3.\r\n"
+                                 u"000080     05  日付           PIC 9(8).\r\n"
+                                 u"000090     05  日付R REDEFINES 日付.\r\n"
+                                 u"000100         10  年         PIC 9(4).\r\n"
+                                 u"000110         10  月日       PIC 9(4).\r\n"
+                                 u"000120     05  memo           pic x(10).\r\n";
+
+class LayoutViewTest : public WindowFixture {
+protected:
+    LayoutView& View() { return Find<LayoutView>(W(), QStringLiteral("LayoutView")); }
+    LayoutModel& Model() { return View().Model(); }
+    LayoutTable& Table() { return View().Table(); }
+
+    // Loads the copybook from a file in code page 932 and counts it.
+    std::string LoadAndCount() {
+        const std::string path = PathOf("CUST.CBL");
+        WriteBytes(path, platform::EncodeCp932(kCopybook));
+        W().LoadSourceFile(QString::fromStdString(path));
+        W().StartCount();
+        return path;
+    }
+
+    // The export's CSV rows of the same file, counted apart from the window.
+    std::string ExportedCsvRows(const std::string& path) {
+        LayoutRecorder recorder;
+        std::ostringstream messages;
+        const count::CountResult result = count::CountSourceText(
+            BuildLoadedSourceText(platform::Utf16FromUtf8(path), kCopybook, 7), EngineOptions{},
+            false, &recorder, messages, false);
+        return FormatLayoutCsvRows(count::MakeLayoutReport(recorder, result, 2), path);
+    }
+
+    // A model row as the export writes it: the file, then each cell (the name unindented).
+    std::string ModelRowAsCsv(int row, const std::string& file) {
+        std::string out = QuoteCsvField(file);
+        for (int column = 0; column < Model().columnCount(); ++column) {
+            QString cell = Model().data(Model().index(row, column)).toString();
+            if (Model().headerData(column, Qt::Horizontal).toString() == QStringLiteral("name")) {
+                cell = cell.trimmed();
+            }
+            out += ',' + QuoteCsvField(cell.toStdString());
+        }
+        return out + "\r\n";
+    }
+
+    void ClickRow(int row) {
+        const QRect cell = Table().visualRect(Model().index(row, 2));
+        QTest::mouseClick(Table().viewport(), Qt::LeftButton, {}, cell.center());
+    }
+};
+
+TEST_F(LayoutViewTest, RowsAreTheExportsOfTheLastCount) {
+    const std::string path = LoadAndCount();
+    ASSERT_EQ(Model().rowCount(), 12);
+    std::string rows;
+    for (int row = 0; row < Model().rowCount(); ++row) {
+        rows += ModelRowAsCsv(row, path);
+    }
+    EXPECT_EQ(rows, ExportedCsvRows(path));
+    // Every column of the export but the file, under the export's names.
+    ASSERT_EQ(Model().columnCount(), 14);
+    EXPECT_EQ(Model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("line"));
+    EXPECT_EQ(Model().headerData(13, Qt::Horizontal).toString(), QStringLiteral("note"));
+    // Lines are the file's own; names stand indented by their depth.
+    EXPECT_EQ(Model().data(Model().index(0, 0)).toString(), QStringLiteral("1"));
+    EXPECT_EQ(Model().data(Model().index(0, 2)).toString(), QStringLiteral("顧客レコード"));
+    EXPECT_EQ(Model().data(Model().index(2, 2)).toString(), QStringLiteral("  顧客名"));
+    EXPECT_EQ(Model().data(Model().index(4, 2)).toString(), QStringLiteral("    有効"));
+    EXPECT_EQ(Model().data(Model().index(9, 2)).toString(), QStringLiteral("    年"));
+    EXPECT_EQ(Model().Report().total, 49);
+}
+
+TEST_F(LayoutViewTest, UnsizedEntriesAreMarkedWithTheirNote) {
+    LoadAndCount();
+    const int memo = 11;
+    ASSERT_EQ(Model().Report().rows[memo].name, u"memo");
+    const QModelIndex cell = Model().index(memo, 0);
+    EXPECT_EQ(Model().data(cell, Qt::ToolTipRole).toString(),
+              FromView(Model().Report().rows[memo].note));
+    EXPECT_FALSE(Model().data(cell, Qt::ToolTipRole).toString().isEmpty());
+    const QVariant unsized = Model().data(cell, Qt::BackgroundRole);
+    EXPECT_TRUE(unsized.isValid());
+    // A sized, counted entry carries no mark; a redefining one is shown as not counted.
+    EXPECT_FALSE(Model().data(Model().index(1, 0), Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(Model().data(Model().index(1, 0), Qt::ToolTipRole).isValid());
+    EXPECT_TRUE(Model().data(Model().index(8, 0), Qt::ForegroundRole).isValid());
+    EXPECT_NE(Model().data(Model().index(8, 0), Qt::BackgroundRole), unsized);
+}
+
+TEST_F(LayoutViewTest, CtrlLOpensTheViewBesideTheWindow) {
+    EXPECT_FALSE(View().isVisible());
+    W().activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return W().isActiveWindow(); }));
+    QTest::keyClick(&W(), Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return View().isVisible(); }));
+    EXPECT_GE(View().frameGeometry().left(), W().frameGeometry().left());
+    EXPECT_TRUE(View().isWindow());
+}
+
+TEST_F(LayoutViewTest, ClickingARowSelectsTheEntrysFirstLine) {
+    LoadAndCount();
+    Action("MenuLayout").trigger();
+    ASSERT_TRUE(WaitUntil([&] { return View().isVisible(); }));
+    for (const int row : {5, 0, 9}) {
+        ClickRow(row);
+        // The box holds the two header lines in front of the file's lines.
+        const int fileLine = Model().data(Model().index(row, 0)).toInt();
+        const QTextCursor cursor = Box().textCursor();
+        EXPECT_EQ(cursor.block().blockNumber(), fileLine + 1) << row;
+        EXPECT_EQ(cursor.selectedText(), cursor.block().text()) << row;
+        EXPECT_TRUE(cursor.selectedText().contains(FromView(Model().Report().rows[row].name)));
+    }
+}
+
+TEST_F(LayoutViewTest, CtrlCCopiesTheSelectedRowsWithAHeader) {
+    LoadAndCount();
+    Action("MenuLayout").trigger();
+    ASSERT_TRUE(WaitUntil([&] { return View().isVisible(); }));
+    ClickRow(8);
+    QTest::mouseClick(Table().viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      Table().visualRect(Model().index(1, 2)).center());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(&Table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("line\tlevel\tname\tkind\tusage\tpicture\tposition\tlength\tend\t"
+                             "occurs\ttotal\tredefines\tcounted\tnote\n"
+                             "2\t5\t顧客番号\telementary\tDISPLAY\t9(8)\t1\t8\t8\t1\t8\t\ttrue\t\n"
+                             "9\t5\t日付R\tredefines\t\t\t42\t8\t49\t1\t8\t日付\tfalse\t"
+                             "redefines 日付: its bytes are counted once, in the area it "
+                             "redefines\n"));
+}
+
+TEST_F(LayoutViewTest, SavesTheWholeLayoutThroughTheDialogSeam) {
+    const std::string source = LoadAndCount();
+    const LayoutReport& report = Model().Report();
+    const std::string csvPath = PathOf("out.csv");
+    const std::string jsonPath = PathOf("out.jsonl");
+    dialogs_.saveAnswers = {QString::fromStdString(csvPath), QString::fromStdString(jsonPath),
+                            QString()};
+    QTest::mouseClick(&Find<QPushButton>(View(), QStringLiteral("LayoutSaveCsvButton")),
+                      Qt::LeftButton);
+    Find<QAction>(View(), QStringLiteral("LayoutSaveJson")).trigger();
+    Find<QAction>(View(), QStringLiteral("LayoutSaveCsv")).trigger(); // cancelled
+
+    ASSERT_EQ(dialogs_.saveRequests.size(), 3u);
+    EXPECT_EQ(dialogs_.saveRequests[0].defaultExt, QStringLiteral("csv"));
+    EXPECT_EQ(dialogs_.saveRequests[0].initialPath, QString::fromStdString(PathOf("CUST.csv")));
+    EXPECT_EQ(dialogs_.saveRequests[1].defaultExt, QStringLiteral("jsonl"));
+    EXPECT_EQ(ReadAll(csvPath), FormatLayoutCsvHeader() + FormatLayoutCsvRows(report, source));
+    EXPECT_EQ(ReadAll(csvPath).substr(FormatLayoutCsvHeader().size()), ExportedCsvRows(source));
+    EXPECT_EQ(ReadAll(jsonPath), FormatLayoutJsonLine(report, source));
+    EXPECT_TRUE(dialogs_.messages.empty());
+
+    // A path that cannot be written is reported, and nothing is left there.
+    const std::string blocked = PathOf("missing-folder/out.csv");
+    dialogs_.saveAnswers = {QString::fromStdString(blocked)};
+    View().Save(LayoutView::SaveFormat::Csv);
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
+    EXPECT_FALSE(std::filesystem::exists(blocked));
+}
+
+TEST_F(LayoutViewTest, FollowsEachCountAndIsEmptiedByClear) {
+    W().SetSourceText(u"000010 01  WORK-AREA.\r\n"
+                      u"000020     03  WK-AAA             PIC  X(5).\r\n");
+    W().StartCount();
+    ASSERT_EQ(Model().rowCount(), 2);
+    EXPECT_EQ(Model().Report().headerLines, 0); // pasted text: lines are the box's own
+    EXPECT_EQ(Model().data(Model().index(1, 0)).toString(), QStringLiteral("2"));
+
+    LoadAndCount();
+    EXPECT_EQ(Model().rowCount(), 12);
+    EXPECT_EQ(Model().Report().headerLines, 2);
+
+    Action("MenuClear").trigger();
+    EXPECT_EQ(Model().rowCount(), 0);
+    EXPECT_TRUE(Model().Report().rows.empty());
+}
+
+TEST(LayoutRowsAsTabText, QuotesOnlyWhatASpreadsheetWouldSplit) {
+    LayoutReport report;
+    LayoutRow row;
+    row.line = 3;
+    row.level = 5;
+    row.name = u"A\tB";
+    row.kind = LayoutRowKind::Elementary;
+    row.note = u"say \"x\"";
+    report.rows = {row, row};
+    report.rows[1].name = u"PLAIN";
+    report.rows[1].note.clear();
+    EXPECT_EQ(LayoutRowsAsTabText(report, {1, 0}).section(u'\n', 1),
+              QStringLiteral("3\t5\tPLAIN\telementary\t\t\t\t\t\t1\t\t\tfalse\t\n"
+                             "3\t5\t\"A\tB\"\telementary\t\t\t\t\t\t1\t\t\tfalse\t\"say "
+                             "\"\"x\"\"\"\n"));
+}
+
+} // namespace
+} // namespace zembro::testing
