@@ -7,7 +7,6 @@
 #include "window/ZembroF1.h"
 
 #include <QApplication>
-#include <QStringList>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,14 +32,11 @@ void ChooseOffscreenForBatchWithoutDisplay(int argc, char** argv) {
     }
 }
 
-// The argument text: the arguments Qt left after taking its own options, joined by blanks.
-std::string ArgumentText() {
-    const QStringList arguments = QCoreApplication::arguments();
-    std::vector<std::string> words;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        words.push_back(arguments[i].toStdString());
-    }
-    return zembro::platform::JoinArguments(words);
+// The argument text: the arguments Qt left in argv after taking its own options, joined by
+// blanks. Taken as bytes, not through QCoreApplication::arguments(), whose text has lost the
+// bytes of a name that is no UTF-8 (a file name in code page 932).
+std::string ArgumentText(int argc, char** argv) {
+    return zembro::platform::JoinArguments(argc, argv);
 }
 
 // The program's folder, made first when it is the per-user folder of an installed copy;
@@ -95,7 +91,7 @@ int main(int argc, char** argv) {
     zembro::InstallQtTranslations(app);
     zembro::RegisterFontSubstitutions();
     zembro::ZembroF1 window(folder);
-    if (!window.StartUp(ArgumentText())) {
+    if (!window.StartUp(ArgumentText(argc, argv))) {
         // A batch count has closed the window before it was shown.
         return window.BatchExitStatus();
     }

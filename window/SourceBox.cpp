@@ -1,6 +1,7 @@
 #include "window/SourceBox.h"
 
 #include "engine/SourceText.h"
+#include "ui/FileNames.h"
 #include "ui/QtText.h"
 
 #include <QDragEnterEvent>
@@ -133,20 +134,23 @@ void SourceBox::DropKeptText() const {
     std::u16string().swap(keptText_);
 }
 
-platform::FileError
-SourceBox::LoadFile(const QString& path, int headerColumn,
+SourceBox::LoadOutcome
+SourceBox::LoadFile(const std::string& path, platform::EncodingChoice encoding, int headerColumn,
                     const std::function<void(const platform::FileError&)>& afterRead) {
+    LoadOutcome outcome;
     std::string bytes;
-    platform::FileError error = platform::ReadUserFile(path.toStdString(), bytes);
-    if (error) {
+    outcome.error = platform::ReadUserFile(path, bytes);
+    if (outcome.error) {
         bytes.clear();
     }
-    afterRead(error);
+    afterRead(outcome.error);
     // Decoded and normalised in one pass; the bytes go before the box takes its copy.
-    std::u16string text = BuildLoadedSourceTextFromCp932(ToU16(path), bytes, headerColumn);
+    LoadedSourceText loaded = BuildLoadedSourceTextFromFile(
+        platform::DecodeFileNameForDisplay(path), bytes, encoding, headerColumn);
     std::string().swap(bytes);
-    AdoptText(std::move(text));
-    return error;
+    outcome.encoding = loaded.encoding;
+    AdoptText(std::move(loaded.text));
+    return outcome;
 }
 
 double SourceBox::TextInsetPixels() const {
@@ -181,7 +185,7 @@ void SourceBox::dragMoveEvent(QDragMoveEvent* event) {
 
 void SourceBox::dropEvent(QDropEvent* event) {
     if (AcceptFileList(event)) {
-        emit FileDropped(event->mimeData()->urls().first().toLocalFile());
+        emit FileDropped(FileNameBytes(event->mimeData()->urls().first()));
     }
 }
 

@@ -2,6 +2,7 @@
 // a kept copy of a text the engine handed over, the load of a file and the drop of files.
 #pragma once
 
+#include "platform/SourceEncoding.h"
 #include "platform/TextFile.h"
 
 #include <QPlainTextEdit>
@@ -30,19 +31,26 @@ public:
     // gives it back unchanged.
     void AdoptText(std::u16string&& text);
 
-    // Reads the file and puts it into the box: a header line naming path (its stars follow
-    // headerColumn), the ruler, then the file decoded from code page 932. afterRead runs between
-    // the read and the change of the box, with the read's outcome; a file that cannot be read
-    // leaves the two header lines alone.
-    platform::FileError LoadFile(const QString& path, int headerColumn,
-                                 const std::function<void(const platform::FileError&)>& afterRead);
+    struct LoadOutcome {
+        platform::FileError error;
+        platform::TextEncoding encoding = platform::TextEncoding::Cp932;
+    };
+
+    // Reads the file the name's bytes path name and puts it into the box: a header line naming
+    // the file as shown (its stars follow headerColumn), the ruler, then the file decoded in
+    // the encoding that encoding gives for it. afterRead runs between the read and the change
+    // of the box, with the read's outcome; a file that cannot be read leaves the two header
+    // lines alone.
+    LoadOutcome LoadFile(const std::string& path, platform::EncodingChoice encoding,
+                         int headerColumn,
+                         const std::function<void(const platform::FileError&)>& afterRead);
 
     // Where the text of column 1 begins, in pixels from the box's left edge.
     double TextInsetPixels() const;
 
 signals:
-    // A list of local files was dropped on the box: the first of them.
-    void FileDropped(const QString& path);
+    // A list of local files was dropped on the box: the first of them, its name's bytes.
+    void FileDropped(const std::string& path);
 
 protected:
     // Only lists of local files may be dropped; every other drag is refused. Keyboard paste

@@ -4,10 +4,12 @@
 #include "platform/Cp932.h"
 #include "platform/FileLock.h"
 #include "platform/Program.h"
+#include "platform/SourceEncoding.h"
 #include "platform/TextFile.h"
 #include "settings/EngineSettings.h"
 #include "settings/SettingsIO.h"
 #include "ui/DialogSeam.h"
+#include "ui/QtText.h"
 #include "window/SourceBox.h"
 #include "window/WindowTexts.h"
 #include "window/ZembroF1.h"
@@ -66,15 +68,17 @@ bool ZembroF1::StartUp(const std::string& argumentText) {
     case CommandLine::Kind::Batch:
         state.DebugMode = false;
         batchMode_ = true;
-        batchPath_ = platform::Utf16FromUtf8(command.path);
+        // The list records the name as shown; the file opens by the bytes.
+        batchPath_ = platform::DecodeFileNameForDisplay(command.path);
         break;
     case CommandLine::Kind::Path:
         state.DebugMode = false;
-        Dialogs().ShowMessage(this, FromUtf8(command.path), MessageIcon::None, MessageButtons::Ok);
+        Dialogs().ShowMessage(this, FromView(platform::DecodeFileNameForDisplay(command.path)),
+                              MessageIcon::None, MessageButtons::Ok);
         break;
     }
     if (platform::PathExists(command.path)) {
-        LoadSourceFile(FromUtf8(command.path));
+        LoadSourceFile(command.path);
     }
     if (batchMode_) {
         // Counts the loaded file, or the welcome text when the path named nothing; the count

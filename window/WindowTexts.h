@@ -30,6 +30,8 @@ inline constexpr std::u16string_view kWelcomeVersionHead = u"■■■■ Zembro
 inline constexpr std::u16string_view kWelcomeVersionTail = u" ■■■■";
 inline constexpr std::size_t kWelcomeVersionLine = 8;
 inline constexpr std::u16string_view kCaptionHead = u"Zembro   Version ";
+// Between the caption and the name of the encoding of a file read as UTF-8.
+inline constexpr std::u16string_view kCaptionEncodingGap = u"   ";
 inline constexpr std::u16string_view kCaptionMenuGrpFile = u"ﾌｧｲﾙ(&F)";
 inline constexpr std::u16string_view kCaptionMenuGrpOpt = u"ｵﾌﾟｼｮﾝ(&O)";
 inline constexpr std::u16string_view kCaptionMenuGrpHelp = u"ﾍﾙﾌﾟ(&H)";

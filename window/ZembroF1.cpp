@@ -4,10 +4,12 @@
 #include "engine/SourceText.h"
 #include "options/ZembroFo.h"
 #include "platform/Program.h"
+#include "platform/SourceEncoding.h"
 #include "platform/TextFile.h"
 #include "settings/EngineSettings.h"
 #include "ui/Colours.h"
 #include "ui/DialogSeam.h"
+#include "ui/FileNames.h"
 #include "ui/Fonts.h"
 #include "ui/QtText.h"
 #include "ui/Twips.h"
@@ -440,9 +442,7 @@ void ZembroF1::subFontStsSetting() {
 
 bool ZembroF1::ResetInputText() {
     ruler_->setText(FromView(platform::RulerText));
-    setWindowTitle(FromView(kCaptionHead) + QString::number(platform::kVersion.major) + u'.' +
-                   QString::number(platform::kVersion.minor) + u'.' +
-                   QString::number(platform::kVersion.revision));
+    setWindowTitle(CaptionText());
     SetSourceText(ToU16(WelcomeText()));
     status_->setText(QString());
     menuDebug_->setChecked(engine_->State().DebugMode);
@@ -526,21 +526,40 @@ void ZembroF1::EndProgram() {
 
 // ---- Source loading ----
 
+QString ZembroF1::CaptionText() {
+    return FromView(kCaptionHead) + QString::number(platform::kVersion.major) + u'.' +
+           QString::number(platform::kVersion.minor) + u'.' +
+           QString::number(platform::kVersion.revision);
+}
+
 void ZembroF1::LoadSourceFile(const QString& path) {
+    LoadSourceFile(FileNameBytes(path));
+}
+
+void ZembroF1::LoadSourceFile(const std::string& path) {
     SetStatusText(kStatusLoading);
     SetBusyPointer(true);
     QCoreApplication::processEvents();
-    box_->LoadFile(path, settings_.OptLinePos1, [this](const platform::FileError& error) {
-        QCoreApplication::processEvents();
-        if (error) {
-            ShowMessage(ToU16(FromView(kLoadErrorText) + QStringLiteral("\r\n") +
-                              QString::number(error.code)),
-                        MessageIcon::Warning, MessageButtons::Ok);
-        }
-    });
+    const SourceBox::LoadOutcome outcome =
+        box_->LoadFile(path, settings_.OptEncoding, settings_.OptLinePos1,
+                       [this](const platform::FileError& error) {
+                           QCoreApplication::processEvents();
+                           if (error) {
+                               ShowMessage(ToU16(FromView(kLoadErrorText) + QStringLiteral("\r\n") +
+                                                 QString::number(error.code)),
+                                           MessageIcon::Warning, MessageButtons::Ok);
+                           }
+                       });
+    // The caption names a file read as UTF-8; one read as code page 932 keeps the caption
+    // the program always had.
+    setWindowTitle(outcome.encoding == platform::TextEncoding::Utf8
+                       ? CaptionText() + FromView(kCaptionEncodingGap) +
+                             FromView(platform::kFileEncodingCaption) + QStringLiteral(": ") +
+                             FromView(platform::TextEncodingName(outcome.encoding))
+                       : CaptionText());
     SetStatusText(u"");
-    const qsizetype cut = path.lastIndexOf(QChar(u'/'));
-    settings_.OptPath = cut < 0 ? std::string() : path.left(cut + 1).toStdString();
+    const std::size_t cut = path.rfind('/');
+    settings_.OptPath = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
     QCoreApplication::processEvents();
     SetBusyPointer(false);
 }
@@ -562,7 +581,7 @@ void ZembroF1::OpenCommand() {
     }
 }
 
-void ZembroF1::LoadDroppedFile(const QString& path) {
+void ZembroF1::LoadDroppedFile(const std::string& path) {
     raise();
     activateWindow();
     LoadSourceFile(path);

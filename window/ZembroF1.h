@@ -71,7 +71,12 @@ public:
     // Commands.
     void StartCount();
     void OpenCommand();
+    // Loads the file that path names: the bytes of its name, as the command line gives them,
+    // or a name as a dialog gives it (see FileNameBytes).
+    void LoadSourceFile(const std::string& path);
     void LoadSourceFile(const QString& path);
+    // "Zembro   Version 2.3.0", the caption the welcome text and a code page 932 file get.
+    static QString CaptionText();
     void ClearCommand();
     void ToggleDebugMode();
     void OpenOptions();
@@ -134,7 +139,7 @@ private:
     void TakeCurrentSizeAsMinimum();
     void PlaceMarkerLine(int index, bool shown, int column, std::int32_t& lineLeft,
                          const QFont& font);
-    void LoadDroppedFile(const QString& path);
+    void LoadDroppedFile(const std::string& path);
     void HandleActivation();
     void SaveSettingsOnce();
     // Hands the layout of the count just made to the layout view.

@@ -1,6 +1,7 @@
 // Batch runs of the real window program on a machine without a display: each run counts,
 // appends its line to ZembroList.txt and ends without showing a window.
 #include "platform/Cp932.h"
+#include "tests/support/EncodingCases.h"
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
@@ -225,6 +226,28 @@ TEST_F(BatchTest, TheListLineIsCodePage932) {
     ASSERT_EQ(RunBatch(Quote(file.string()) + " /NOMSG"), 0);
     const std::u16string path = zembro::platform::Utf16FromUtf8(file.string());
     EXPECT_EQ(ReadAll(home_ / "ZembroList.txt"), zembro::platform::EncodeCp932(path) + ",9\r\n");
+}
+
+TEST_F(BatchTest, ANameInCodePage932BytesOpensAndIsListedInThoseBytes) {
+    // The name is no UTF-8. The program gets its bytes as they are and opens the file by them;
+    // the list holds the name decoded from code page 932 and written back: the same bytes.
+    const std::string name = zembro::platform::EncodeCp932(u"顧客.CBL");
+    const fs::path file = WriteCopybook(name, 7);
+    ASSERT_EQ(RunBatch(Quote(file.string()) + " /NOMSG"), 0);
+    EXPECT_EQ(ReadAll(home_ / "ZembroList.txt"), file.string() + ",9\r\n");
+}
+
+TEST_F(BatchTest, AUtf8CopybookCountsAsItsText) {
+    const fs::path file = home_ / "kanji.cbl";
+    WriteBytes(file, zembro::platform::Utf8FromUtf16(zembro::testing::kKanjiNameCopybook));
+    ASSERT_EQ(RunBatch(Quote(file.string()) + " /NOMSG"), 0);
+    EXPECT_EQ(ReadAll(home_ / "ZembroList.txt"), file.string() + ",7\r\n");
+
+    // With the setting at cp932 the file reads as the program always read it.
+    WriteBytes(home_ / "Zembro.ini", "[Option]\r\nOptEncoding=cp932\r\n");
+    ASSERT_EQ(RunBatch(Quote(file.string()) + " /NOMSG"), 0);
+    EXPECT_EQ(ReadAll(home_ / "ZembroList.txt"),
+              file.string() + ",7\r\n" + file.string() + ",4\r\n");
 }
 
 TEST_F(BatchTest, ParallelRunsInOneFolderEachAddOneCorrectLine) {

@@ -87,6 +87,28 @@ TEST_F(StartupTest, APathThroughFoldersNamedLikeTheSwitchOpensTheWindowWithTheFi
     EXPECT_FALSE(fs::exists(PathOf("ZembroList.txt")));
 }
 
+TEST_F(StartupTest, ANameInCodePage932BytesIsEchoedLoadedAndListedAsShown) {
+    // The command line gives the name's bytes, which are no UTF-8: they open the file, and the
+    // name shows decoded from code page 932.
+    const std::string name = platform::EncodeCp932(u"顧客.CBL");
+    const QString shown = QString::fromStdString(folder_ + "/") + QStringLiteral("顧客.CBL");
+    WriteBytes(PathOf(name), "000010 01  REC.\r\n000020     03 F PIC X(7).\r\n");
+    ASSERT_TRUE(window_->StartUp(PathOf(name)));
+    ASSERT_EQ(dialogs_.messages.size(), 1u);
+    EXPECT_EQ(dialogs_.messages[0].text, shown);
+    const QStringList lines = BoxText().split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("******* ") + shown + QStringLiteral(" *******"));
+    EXPECT_EQ(lines[2], QStringLiteral("000010 01  REC."));
+    EXPECT_EQ(window_->Settings().OptPath, folder_ + "/");
+
+    // In batch mode the list line holds the shown name in code page 932: the same bytes.
+    WindowFixture::TearDown();
+    WindowFixture::SetUp();
+    EXPECT_FALSE(window_->StartUp(PathOf(name) + " /NOMSG"));
+    EXPECT_EQ(ReadAll(PathOf("ZembroList.txt")), PathOf(name) + ",7\r\n");
+}
+
 TEST_F(StartupTest, AQuotedPathNamesNoFileAndLoadsNothing) {
     std::string quoted(1, '"');
     quoted += PathOf("A.CBL");
