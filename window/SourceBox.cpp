@@ -88,6 +88,9 @@ std::u16string_view SourceBox::BorrowText(std::u16string& storage) const {
 }
 
 bool SourceBox::IsTextEmpty() const {
+    if (heldOutsideDocument_) {
+        return keptText_.empty();
+    }
     // The box's text is megabytes; the document knows without building it.
     return document()->isEmpty();
 }
@@ -100,15 +103,24 @@ void SourceBox::SetText(std::u16string_view text) {
     std::u16string previous;
     previous.swap(keptText_);
     hasKeptText_ = false;
+    heldOutsideDocument_ = false;
     setPlainText(plain);
 }
 
 void SourceBox::AdoptText(std::u16string&& text) {
-    // The box copies the text into its document, so it is handed over without a copy of its
-    // own; the kept text before it lives until the box has let go of it.
     std::u16string previous;
     previous.swap(keptText_);
     hasKeptText_ = false;
+    if (holdOffScreen_ && IsTextKeptAsGiven(text)) {
+        keptText_ = std::move(text);
+        hasKeptText_ = true;
+        keptTextChecked_ = true;
+        heldOutsideDocument_ = true;
+        return;
+    }
+    heldOutsideDocument_ = false;
+    // The box copies the text into its document, so it is handed over without a copy of its
+    // own; the kept text before it lives until the box has let go of it.
     setPlainText(QString::fromRawData(reinterpret_cast<const QChar*>(text.data()),
                                       static_cast<qsizetype>(text.size())));
     // Kept for the next count, which then reads it without building it out of the box again.
@@ -151,6 +163,27 @@ SourceBox::LoadFile(const std::string& path, platform::EncodingChoice encoding, 
     outcome.encoding = loaded.encoding;
     AdoptText(std::move(loaded.text));
     return outcome;
+}
+
+void SourceBox::HoldTextOffScreen() {
+    holdOffScreen_ = true;
+}
+
+void SourceBox::showEvent(QShowEvent* event) {
+    holdOffScreen_ = false;
+    if (heldOutsideDocument_) {
+        // The held text goes into the document and stays kept for the next count.
+        std::u16string held;
+        held.swap(keptText_);
+        hasKeptText_ = false;
+        heldOutsideDocument_ = false;
+        setPlainText(QString::fromRawData(reinterpret_cast<const QChar*>(held.data()),
+                                          static_cast<qsizetype>(held.size())));
+        keptText_ = std::move(held);
+        hasKeptText_ = true;
+        keptTextChecked_ = true;
+    }
+    QPlainTextEdit::showEvent(event);
 }
 
 double SourceBox::TextInsetPixels() const {

@@ -48,6 +48,11 @@ public:
     // Where the text of column 1 begins, in pixels from the box's left edge.
     double TextInsetPixels() const;
 
+    // For a window that may never be shown (a batch count): from here on an adopted text that
+    // the box would give back unchanged is held outside the document, which a text only
+    // counted does not need, until the box is first shown.
+    void HoldTextOffScreen();
+
 signals:
     // A list of local files was dropped on the box: the first of them, its name's bytes.
     void FileDropped(const std::string& path);
@@ -58,6 +63,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool AcceptFileList(QDropEvent* event);
@@ -71,6 +77,9 @@ private:
     mutable std::u16string keptText_;
     mutable bool hasKeptText_ = false;
     mutable bool keptTextChecked_ = false;
+    bool holdOffScreen_ = false;
+    // The kept text is the box's text and the document still holds an earlier one.
+    bool heldOutsideDocument_ = false;
 };
 
 } // namespace zembro

@@ -68,6 +68,9 @@ bool ZembroF1::StartUp(const std::string& argumentText) {
     case CommandLine::Kind::Batch:
         state.DebugMode = false;
         batchMode_ = true;
+        // The window is closed after the count, before it is shown: the loaded text is only
+        // counted, so the box builds no document of it.
+        box_->HoldTextOffScreen();
         // The list records the name as shown; the file opens by the bytes.
         batchPath_ = platform::DecodeFileNameForDisplay(command.path);
         break;

@@ -489,6 +489,11 @@ void ZembroF1::AdoptSourceText(std::u16string&& text) {
     box_->AdoptText(std::move(text));
 }
 
+bool ZembroF1::IsListingShown() {
+    // A batch count closes the window after it, never shown: its listing is never looked at.
+    return !batchMode_;
+}
+
 std::u16string_view ZembroF1::BorrowSourceText(std::u16string& storage) {
     return box_->BorrowText(storage);
 }

@@ -99,6 +99,7 @@ public:
     bool IsSourceTextEmpty() override;
     std::u16string_view BorrowSourceText(std::u16string& storage) override;
     void AdoptSourceText(std::u16string&& text) override;
+    bool IsListingShown() override;
     void subFontStsSetting() override;
     void SetStatusText(std::u16string_view text) override;
     void SetBusyPointer(bool busy) override;

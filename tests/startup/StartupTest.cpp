@@ -2,6 +2,7 @@
 // in-process on the offscreen platform.
 #include "platform/Cp932.h"
 #include "tests/support/WindowTestSupport.h"
+#include "window/SourceBox.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -131,6 +132,50 @@ TEST_F(StartupTest, BatchCountsAppendsTheListLineAndClosesBeforeShowing) {
     // OptPath follows the loaded file and is saved.
     EXPECT_NE(ReadAll(PathOf("Zembro.ini")).find("OptPath=" + folder_ + "/\r\n"),
               std::string::npos);
+}
+
+// The window of a batch count is never shown: the loaded text is counted without ever being
+// laid out as a document, and neither is its listing.
+TEST_F(StartupTest, BatchCountsTheLoadedTextWithoutPuttingItIntoTheBox) {
+    const std::string path = PathOf("B.CBL");
+    WriteBytes(path, "000010 01  REC.\r\n000020     03 F PIC X(77).\r\n");
+    EXPECT_FALSE(window_->StartUp(std::string("/NOMSG ") + path));
+    EXPECT_EQ(ReadAll(PathOf("ZembroList.txt")), path + ",77\r\n");
+    const QString document = Box().document()->toPlainText();
+    EXPECT_FALSE(document.contains(QStringLiteral("REC."))) << document.toStdString();
+    EXPECT_TRUE(document.contains(QStringLiteral("000010 01  WORK-AREA."))) << "welcome text";
+}
+
+// A text held outside the document (a window that may never be shown) reads as the box would
+// give it, and goes into the box when the window is shown after all.
+TEST_F(StartupTest, TextHeldOffScreenReachesTheBoxWhenShown) {
+    auto& box = Find<SourceBox>(*window_, QStringLiteral("Text1"));
+    box.HoldTextOffScreen();
+    const QString welcome = Box().document()->toPlainText();
+    window_->AdoptSourceText(u"000010 01  A PIC X(5).\r\n");
+    EXPECT_EQ(Box().document()->toPlainText(), welcome) << "held outside the document";
+    EXPECT_EQ(BoxText(), QStringLiteral("000010 01  A PIC X(5).\r\n"));
+    EXPECT_FALSE(window_->IsSourceTextEmpty());
+    window_->StartCount();
+    EXPECT_EQ(Status().text(), QStringLiteral("Total  5 Byte"));
+
+    // A text the box would not give back unchanged (a lone LF) goes into the document at once.
+    window_->AdoptSourceText(u"000010 01  B PIC X(6).\n");
+    EXPECT_EQ(Box().document()->toPlainText(), QStringLiteral("000010 01  B PIC X(6).\n"));
+    EXPECT_EQ(BoxText(), QStringLiteral("000010 01  B PIC X(6).\r\n"));
+
+    window_->AdoptSourceText(u"000010 01  C PIC X(7).");
+    EXPECT_EQ(Box().document()->toPlainText(), QStringLiteral("000010 01  B PIC X(6).\n"));
+    window_->show();
+    QApplication::processEvents();
+    EXPECT_EQ(Box().document()->toPlainText(), QStringLiteral("000010 01  C PIC X(7)."));
+    // Held no longer: an edit reaches the next read.
+    QTextCursor cursor(Box().document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("X"));
+    EXPECT_EQ(BoxText(), QStringLiteral("000010 01  C PIC X(7).X"));
+    window_->AdoptSourceText(u"000010 01  D PIC X(8).");
+    EXPECT_EQ(Box().document()->toPlainText(), QStringLiteral("000010 01  D PIC X(8)."));
 }
 
 TEST_F(StartupTest, BatchOnAMissingPathCountsTheWelcomeText) {
