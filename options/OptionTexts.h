@@ -24,6 +24,10 @@ inline constexpr std::u16string_view kCaptionLabel2 = u"△ 前検索";
 inline constexpr std::u16string_view kCaptionLabel3 = u"▽ 次検索";
 inline constexpr std::u16string_view kCaptionChkColCalc = u"位置計算を行う";
 inline constexpr std::u16string_view kCaptionChkDropCalc = u"ドロップと同時に計算を行う";
+// The encoding of loaded files: the label and the combo box's items, in the order of the
+// choices auto, cp932, utf-8.
+inline constexpr std::u16string_view kCaptionLblEncoding = u"ﾌｧｲﾙの文字ｺｰﾄﾞ";
+inline constexpr std::u16string_view kEncodingItems[] = {u"自動判定", u"Shift_JIS", u"UTF-8"};
 inline constexpr std::u16string_view kCaptionBtnDef = u"標準";
 inline constexpr std::u16string_view kCaptionBtnOK = u"OK";
 inline constexpr std::u16string_view kCaptionBtnEnd = u"ｷｬﾝｾﾙ";

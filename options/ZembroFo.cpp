@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace zembro {
@@ -28,6 +30,27 @@ constexpr int kScrollMinimum = 1;
 constexpr int kScrollMaximum = 80;
 constexpr int kScrollDesignValue = 1;
 constexpr int kColumnMirror = 81;
+
+// The choices of CmbEncoding, in the order of its items (kEncodingItems).
+constexpr platform::EncodingChoice kEncodingChoices[] = {platform::EncodingChoice::Auto,
+                                                         platform::EncodingChoice::Cp932,
+                                                         platform::EncodingChoice::Utf8};
+
+int EncodingItem(platform::EncodingChoice choice) {
+    for (int i = 0; i < static_cast<int>(std::size(kEncodingChoices)); ++i) {
+        if (kEncodingChoices[i] == choice) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// The dialog's rows below the frames come every 360 twips; the row of the encoding follows
+// the two check boxes, and the buttons and the dialog's height move down by one row.
+constexpr int kRowPitch = 360;
+constexpr int kEncodingRowTop = 4680 + kRowPitch;
+constexpr int kButtonTop = 5280 + kRowPitch;
+constexpr int kDialogHeight = 5775 + kRowPitch;
 
 QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -44,7 +67,8 @@ ZembroFo::ZembroFo(AppSettings& settings, QWidget* owner)
     setModal(true);
     CreateControls();
     // The design size holds every control with its margins; the window frame comes on top.
-    setFixedSize(PixelsFromTwips(3975, logicalDpiX()), PixelsFromTwips(5775, logicalDpiX()));
+    setFixedSize(PixelsFromTwips(3975, logicalDpiX()),
+                 PixelsFromTwips(kDialogHeight, logicalDpiX()));
     LoadControls();
 }
 
@@ -151,21 +175,34 @@ void ZembroFo::CreateControls() {
     ChkDropCalc->setObjectName(QStringLiteral("ChkDropCalc"));
     PlaceInTwips(ChkDropCalc, 240, 4680, 3015, 255);
 
+    // The label lines up with the check boxes above, the combo box with CmbFKey(0); the combo
+    // is 45 twips taller than the label and is centred on the same line.
+    auto* lblEncoding = new QLabel(FromView(kCaptionLblEncoding), this);
+    lblEncoding->setObjectName(QStringLiteral("LblEncoding"));
+    PlaceInTwips(lblEncoding, 240, kEncodingRowTop, 1575, 255);
+    CmbEncoding = new QComboBox(this);
+    CmbEncoding->setObjectName(QStringLiteral("CmbEncoding"));
+    for (const std::u16string_view item : kEncodingItems) {
+        CmbEncoding->addItem(FromView(item));
+    }
+    lblEncoding->setBuddy(CmbEncoding);
+    PlaceInTwips(CmbEncoding, 2040, kEncodingRowTop - 30, 1815, 300);
+
     auto* btnDef = new QPushButton(FromView(kCaptionBtnDef), this);
     btnDef->setObjectName(QStringLiteral("BtnDef"));
-    PlaceInTwips(btnDef, 120, 5280, 735, 375);
+    PlaceInTwips(btnDef, 120, kButtonTop, 735, 375);
     connect(btnDef, &QPushButton::clicked, this, &ZembroFo::BtnDefClick);
 
     auto* btnOK = new QPushButton(FromView(kCaptionBtnOK), this);
     btnOK->setObjectName(QStringLiteral("BtnOK"));
     btnOK->setDefault(true);
-    PlaceInTwips(btnOK, 2040, 5280, 855, 375);
+    PlaceInTwips(btnOK, 2040, kButtonTop, 855, 375);
     connect(btnOK, &QPushButton::clicked, this, &ZembroFo::BtnOKClick);
 
     // Esc and the close box reject the dialog as this button does.
     auto* btnEnd = new QPushButton(FromView(kCaptionBtnEnd), this);
     btnEnd->setObjectName(QStringLiteral("BtnEnd"));
-    PlaceInTwips(btnEnd, 3000, 5280, 855, 375);
+    PlaceInTwips(btnEnd, 3000, kButtonTop, 855, 375);
     connect(btnEnd, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -211,6 +248,7 @@ void ZembroFo::LoadControls() {
     ChkColCalc->setChecked(settings_.OptColCalc);
     ChkDropCalc->setChecked(settings_.OptDropCalc);
     ChkCOMEPos->setChecked(settings_.OptCOMEPos);
+    CmbEncoding->setCurrentIndex(EncodingItem(settings_.OptEncoding));
 
     const std::string* keys[] = {&settings_.FunkKey0, &settings_.FunkKey1};
     for (int i = 0; i < 2; ++i) {
@@ -236,6 +274,7 @@ void ZembroFo::BtnDefClick() {
     ChkColCalc->setChecked(true);
     ChkDropCalc->setChecked(true);
     ChkCOMEPos->setChecked(true);
+    CmbEncoding->setCurrentIndex(EncodingItem(standard.OptEncoding));
     SetPicColor(kSystemColourButtonFace);
 
     QFont sample = Text1->font();
@@ -271,6 +310,8 @@ void ZembroFo::BtnOKClick() {
     settings_.OptColCalc = ChkColCalc->isChecked();
     settings_.OptDropCalc = ChkDropCalc->isChecked();
     settings_.OptCOMEPos = ChkCOMEPos->isChecked();
+    settings_.OptEncoding = kEncodingChoices[std::clamp(
+        CmbEncoding->currentIndex(), 0, static_cast<int>(std::size(kEncodingChoices)) - 1)];
 
     const QFont sample = Text1->font();
     settings_.TextFontBold = sample.bold();

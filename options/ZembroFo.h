@@ -56,6 +56,7 @@ private:
     QLineEdit* Text1 = nullptr;
     QCheckBox* ChkColCalc = nullptr;
     QCheckBox* ChkDropCalc = nullptr;
+    QComboBox* CmbEncoding = nullptr; // OptEncoding; item i is kEncodingChoices[i]
 };
 
 } // namespace zembro

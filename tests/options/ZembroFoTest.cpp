@@ -46,6 +46,7 @@ AppSettings NonStandardSettings() {
     s.PicBackColor = "65280";
     s.FunkKey0 = "F4";
     s.FunkKey1 = "Shift + F1";
+    s.OptEncoding = platform::EncodingChoice::Utf8;
     return s;
 }
 
@@ -100,6 +101,7 @@ TEST_F(ZembroFoTest, LoadShowsTheSettings) {
     EXPECT_FALSE(Control<QCheckBox>(dlg, "ChkColCalc")->isChecked());
     EXPECT_FALSE(Control<QCheckBox>(dlg, "ChkDropCalc")->isChecked());
     EXPECT_FALSE(Control<QCheckBox>(dlg, "ChkCOMEPos")->isChecked());
+    EXPECT_EQ(Control<QComboBox>(dlg, "CmbEncoding")->currentText(), "UTF-8");
 
     const QFont sample = Control<QLineEdit>(dlg, "Text1")->font();
     EXPECT_EQ(sample.family(), "IPAMincho");
@@ -145,6 +147,38 @@ TEST_F(ZembroFoTest, StandardThenOkStoresTheStandardValues) {
     EXPECT_EQ(settings.TextForeColor, "-2147483640");
     EXPECT_EQ(settings.PicBackColor, "-2147483633");
     EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+TEST_F(ZembroFoTest, TheEncodingComboOffersTheThreeChoicesAndOkStoresTheChosenOne) {
+    AppSettings settings;
+    ZembroFo dlg(settings, nullptr);
+    dlg.show();
+    QComboBox* combo = Control<QComboBox>(dlg, "CmbEncoding");
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) {
+        items << combo->itemText(i);
+    }
+    EXPECT_EQ(items, QStringList({"自動判定", "Shift_JIS", "UTF-8"}));
+    EXPECT_FALSE(combo->isEditable());
+    EXPECT_EQ(Control<QLabel>(dlg, "LblEncoding")->text(), "ﾌｧｲﾙの文字ｺｰﾄﾞ");
+    EXPECT_EQ(combo->currentText(), "自動判定");
+
+    // The user steps through the list with the arrow keys on the combo box.
+    const std::pair<int, platform::EncodingChoice> steps[] = {
+        {1, platform::EncodingChoice::Cp932},
+        {2, platform::EncodingChoice::Utf8},
+    };
+    for (const auto& [downs, choice] : steps) {
+        AppSettings chosen;
+        ZembroFo each(chosen, nullptr);
+        each.show();
+        QComboBox* box = Control<QComboBox>(each, "CmbEncoding");
+        for (int i = 0; i < downs; ++i) {
+            QTest::keyClick(box, Qt::Key_Down);
+        }
+        Click(each, "BtnOK");
+        EXPECT_EQ(chosen.OptEncoding, choice) << downs;
+    }
 }
 
 TEST_F(ZembroFoTest, CancelEscapeAndTheCloseBoxStoreNothing) {
@@ -361,14 +395,25 @@ TEST_F(ZembroFoTest, ControlsSitAtTheirDesignPlaces) {
         int left, top, width, height;
     };
     const Case cases[] = {
-        {"Frame1", 120, 120, 3735, 1575},       {"ChkLinePos(1)", 240, 360, 1095, 300},
-        {"LblLinePos(2)", 1680, 720, 495, 255}, {"ScrLinePos(2)", 2160, 720, 255, 255},
-        {"PicColor", 2760, 240, 735, 375},      {"ChkCOMEPos", 240, 1160, 3255, 255},
-        {"Frame2", 120, 1920, 3735, 975},       {"Text1", 240, 240, 2415, 375},
-        {"Label1", 360, 675, 2655, 255},        {"Frame3", 120, 3120, 3735, 975},
-        {"CmbFKey(0)", 1920, 480, 1455, 300},   {"CmbFKey(1)", 240, 480, 1455, 300},
-        {"ChkDropCalc", 240, 4680, 3015, 255},  {"BtnOK", 2040, 5280, 855, 375},
-        {"BtnEnd", 3000, 5280, 855, 375},
+        {"Frame1", 120, 120, 3735, 1575},
+        {"ChkLinePos(1)", 240, 360, 1095, 300},
+        {"LblLinePos(2)", 1680, 720, 495, 255},
+        {"ScrLinePos(2)", 2160, 720, 255, 255},
+        {"PicColor", 2760, 240, 735, 375},
+        {"ChkCOMEPos", 240, 1160, 3255, 255},
+        {"Frame2", 120, 1920, 3735, 975},
+        {"Text1", 240, 240, 2415, 375},
+        {"Label1", 360, 675, 2655, 255},
+        {"Frame3", 120, 3120, 3735, 975},
+        {"CmbFKey(0)", 1920, 480, 1455, 300},
+        {"CmbFKey(1)", 240, 480, 1455, 300},
+        {"ChkDropCalc", 240, 4680, 3015, 255},
+        // The row of the encoding below the check boxes moves the buttons down by 360.
+        {"LblEncoding", 240, 5040, 1575, 255},
+        {"CmbEncoding", 2040, 5010, 1815, 300},
+        {"BtnDef", 120, 5640, 735, 375},
+        {"BtnOK", 2040, 5640, 855, 375},
+        {"BtnEnd", 3000, 5640, 855, 375},
     };
     for (const Case& c : cases) {
         QWidget* control = dlg.findChild<QWidget*>(QString::fromLatin1(c.name));
@@ -376,7 +421,7 @@ TEST_F(ZembroFoTest, ControlsSitAtTheirDesignPlaces) {
         EXPECT_EQ(control->geometry(), QRect(px(c.left), px(c.top), px(c.width), px(c.height)))
             << c.name;
     }
-    EXPECT_EQ(dlg.size(), QSize(px(3975), px(5775)));
+    EXPECT_EQ(dlg.size(), QSize(px(3975), px(6135)));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_EQ(dlg.windowTitle(), FromView(kCaptionZembroFo));
     EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);
