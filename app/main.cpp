@@ -10,12 +10,34 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kExitNoFolder = 2;
+constexpr int kExitNoMemory = 3;
+
+constexpr const char* kNoMemoryText =
+    "zembro: not enough memory to go on (the source may be too large for this machine)\n";
+
+// An allocation that fails inside an event handler (a file load, a count) ends the program
+// with a message instead of an abort. Nothing is saved: what was under way is half done.
+class ZembroApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            std::fputs(kNoMemoryText, stderr);
+            std::fflush(stderr);
+            std::_Exit(kExitNoMemory);
+        }
+    }
+};
 
 // A batch count must run where no display is: then the offscreen platform is taken, whose
 // message boxes go to standard error with their default answer.
@@ -66,7 +88,7 @@ std::string PrepareProgramFolder(const char* argv0) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int RunWindowProgram(int argc, char** argv) {
     const char* argv0 = argc > 0 ? argv[0] : nullptr;
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     switch (zembro::ParseInfoRequest(arguments)) {
@@ -85,7 +107,7 @@ int main(int argc, char** argv) {
     }
 
     ChooseOffscreenForBatchWithoutDisplay(argc, argv);
-    QApplication app(argc, argv);
+    ZembroApplication app(argc, argv);
     QApplication::setWindowIcon(zembro::ZembroIcon());
     QApplication::setDesktopFileName(QStringLiteral("example.zembro.Zembro"));
     zembro::InstallQtTranslations(app);
@@ -97,4 +119,14 @@ int main(int argc, char** argv) {
     }
     window.show();
     return QApplication::exec();
+}
+
+int main(int argc, char** argv) {
+    // A batch count runs before the event loop: its allocation failure comes here.
+    try {
+        return RunWindowProgram(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs(kNoMemoryText, stderr);
+        return kExitNoMemory;
+    }
 }

@@ -12,8 +12,11 @@
 #include "settings/clsIniFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,10 +25,19 @@ namespace {
 using namespace zembro;
 using namespace zembro::count;
 
-constexpr int kExitClean = 0;
-constexpr int kExitRejected = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitFailed = 3;
+// Exit statuses; when several files meet several of them, the highest is returned.
+constexpr int kExitClean = 0;    // every file counted, no line rejected
+constexpr int kExitRejected = 1; // a line was rejected; the rest was counted and printed
+constexpr int kExitUsage = 2;    // a usage error, or an input that could not be read
+constexpr int kExitFailed = 3;   // a count that could not be completed (a work file failed)
+constexpr int kExitOutput = 4;   // the output could not be written
+
+// The output stream failed: says so once, with the system's reason.
+int ReportOutputFailure(int code) {
+    std::cerr << "zembro-count: cannot write the output: " << std::strerror(code != 0 ? code : EIO)
+              << '\n';
+    return kExitOutput;
+}
 
 // The [Option] keys of the given settings file over the first-run defaults.
 bool LoadCountSettings(const CountOptions& options, const std::string& programFolder,
@@ -118,6 +130,12 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
             std::cout.flush();
             return kExitFailed;
         }
+        if (result.fileFailed) {
+            // The message that names the file went to standard error; a total of a count that
+            // did not complete would pass for a result.
+            status = std::max(status, kExitFailed);
+            continue;
+        }
         switch (options.mode) {
         case OutputMode::Totals:
             std::cout << QuoteCsvField(file) << ',' << result.total << '\n';
@@ -137,6 +155,11 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         if (result.errorSeen) {
             status = std::max(status, kExitRejected);
         }
+        // A full disk or a closed pipe: no use counting the rest.
+        errno = 0;
+        if (!std::cout.flush()) {
+            return ReportOutputFailure(errno);
+        }
     }
     return status;
 }
@@ -154,17 +177,25 @@ int main(int argc, char** argv) {
         }
         if (parsed.options.help) {
             std::cout << UsageText();
-            return kExitClean;
-        }
-        if (parsed.options.version) {
+        } else if (parsed.options.version) {
             std::cout << "zembro-count " << platform::kVersion.major << '.'
                       << platform::kVersion.minor << '.' << platform::kVersion.revision << '\n';
-            return kExitClean;
+        }
+        if (parsed.options.help || parsed.options.version) {
+            errno = 0;
+            return std::cout.flush() ? kExitClean : ReportOutputFailure(errno);
         }
         const int status =
             RunCountCommand(parsed.options, platform::ProgramFolder(argc > 0 ? argv[0] : nullptr));
-        std::cout.flush();
-        return std::cout ? status : kExitFailed;
+        errno = 0;
+        if (!std::cout.flush()) {
+            return ReportOutputFailure(errno);
+        }
+        return status;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "zembro-count: not enough memory for this count (the source may be too "
+                     "large for this machine)\n";
+        return kExitFailed;
     } catch (const std::exception& error) {
         std::cerr << "zembro-count: " << error.what() << '\n';
         return kExitFailed;

@@ -120,8 +120,13 @@ std::string UsageText() {
            "  --help           print this text\n"
            "  --version        print the version\n"
            "\n"
-           "Exit status: 0 no line rejected, 1 a line rejected, 2 usage error or unreadable\n"
-           "file, 3 the count failed unexpectedly.\n";
+           "Exit status:\n"
+           "  0  every FILE counted, no line rejected\n"
+           "  1  a line was rejected (the rest is counted and printed)\n"
+           "  2  a usage error, or a FILE or standard input that cannot be read\n"
+           "  3  a count that could not be completed (a work file failed, the count ended\n"
+           "     unexpectedly, not enough memory); its message goes to standard error\n"
+           "  4  the output could not be written, with a message on standard error\n";
 }
 
 } // namespace zembro::count

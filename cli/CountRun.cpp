@@ -6,15 +6,89 @@
 #include "platform/Program.h"
 #include "platform/TextFile.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <system_error>
 #include <unistd.h>
 
 namespace zembro::count {
 
 namespace {
+
+// The files a run may leave in its private folder.
+constexpr std::string_view kRunFileNames[] = {kWorkFile001,  kWorkFile002, kWorkFile003,
+                                              kWorkFile0021, kWorkFile004, kLogFileName,
+                                              kListFileName};
+constexpr std::size_t kRunFileCount = std::size(kRunFileNames);
+
+// What a signal that ends the counter must remove: the private folder of the count under way
+// and the files in it. A signal handler may not allocate, so the paths are made beforehand.
+struct FolderOnSignal {
+    static constexpr std::size_t kRoom = 4096;
+    char folder[kRoom] = {};
+    char files[kRunFileCount][kRoom] = {};
+    volatile std::sig_atomic_t armed = 0;
+};
+FolderOnSignal g_folderOnSignal;
+
+extern "C" void RemovePrivateFolderAndEnd(int signal) {
+    if (g_folderOnSignal.armed != 0) {
+        for (const char* file : g_folderOnSignal.files) {
+            ::unlink(file);
+        }
+        ::rmdir(g_folderOnSignal.folder);
+    }
+    // The handler was reset on entry: the signal now ends the program as it would have, so
+    // whoever started it sees the signal.
+    ::raise(signal);
+}
+
+// Ctrl-C, a kill, a closed terminal or a closed pipe ends the counter; its folder goes with
+// it. A signal the counter was started with ignored (nohup) stays ignored.
+void RemovePrivateFoldersOnSignals() {
+    static const bool installed = [] {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+            struct sigaction old {};
+            if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
+                continue;
+            }
+            struct sigaction action {};
+            action.sa_handler = RemovePrivateFolderAndEnd;
+            action.sa_flags = SA_RESETHAND | SA_NODEFER;
+            sigemptyset(&action.sa_mask);
+            ::sigaction(signal, &action, nullptr);
+        }
+        return true;
+    }();
+    (void)installed;
+}
+
+// Copies text into room as a C string; false when it does not fit.
+bool CopyPath(std::string_view text, char (&room)[FolderOnSignal::kRoom]) {
+    if (text.size() >= sizeof room) {
+        return false;
+    }
+    std::memcpy(room, text.data(), text.size());
+    room[text.size()] = '\0';
+    return true;
+}
+
+void ArmFolderRemoval(const std::string& folder) {
+    RemovePrivateFoldersOnSignals();
+    bool fits = CopyPath(folder, g_folderOnSignal.folder);
+    for (std::size_t i = 0; i < kRunFileCount && fits; ++i) {
+        fits = CopyPath(folder + "/" + std::string(kRunFileNames[i]), g_folderOnSignal.files[i]);
+    }
+    g_folderOnSignal.armed = fits ? 1 : 0;
+}
+
+void DisarmFolderRemoval() {
+    g_folderOnSignal.armed = 0;
+}
 
 // A folder of the run's own, so counts running side by side never share work files.
 class PrivateFolder {
@@ -28,12 +102,14 @@ public:
         pattern += "zembro-count.XXXXXX";
         if (::mkdtemp(pattern.data()) != nullptr) {
             path_ = pattern;
+            ArmFolderRemoval(path_);
         } else {
             error_ = std::error_code(errno, std::generic_category());
         }
     }
     ~PrivateFolder() {
         if (!path_.empty()) {
+            DisarmFolderRemoval();
             std::error_code ignored;
             std::filesystem::remove_all(path_, ignored);
         }
@@ -103,6 +179,7 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
     const RunOutcome outcome = engine.StartCount();
 
     result.failed = outcome.endProgram || host.HasEndBeenRequested();
+    result.fileFailed = outcome.fileFailed;
     result.total = outcome.total;
     result.errorSeen = outcome.errorSeen;
     result.text = host.TakeText();

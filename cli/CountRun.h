@@ -53,7 +53,8 @@ private:
 };
 
 struct CountResult {
-    bool failed = false; // the count ended unexpectedly; its message went to standard error
+    bool failed = false;     // the count ended unexpectedly; its message went to standard error
+    bool fileFailed = false; // a work file or the log failed: the count is not complete
     std::int32_t total = 0;
     bool errorSeen = false;
     std::u16string text;  // the source text after the count
@@ -62,8 +63,9 @@ struct CountResult {
 };
 
 // Runs the Start command on text in a private temporary folder under $TMPDIR (or /tmp),
-// removed afterwards. debugMode makes the run write its log. observer may be null. Without
-// keepListing, CountResult::text is the text before the count (the listing is not built).
+// removed afterwards, and also when SIGINT, SIGTERM, SIGHUP or SIGPIPE ends the program. debugMode
+// makes the run write its log. observer may be null. Without keepListing, CountResult::text is the
+// text before the count (the listing is not built).
 CountResult CountSourceText(std::u16string text, const EngineOptions& options, bool debugMode,
                             LayoutObserver* observer, std::ostream& messages,
                             bool keepListing = true);

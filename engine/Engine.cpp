@@ -160,6 +160,7 @@ RunOutcome Engine::StartCount() {
         if (error) {
             state_.ErrorSeen = true;
             outcome.errorSeen = true;
+            outcome.fileFailed = true;
             host_.ShowMessage(DescribeFileFailure(kTextListFailed, error), MessageIcon::Warning,
                               MessageButtons::Ok);
         }
@@ -192,7 +193,7 @@ RunOutcome Engine::RunCount() {
     if (state_.LogOn) {
         if (const platform::FileError error =
                 state_.LogFile.Open(files_, kLogFileName, platform::TextFileWriter::Mode::Create)) {
-            impl_->RecordWarning(DescribeFileFailure(kTextLogFailed, error));
+            impl_->RecordFileFailure(DescribeFileFailure(kTextLogFailed, error));
         }
     }
 
@@ -218,7 +219,7 @@ RunOutcome Engine::RunCount() {
         closing += texts::kTextSeconds;
         state_.LogFile.WriteLine(closing);
         if (const platform::FileError error = state_.LogFile.Close()) {
-            impl_->RecordWarning(DescribeFileFailure(kTextLogFailed, error));
+            impl_->RecordFileFailure(DescribeFileFailure(kTextLogFailed, error));
         }
     }
 
@@ -261,7 +262,7 @@ bool Engine::Step1CaptureInput() {
         error = capture.Close();
     }
     if (error) {
-        impl_->RecordWarning(DescribeFileFailure(kTextWorkFileFailed, error));
+        impl_->RecordFileFailure(DescribeFileFailure(kTextWorkFileFailed, error));
         files_.Remove(kWorkFile001);
     }
 
@@ -285,6 +286,7 @@ void Engine::ExpandPositions() {
         AppendDecimal(message, error.code);
         host_.ShowMessage(message, MessageIcon::Warning, MessageButtons::Ok);
         state_.ErrorSeen = true;
+        impl_->outcome.fileFailed = true;
         host_.subFontStsSetting();
     };
     if (!host_.IsListingShown()) {

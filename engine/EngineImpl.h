@@ -51,6 +51,11 @@ struct Engine::Impl {
             outcome.warning.assign(message);
         }
     }
+    // A file of the run failed: the warning, and the mark that the count is not complete.
+    void RecordFileFailure(std::u16string_view message) {
+        outcome.fileFailed = true;
+        RecordWarning(message);
+    }
 };
 
 // Appends value in plain decimal digits.

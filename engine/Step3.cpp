@@ -447,7 +447,7 @@ void Engine::Step3AnalyzeItems() {
         }
     }
     if (failure) {
-        impl_->RecordWarning(DescribeFileFailure(kTextWorkFileFailed, failure));
+        impl_->RecordFileFailure(DescribeFileFailure(kTextWorkFileFailed, failure));
     }
 
     source.Close();

@@ -2,7 +2,10 @@
 #include "tests/support/EncodingCases.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -75,15 +78,28 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
+    // How the shell starts the run: what it does before, and where standard input and output
+    // are redirected from and to.
+    struct Shell {
+        std::string before;
+        std::string input = "<stdin.txt";
+        std::string output = ">stdout.txt";
+    };
+
     RunResult Run(const std::vector<std::string>& arguments, const std::string& input = "") {
+        return Run(arguments, input, Shell{});
+    }
+    RunResult Run(const std::vector<std::string>& arguments, const std::string& input,
+                  const Shell& shell) {
         WriteFileBytes(dir_ / "stdin.txt", input);
-        std::string command = ShellCommandIn(dir_, "TMPDIR=");
+        fs::remove(dir_ / "stdout.txt");
+        std::string command = ShellCommandIn(dir_, shell.before + "TMPDIR=");
         command += ShellQuote((dir_ / "tmp").string());
         for (const std::string& word : CountCommandWords(arguments)) {
             command += ' ';
             command += ShellQuote(word);
         }
-        command += " <stdin.txt >stdout.txt 2>stderr.txt";
+        command += ' ' + shell.input + ' ' + shell.output + " 2>stderr.txt";
         const int raw = std::system(command.c_str());
         RunResult result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -169,7 +185,13 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
         int status;
         std::string out;     // exact standard output
         std::string errPart; // part of standard error ("" when it must be empty)
+        Shell shell = {};
     };
+    // A file-size limit of one block (512 bytes) that the kernel enforces with EFBIG, its
+    // signal ignored: the first work file of a larger source cannot be written.
+    const Shell tinyFiles{"trap '' XFSZ; ulimit -f 1; "};
+    // Address space for a source of 300 MB, not for its decoded text.
+    const Shell littleMemory{"ulimit -v 400000; "};
     const Case cases[] = {
         {{"welcome.cbl"}, 0, "welcome.cbl,22\n", ""},
         // The rejected line is reported, the rest still counted and printed.
@@ -189,7 +211,28 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
         {{"link.cbl"}, 0, "link.cbl,22\n", ""},
         {{"--settings", "fifo.cbl", "welcome.cbl"}, 2, "", "fifo.cbl: cannot read: it is a FIFO"},
         {{"--encoding", "sjis", "welcome.cbl"}, 2, "", "--encoding takes auto, cp932 or utf-8"},
+        // Standard input that cannot be read: a folder, or closed.
+        {{"-"}, 2, "", "zembro-count: standard input: cannot read: Is a directory", {"", "</"}},
+        {{"-"},
+         2,
+         "",
+         "zembro-count: standard input: cannot read: Bad file descriptor",
+         {"", "<&-"}},
         {{"--settings", "start-column-zero.ini", "welcome.cbl"}, 3, "", "Zembro: "},
+        // A work file that cannot be written: its message, and no total for that file.
+        {{"long.cbl"}, 3, "", "/wkZembro.001: cannot write: File too large", tinyFiles},
+        {{"sparse.cbl"}, 3, "", "zembro-count: not enough memory for this count", littleMemory},
+        // Output that cannot be written says so.
+        {{"welcome.cbl"},
+         4,
+         "",
+         "zembro-count: cannot write the output: No space left on device",
+         {"", "<stdin.txt", ">/dev/full"}},
+        {{"--help"},
+         4,
+         "",
+         "zembro-count: cannot write the output",
+         {"", "<stdin.txt", ">/dev/full"}},
         {{"--help"}, 0, "", ""},
     };
     ASSERT_EQ(::mkfifo((dir_ / "fifo.cbl").c_str(), 0600), 0);
@@ -197,9 +240,17 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
     WriteFileBytes(dir_ / "huge.cbl", "");
     fs::resize_file(dir_ / "huge.cbl", (std::uintmax_t{1} << 30) + 1);
     fs::create_symlink(dir_ / "welcome.cbl", dir_ / "link.cbl");
+    std::string longSource = Fixture("welcome.cbl");
+    while (longSource.size() < 4096) {
+        longSource += "000050     03  WK-DDD             PIC  X(5).\r\n";
+    }
+    WriteFileBytes(dir_ / "long.cbl", longSource);
+    WriteFileBytes(dir_ / "sparse.cbl", "");
+    fs::resize_file(dir_ / "sparse.cbl", std::uintmax_t{300} << 20);
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.arguments));
-        const RunResult r = Run(c.arguments);
+        SCOPED_TRACE(::testing::PrintToString(c.arguments) + " " + c.shell.before + c.shell.input +
+                     " " + c.shell.output);
+        const RunResult r = Run(c.arguments, "", c.shell);
         EXPECT_EQ(r.status, c.status) << r.err;
         if (c.arguments != std::vector<std::string>{"--help"}) {
             EXPECT_EQ(r.out, c.out);
@@ -211,6 +262,54 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
         }
     }
     EXPECT_FALSE(HasLeftovers());
+}
+
+// Ctrl-C, a kill, a closed terminal or a closed pipe in the middle of a count: the counter
+// ends by that signal, and its private folder goes with it.
+TEST_F(CountToolTest, ASignalDuringTheCountRemovesThePrivateFolder) {
+    std::string source = "000000 01  REC.\r\n";
+    for (int i = 0; i < 500000; ++i) {
+        source += "000010     03  WK-AAA             PIC  X(5).\r\n";
+    }
+    WriteFileBytes(dir_ / "large.cbl", source);
+    const std::string program = ZEMBRO_COUNT_PATH;
+    const std::string tmp = (dir_ / "tmp").string();
+    const std::string file = (dir_ / "large.cbl").string();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        SCOPED_TRACE(::strsignal(signal));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // As a shell would start it, whatever this process ignores.
+            for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+                std::signal(s, SIG_DFL);
+            }
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execl(program.c_str(), program.c_str(), file.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Waits until the count has its work files, then sends the signal.
+        bool counting = false;
+        for (int i = 0; i < 20000 && !counting; ++i) {
+            for (const auto& entry : fs::directory_iterator(dir_ / "tmp")) {
+                counting = counting || fs::exists(entry.path() / "wkZembro.001");
+            }
+            if (!counting) {
+                ::usleep(100);
+            }
+        }
+        EXPECT_TRUE(counting) << "the count never made its work files";
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_FALSE(HasLeftovers());
+        fs::remove_all(dir_ / "tmp");
+        fs::create_directories(dir_ / "tmp");
+    }
 }
 
 TEST_F(CountToolTest, EncodingDecidesHowEachFileIsRead) {

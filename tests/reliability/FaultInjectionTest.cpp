@@ -78,6 +78,7 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
         // A work file left behind is replaced by the next run; the count itself holds.
         EXPECT_EQ(failed.total, kWelcomeTotal);
         EXPECT_FALSE(failed.endProgram);
+        EXPECT_FALSE(failed.fileFailed);
     } else {
         if (fault.file == "wkZembro.004" && fault.operation == FileOperation::Read) {
             // The result display has its own box: its text, a line break, the error number.
@@ -90,6 +91,8 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
             EXPECT_TRUE(HasMessageNaming(host, name)) << "no message names " << fault.file;
         }
         EXPECT_TRUE(failed.errorSeen || failed.endProgram);
+        // The count is marked as not complete, so a caller never takes its total for a result.
+        EXPECT_TRUE(failed.fileFailed || failed.endProgram);
         EXPECT_GE(failed.total, 0);
         if (failed.endProgram) {
             // Step 2's own failure: the stop box, then the end of the program.
@@ -111,6 +114,7 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
     std::filesystem::remove(listPath);
     const RunOutcome next = engine.StartCount();
     EXPECT_FALSE(next.endProgram);
+    EXPECT_FALSE(next.fileFailed);
     EXPECT_EQ(next.total, kWelcomeTotal);
     EXPECT_EQ(host.sourceText, listing);
     EXPECT_TRUE(WorkFilesLeft().empty());

@@ -203,6 +203,31 @@ TEST_F(BatchTest, ExitStatusSaysWhetherTheCountAndItsListLineSucceeded) {
     }
 }
 
+TEST_F(BatchTest, NotEnoughMemoryEndsWithAMessageAndNoListLine) {
+    // 300 MB of source (a sparse file reads as zeros) fits the address space given; its text
+    // decoded to UTF-16 does not. The program says so and fails, and it does not abort.
+    const fs::path file = home_ / "large.cbl";
+    WriteBytes(file, "");
+    fs::resize_file(file, std::uintmax_t{300} << 20);
+    const fs::path errorFile = home_.parent_path() / (home_.filename().string() + ".err");
+    const std::string command =
+        BatchCommand(Quote(file.string()) + " /NOMSG", "ulimit -v 800000; ", errorFile.string());
+    const int status = std::system(command.c_str());
+    const std::string errors = ReadAll(errorFile);
+    fs::remove(errorFile);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << errors;
+    EXPECT_NE(errors.find("zembro: not enough memory to go on"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(home_ / "ZembroList.txt"));
+
+    // The same limit leaves room for a count of a usual size.
+    const fs::path small = WriteCopybook("S.CBL", 10);
+    EXPECT_EQ(
+        std::system(BatchCommand(Quote(small.string()) + " /NOMSG", "ulimit -v 800000; ").c_str()),
+        0);
+    EXPECT_EQ(ReadAll(home_ / "ZembroList.txt"), small.string() + ",12\r\n");
+}
+
 TEST_F(BatchTest, HelpAndVersionPrintToStandardOutputAndExitZero) {
     for (const char* option : {"--help", "--version"}) {
         const fs::path out = home_ / "out.txt";
