@@ -115,6 +115,11 @@ void ZembroF1::StartCount() {
     }
     // The options dialog may have changed the settings since the last count.
     engine_->Options() = EngineOptionsFromSettings(settings_);
+    if (batchMode_) {
+        // The count closes the window, never shown: no layout view will show its layout.
+        engine_->StartCount();
+        return;
+    }
     // Every count is recorded, so the layout view shows the last one whenever it is opened.
     LayoutRecorder recorder;
     engine_->SetLayoutObserver(&recorder);

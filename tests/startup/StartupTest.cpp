@@ -4,6 +4,7 @@
 #include "tests/support/WindowTestSupport.h"
 #include "window/SourceBox.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDesktopServices>
 #include <QScrollBar>
@@ -144,6 +145,9 @@ TEST_F(StartupTest, BatchCountsTheLoadedTextWithoutPuttingItIntoTheBox) {
     const QString document = Box().document()->toPlainText();
     EXPECT_FALSE(document.contains(QStringLiteral("REC."))) << document.toStdString();
     EXPECT_TRUE(document.contains(QStringLiteral("000010 01  WORK-AREA."))) << "welcome text";
+    // Nor is its layout recorded for a layout view that is never opened.
+    EXPECT_EQ(Find<QAbstractItemView>(*window_, QStringLiteral("LayoutTable")).model()->rowCount(),
+              0);
 }
 
 // A text held outside the document (a window that may never be shown) reads as the box would
