@@ -15,7 +15,7 @@ std::optional<std::int64_t> LayoutRowEnd(const LayoutRow& row) {
     if (!row.position || !row.length) {
         return std::nullopt;
     }
-    return SaturatingAdd(*row.position - 1, *row.length);
+    return SaturatingAdd(SaturatingSubtract(*row.position, 1), *row.length);
 }
 
 std::optional<std::int64_t> LayoutRowTotal(const LayoutRow& row) {
@@ -292,7 +292,7 @@ void LayoutRecorder::RecordCounted(const LayoutEntry& entry, LayoutRow& row) {
     }
     skipped_.clear();
 
-    runningOffset_ = entry.position - 1;
+    runningOffset_ = SaturatingSubtract(entry.position, 1);
     CloseGroupsAtOrBelow(entry.level);
     if (!IsOwnStorageLevel(entry.level)) {
         return; // no storage of its own: no position
@@ -398,10 +398,10 @@ std::optional<std::int64_t> LayoutRecorder::RedefinedAreaStart(std::int32_t leve
             continue;
         }
         if (EqualsIgnoringCase(earlier.name, UpperAsciiText(name))) {
-            return *earlier.position - 1;
+            return SaturatingSubtract(*earlier.position, 1);
         }
         if (!sibling) {
-            sibling = *earlier.position - 1;
+            sibling = SaturatingSubtract(*earlier.position, 1);
         }
     }
     return sibling;
@@ -418,10 +418,10 @@ void LayoutRecorder::OnOccursGroupEnd(std::size_t entryIndex, std::int64_t occur
         return;
     }
     // Groups inside the table end with its first occurrence, where their positions lie.
-    runningOffset_ = SaturatingAdd(*group.position - 1, occurrenceBytes);
+    const std::int64_t start = SaturatingSubtract(*group.position, 1);
+    runningOffset_ = SaturatingAdd(start, occurrenceBytes);
     CloseGroupsAbove(entryIndex);
-    runningOffset_ =
-        SaturatingAdd(*group.position - 1, SaturatingMultiply(occurrenceBytes, group.occurs));
+    runningOffset_ = SaturatingAdd(start, SaturatingMultiply(occurrenceBytes, group.occurs));
 }
 
 void LayoutRecorder::OnWalkEnd(std::int64_t total) {
@@ -435,7 +435,8 @@ void LayoutRecorder::OnWalkEnd(std::int64_t total) {
 void LayoutRecorder::CloseGroup(std::size_t index) {
     LayoutRow& group = rows_[index];
     if (group.position) {
-        group.length = std::max<std::int64_t>(runningOffset_ - (*group.position - 1), 0);
+        group.length = std::max<std::int64_t>(
+            SaturatingSubtract(runningOffset_, SaturatingSubtract(*group.position, 1)), 0);
     }
 }
 
@@ -460,7 +461,8 @@ void LayoutRecorder::CloseSkippedAtOrBelow(std::int32_t level) {
         skipped_.pop_back();
         LayoutRow& row = rows_[frame.index];
         if (frame.isGroup) {
-            const std::int64_t length = std::max<std::int64_t>(skippedOffset_ - frame.start, 0);
+            const std::int64_t length =
+                std::max<std::int64_t>(SaturatingSubtract(skippedOffset_, frame.start), 0);
             row.length = length;
             skippedOffset_ = SaturatingAdd(frame.start, SaturatingMultiply(length, row.occurs));
         }

@@ -333,9 +333,13 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
         }
         WriteListingLine(entry.lineNumber, false);
         // Positions below are those of the first occurrence.
+        const std::int64_t tableStart = runningOffset_;
         const std::int64_t occurrence = AnalyzeItem(level);
         sum = SaturatingAdd(sum, SaturatingMultiply(count, occurrence));
-        runningOffset_ = SaturatingAdd(runningOffset_, SaturatingMultiply(count - 1, occurrence));
+        // The next entry starts after all occurrences. Taken from the table's start rather than
+        // by adding count - 1 more: once a size has stopped at the 64-bit end, taking the
+        // occurrence back off would move the offset before the table, even below zero.
+        runningOffset_ = SaturatingAdd(tableStart, SaturatingMultiply(count, occurrence));
         CheckRange(count);
         CheckRange(SaturatingMultiply(count, occurrence));
         CheckRange(sum);

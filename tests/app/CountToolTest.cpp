@@ -601,6 +601,26 @@ TEST_F(CountToolTest, LayoutSizesSaturateLikeTheCount) {
     EXPECT_EQ(lines[1], "-,1,1,A,elementary,DISPLAY,X(99999999999999999999),1,"
                         "9223372036854775807,9223372036854775807,2,9223372036854775807,,true,a "
                         "size beyond 32 bits");
+
+    // Tables that occur no times take no bytes, even when one occurrence has stopped at the
+    // 64-bit end: the entry after them starts right after A, in the layout and the listing.
+    const std::string tables = "       01 R.\n"
+                               "           05 A PIC X.\n"
+                               "           05 T OCCURS 0.\n"
+                               "             10 U OCCURS 0.\n"
+                               "               15 V PIC X(99999999999999999999) OCCURS 2.\n"
+                               "           05 N PIC X.\n";
+    const RunResult layout = Run({"--layout", "-"}, tables);
+    const std::vector<std::string> rows = SplitLines(layout.out);
+    ASSERT_EQ(rows.size(), 7u) << layout.out;
+    EXPECT_EQ(rows[1], "-,1,1,R,group,,,1,2,2,1,2,,true,");
+    EXPECT_EQ(rows[3], "-,3,5,T,group,,,2,0,1,0,0,,true,");
+    EXPECT_EQ(rows[4], "-,4,10,U,group,,,2,9223372036854775807,9223372036854775807,0,0,,true,");
+    EXPECT_EQ(rows[6], "-,6,5,N,elementary,DISPLAY,X,2,1,2,1,1,,true,");
+    const RunResult listing = Run({"--listing", "-"}, tables);
+    const std::vector<std::string> listed = SplitLines(listing.out);
+    ASSERT_GE(listed.size(), 6u) << listing.out;
+    EXPECT_EQ(listed[5].substr(72), "         2");
 }
 
 TEST_F(CountToolTest, LayoutJsonCarriesTotalsAndNulls) {
