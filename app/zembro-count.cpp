@@ -101,7 +101,15 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
     if (options.encoding) {
         settings.OptEncoding = *options.encoding;
     }
+    EngineOptions engineOptions = EngineOptionsFromSettings(settings);
+    if (options.rules) {
+        engineOptions.OptCountRules = *options.rules;
+    }
+    if (options.freeFormat) {
+        engineOptions.SourceFormatFree = *options.freeFormat;
+    }
     int status = kExitClean;
+    std::int64_t countedOtherwise = 0;
     const bool layout = options.mode == OutputMode::Layout;
     if (layout && options.format == LayoutFormat::Csv) {
         std::cout << FormatLayoutCsvHeader(); // one header over the rows of every file
@@ -113,10 +121,9 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
             continue;
         }
         LayoutRecorder recorder;
-        const CountResult result =
-            CountSourceText(std::move(input.text), EngineOptionsFromSettings(settings),
-                            options.mode == OutputMode::Log, layout ? &recorder : nullptr,
-                            std::cerr, options.mode == OutputMode::Listing);
+        const CountResult result = CountSourceText(
+            std::move(input.text), engineOptions, options.mode == OutputMode::Log,
+            layout ? &recorder : nullptr, std::cerr, options.mode == OutputMode::Listing);
         if (options.mode == OutputMode::Log && result.hasLog) {
             // A file read as code page 932 gives the classic log alone; one read as UTF-8 is
             // named on a line of its own before it.
@@ -155,11 +162,19 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         if (result.errorSeen) {
             status = std::max(status, kExitRejected);
         }
+        countedOtherwise += result.compilerCountedOtherwise;
         // A full disk or a closed pipe: no use counting the rest.
         errno = 0;
         if (!std::cout.flush()) {
             return ReportOutputFailure(errno);
         }
+    }
+    if (countedOtherwise > 0) {
+        std::cerr << "zembro-count: note: " << countedOtherwise
+                  << (countedOtherwise == 1 ? " entry is" : " entries are")
+                  << " counted otherwise by a COBOL compiler (lower-case words, usages or "
+                     "clauses the classic rules do not read, tabs); --rules compiler counts "
+                     "them as a compiler does\n";
     }
     return status;
 }

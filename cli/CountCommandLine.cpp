@@ -69,6 +69,26 @@ ParsedCommandLine ParseCountArguments(const std::vector<std::string>& arguments)
                 parsed.error = "--encoding takes auto, cp932 or utf-8";
                 return parsed;
             }
+        } else if (IsOption(argument, "--rules")) {
+            const auto value = TakeOptionValue(arguments, i, "--rules");
+            if (value && *value == "classic") {
+                options.rules = CountRules::Classic;
+            } else if (value && *value == "compiler") {
+                options.rules = CountRules::Compiler;
+            } else {
+                parsed.error = "--rules takes classic or compiler";
+                return parsed;
+            }
+        } else if (IsOption(argument, "--source-format")) {
+            const auto value = TakeOptionValue(arguments, i, "--source-format");
+            if (value && *value == "fixed") {
+                options.freeFormat = false;
+            } else if (value && *value == "free") {
+                options.freeFormat = true;
+            } else {
+                parsed.error = "--source-format takes fixed or free";
+                return parsed;
+            }
         } else if (IsOption(argument, "--format")) {
             const auto value = TakeOptionValue(arguments, i, "--format");
             if (value && *value == "csv") {
@@ -103,7 +123,9 @@ ParsedCommandLine ParseCountArguments(const std::vector<std::string>& arguments)
 
 std::string UsageText() {
     return "Usage: zembro-count [--listing | --log | --layout [--format csv|json]]\n"
-           "                    [--settings INI] [--encoding auto|cp932|utf-8] FILE...\n"
+           "                    [--settings INI] [--encoding auto|cp932|utf-8]\n"
+           "                    [--rules classic|compiler] [--source-format fixed|free]\n"
+           "                    FILE...\n"
            "Counts the bytes of the COBOL data description entries of each FILE and prints\n"
            "FILE,total per file. A FILE of - reads pasted text (UTF-8) from standard input.\n"
            "\n"
@@ -112,6 +134,10 @@ std::string UsageText() {
            "  --layout         print every entry's line, level, name, kind, usage, picture,\n"
            "                   position, length, end, occurs, total, redefines, counted, note\n"
            "  --format FORMAT  csv (default), or json: one JSON object a line per FILE\n"
+           "  --rules RULES    classic (default) or compiler: sizes and offsets as a COBOL\n"
+           "                   compiler lays them out\n"
+           "  --source-format FORMAT\n"
+           "                   fixed (default) or free, with --rules compiler\n"
            "  --settings INI   take the [Option] keys of a Zembro.ini file\n"
            "  --encoding ENC   how each FILE is decoded: auto (default: UTF-8 when it has a\n"
            "                   byte order mark or is UTF-8 with a multi-byte character,\n"

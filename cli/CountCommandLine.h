@@ -1,6 +1,7 @@
 // The command-line grammar of zembro-count.
 #pragma once
 
+#include "engine/EngineOptions.h"
 #include "platform/SourceEncoding.h"
 
 #include <optional>
@@ -20,6 +21,9 @@ struct CountOptions {
     // --encoding; without it the settings file's OptEncoding (auto by default) holds.
     std::optional<platform::EncodingChoice> encoding;
     std::vector<std::string> files; // as given; "-" is standard input
+    // --rules classic|compiler and --source-format fixed|free; unset: the settings decide.
+    std::optional<CountRules> rules;
+    std::optional<bool> freeFormat;
     bool help = false;
     bool version = false;
 };

@@ -176,12 +176,15 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
     Engine engine(host, options, files, clock);
     engine.State().DebugMode = debugMode;
     engine.SetLayoutObserver(observer);
+    engine.CompareWithCompilerRules(options.OptCountRules == CountRules::Classic);
     const RunOutcome outcome = engine.StartCount();
 
     result.failed = outcome.endProgram || host.HasEndBeenRequested();
     result.fileFailed = outcome.fileFailed;
     result.total = outcome.total;
     result.errorSeen = outcome.errorSeen;
+    result.compilerCountedOtherwise = engine.CompilerCountedOtherwise();
+    result.rules = options.OptCountRules;
     result.text = host.TakeText();
     if (files.Exists(kLogFileName)) {
         result.hasLog = !platform::ReadWholeFile(files, kLogFileName, result.logBytes);
@@ -192,6 +195,9 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
 LayoutReport MakeLayoutReport(LayoutRecorder& recorder, const CountResult& result,
                               std::int32_t headerLines) {
     LayoutReport report;
+    if (result.rules == CountRules::Compiler) {
+        report.rules = kCompilerRulesName;
+    }
     report.total = result.total;
     report.errorSeen = result.errorSeen;
     report.headerLines = headerLines;

@@ -60,6 +60,9 @@ struct CountResult {
     std::u16string text;  // the source text after the count
     std::string logBytes; // Zembro.log of the run (code page 932), when one was written
     bool hasLog = false;
+    // Under the classic rules: entries the compiler rules would count otherwise.
+    std::int64_t compilerCountedOtherwise = 0;
+    CountRules rules = CountRules::Classic; // the rules the count used
 };
 
 // Runs the Start command on text in a private temporary folder under $TMPDIR (or /tmp),

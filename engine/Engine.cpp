@@ -109,6 +109,18 @@ std::size_t Cp932CutLength(std::string_view raw, std::size_t limit) {
     return kept;
 }
 
+void AppendListingLine(std::string& out, std::string_view raw, std::size_t width,
+                       std::string_view position) {
+    const std::size_t kept = Cp932CutLength(raw, width);
+    out.append(raw.substr(0, kept));
+    out.append(width - kept, ' ');
+    constexpr std::size_t kPositionWidth = 10;
+    if (position.size() < kPositionWidth) {
+        out.append(kPositionWidth - position.size(), ' ');
+    }
+    out.append(position);
+}
+
 std::u16string DescribeFileFailure(std::u16string_view what, const platform::FileError& error) {
     std::u16string text(what);
     text += u"\r\n";
@@ -184,6 +196,7 @@ RunOutcome Engine::StartCount() {
 
 RunOutcome Engine::RunCount() {
     state_.ErrorSeen = false;
+    compilerCountedOtherwise_ = 0;
     impl_->ResetRun();
     const double started = clock_.SecondsSinceMidnight();
 

@@ -19,6 +19,7 @@
 namespace zembro {
 
 class LayoutObserver;
+struct Step2Failure;
 
 class Engine {
 public:
@@ -53,17 +54,34 @@ public:
     // Optional observer of the walk of Step 3 (layout export); not owned.
     void SetLayoutObserver(LayoutObserver* observer) { observer_ = observer; }
 
+    // Entries met under the classic rules that the compiler rules would count otherwise
+    // (a lower-case picture or keyword, a usage or clause the classic rules do not read, a
+    // tab), in the latest run.
+    // Counted only when asked for: the comparison reads every entry once more.
+    std::int64_t CompilerCountedOtherwise() const { return compilerCountedOtherwise_; }
+    void CompareWithCompilerRules(bool wanted) { comparisonWanted_ = wanted; }
+
 private:
     struct Impl;
 
     // The outcome of the run that ends, with the total and ErrorSeen of RunState.
     RunOutcome TakeOutcome();
 
+    // DataStartColumn and DataEndColumn from the column settings.
+    void SetDataColumns();
+    // Step 2's unexpected error: logged, shown, and the program asked to end.
+    void EndOnStep2Failure(const Step2Failure& failure);
+    // Steps 2 and 3 under the compiler rules (engine/CompilerSteps.cpp).
+    void Step2CompilerEntries();
+    void Step3CompilerLayout();
+
     EngineHost& host_;
     EngineOptions options_;
     platform::WorkFiles& files_;
     platform::Clock& clock_;
     RunState state_;
+    std::int64_t compilerCountedOtherwise_ = 0;
+    bool comparisonWanted_ = false;
     LayoutObserver* observer_ = nullptr;
     std::unique_ptr<Impl> impl_; // per-run scratch: reports waiting for the end of the run
 };

@@ -71,6 +71,13 @@ std::u16string WidenAscii(std::string_view text);
 // Bytes of raw that a cut at no more than limit bytes keeps without splitting a double-byte
 // character (raw is code page 932).
 std::size_t Cp932CutLength(std::string_view raw, std::size_t limit);
+// One of Step 2's six count lines: label, the count grouped by thousands right-aligned in 8,
+// " ) 行".
+void WriteCountLine(platform::TextFileWriter& log, std::u16string_view label, std::int64_t count);
+// A line of the listing: the source line cut or padded to width bytes (code page 932), then the
+// position field right-aligned in 10 characters.
+void AppendListingLine(std::string& out, std::string_view raw, std::size_t width,
+                       std::string_view position);
 // A file failure as a warning box text: what failed, then the file and the system's reason.
 std::u16string DescribeFileFailure(std::u16string_view what, const platform::FileError& error);
 

@@ -6,6 +6,9 @@
 
 namespace zembro {
 
+// The two sets of counting rules: the classic ones, and the storage a COBOL compiler gives.
+enum class CountRules { Classic, Compiler };
+
 struct EngineOptions {
     // Off: the data area is columns 7 to 72 whatever the columns below say.
     bool OptCOMEPos = true;
@@ -16,6 +19,11 @@ struct EngineOptions {
     std::int16_t OptLinePos2 = 73;
     // On: the listing with each entry's start position replaces the source box's text.
     bool OptColCalc = true;
+    // Classic: the counting rules of this tool; Compiler: sizes and offsets as a COBOL compiler
+    // lays them out (engine/CompilerRules.h).
+    CountRules OptCountRules = CountRules::Classic;
+    // Compiler rules only: the source starts in free format (>>SOURCE FORMAT switches too).
+    bool SourceFormatFree = false;
 };
 
 } // namespace zembro

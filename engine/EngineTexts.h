@@ -68,4 +68,30 @@ inline constexpr std::u16string_view kEndMarker = u"01 dummy eof";
 inline constexpr std::u16string_view kTextWorkFileFailed =
     u"作業ファイルの読み書きに失敗したため、カウント結果は正しくありません。";
 
+// Step 2's unexpected error for a start column below 1 (our own description).
+inline constexpr std::u16string_view kTextStartColumnBelowOne =
+    u"開始桁に1未満の値が設定されています";
+// Step 2's unexpected error for a line count beyond 32 bits (our own description).
+inline constexpr std::u16string_view kTextCounterOverflow = u"行数が32ビット整数の上限を超えました";
+
+// Compiler rules: the reason of a COPY (or EXEC) statement, whose text is not read.
+inline constexpr std::u16string_view kTextReasonNotExpanded =
+    u"COPY文は展開しないため、この行は処理対象外とします。";
+// Compiler rules: Step 3 annotations and reasons.
+inline constexpr std::u16string_view kTextConditionName = u"   →   条件名（領域なし）";
+inline constexpr std::u16string_view kTextRenames = u"   →   別名（領域なし）  ";
+inline constexpr std::u16string_view kTextRedefined = u"  再定義";
+inline constexpr std::u16string_view kTextSlackBefore = u"  境界合わせ ";
+inline constexpr std::u16string_view kTextSlackAfter = u"  表の要素末尾に境界合わせ ";
+inline constexpr std::u16string_view kTextUnsized =
+    u"この項目のサイズを決められないため、0 Byte として計算しました。";
+inline constexpr std::u16string_view kTextRedefinedMissing =
+    u"再定義される項目が見つからないため、続きの位置に配置しました。";
+inline constexpr std::u16string_view kTextRenamedMissing =
+    u"RENAMESの対象が見つからないため、位置とサイズは正しくありません。";
+// The box for a total beyond 32 bits, and the total it gives.
+inline constexpr std::u16string_view kTextTotalOverflow =
+    u"バイト数が32ビット整数の範囲を超えたため、合計は正しくありません。";
+inline constexpr std::u16string_view kTextComputedTotal = u"計算上の合計 ";
+
 } // namespace zembro::texts

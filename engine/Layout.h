@@ -3,6 +3,8 @@
 // changes what the walk does.
 #pragma once
 
+#include "engine/EngineOptions.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +14,22 @@
 namespace zembro {
 
 enum class LayoutKind { Group, Elementary, Ignored };
+
+// How the counting rules took one entry, for the columns of the layout export.
+struct EntryRuling {
+    CountRules rules = CountRules::Classic; // the rules of the run
+    // The usage the compiler rules sized an elementary entry by, as COBOL writes it (DISPLAY,
+    // COMP-3, POINTER, ...). Empty for groups and entries without storage, and under the
+    // classic rules for an entry that both rules count alike.
+    std::u16string usage;
+    // The rules gave the entry its size. False: it took 0 bytes for want of one (classic
+    // rules: an entry the compiler rules size; compiler rules: an unsized entry).
+    bool counted = true;
+    // Under the classic rules, set when the compiler rules count the entry otherwise (and
+    // how); under the compiler rules, the slack bytes, a redefinition, an unsized entry or an
+    // entry without storage. Empty when there is nothing to say.
+    std::u16string note;
+};
 
 struct LayoutEntry {
     std::int32_t line = 0;  // line of the counted text on which the entry starts (1-based)
@@ -31,6 +49,12 @@ struct LayoutEntry {
     bool negativeRepeat = false;
     bool negativeOccurs = false;
     bool sizeOverflow = false;
+    // Compiler rules: the entry this one redefines, as written; empty otherwise.
+    std::u16string redefines;
+    // Bytes of one occurrence when the rules know them as the entry is met (compiler rules,
+    // which lay out the records before they list them); empty otherwise.
+    std::optional<std::int64_t> length;
+    EntryRuling ruling;
 };
 
 class LayoutObserver {
@@ -76,6 +100,7 @@ std::optional<std::int64_t> LayoutRowTotal(const LayoutRow& row);
 
 // The name of the counting rules in the export's "rules" field.
 inline constexpr std::string_view kClassicRulesName = "classic";
+inline constexpr std::string_view kCompilerRulesName = "compiler";
 
 // The layout of one count.
 struct LayoutReport {

@@ -251,6 +251,34 @@ bool IsOwnStorageLevel(std::int32_t level) {
 } // namespace
 
 void LayoutRecorder::OnEntry(const LayoutEntry& entry) {
+    if (entry.length) {
+        // The compiler rules laid the records out before listing them: the entry comes with
+        // its place, its length and its ruling.
+        LayoutRow row;
+        row.line = entry.line;
+        row.level = entry.level;
+        row.name = entry.name;
+        row.occurs = std::max<std::int64_t>(entry.occurs, 0);
+        row.picture = entry.picture;
+        if (entry.level == kConditionLevel) {
+            row.kind = LayoutRowKind::Condition;
+        } else if (entry.level == kRenamesLevel) {
+            row.kind = LayoutRowKind::Renames;
+        } else {
+            row.kind = entry.kind == LayoutKind::Ignored      ? LayoutRowKind::Redefines
+                       : entry.kind == LayoutKind::Elementary ? LayoutRowKind::Elementary
+                                                              : LayoutRowKind::Group;
+            row.position = entry.position;
+            row.length = entry.length;
+            row.usage = entry.ruling.usage;
+        }
+        row.redefines = entry.redefines;
+        row.counted = entry.ruling.counted;
+        row.note = entry.ruling.note;
+        rows_.push_back(std::move(row));
+        walkGroup_.push_back(false);
+        return;
+    }
     LayoutRow row;
     row.line = entry.line;
     row.level = entry.level;

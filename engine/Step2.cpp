@@ -23,8 +23,6 @@ using texts::kEndMarker;
 constexpr std::size_t kAreaBytes = 66;
 
 // Descriptions of the failures that end the program (number and text are ours to choose).
-constexpr std::u16string_view kTextStartColumnBelowOne = u"開始桁に1未満の値が設定されています";
-constexpr std::u16string_view kTextCounterOverflow = u"行数が32ビット整数の上限を超えました";
 
 [[noreturn]] void ThrowFileFailure(const platform::FileError& error) {
     throw Step2Failure{error.code, platform::Utf16FromUtf8(error.message)};
@@ -32,7 +30,7 @@ constexpr std::u16string_view kTextCounterOverflow = u"行数が32ビット整�
 
 void Increment(std::int32_t& counter) {
     if (counter == std::numeric_limits<std::int32_t>::max()) {
-        throw Step2Failure{EOVERFLOW, std::u16string(kTextCounterOverflow)};
+        throw Step2Failure{EOVERFLOW, std::u16string(texts::kTextCounterOverflow)};
     }
     ++counter;
 }
@@ -75,7 +73,8 @@ void TakeArea(std::u16string_view tail, std::string& encoded, std::u16string& ar
     EraseTrailingBlanks(area);
 }
 
-// The six count lines: label, the count grouped by thousands right-aligned in 8, " ) 行".
+} // namespace
+
 void WriteCountLine(platform::TextFileWriter& log, std::u16string_view label, std::int64_t count) {
     std::u16string line(label);
     line += AlignRight(FormatGrouped(count), 8);
@@ -83,21 +82,27 @@ void WriteCountLine(platform::TextFileWriter& log, std::u16string_view label, st
     log.WriteLine(line);
 }
 
-} // namespace
+void Engine::SetDataColumns() {
+    if (!options_.OptCOMEPos) {
+        state_.DataStartColumn = 7;
+        state_.DataEndColumn = 73;
+    } else {
+        state_.DataStartColumn = options_.OptLinePos1;
+        state_.DataEndColumn = options_.OptLine2 ? options_.OptLinePos2 : 999;
+    }
+}
 
 void Engine::Step2ExtractLines() {
+    if (options_.OptCountRules == CountRules::Compiler) {
+        Step2CompilerEntries();
+        return;
+    }
     try {
         Impl& run = *impl_;
         const bool logOn = state_.LogOn;
         platform::TextFileWriter& log = state_.LogFile;
 
-        if (!options_.OptCOMEPos) {
-            state_.DataStartColumn = 7;
-            state_.DataEndColumn = 73;
-        } else {
-            state_.DataStartColumn = options_.OptLinePos1;
-            state_.DataEndColumn = options_.OptLine2 ? options_.OptLinePos2 : 999;
-        }
+        SetDataColumns();
 
         platform::TextFileWriter rejected;
         if (logOn) {
@@ -126,7 +131,7 @@ void Engine::Step2ExtractLines() {
             ThrowFileFailure(error);
         }
         if (state_.DataStartColumn < 1) {
-            std::u16string description(kTextStartColumnBelowOne);
+            std::u16string description(texts::kTextStartColumnBelowOne);
             description += u" (";
             AppendDecimal(description, state_.DataStartColumn);
             description += u')';
@@ -293,22 +298,26 @@ void Engine::Step2ExtractLines() {
             log.WriteLine(u"");
         }
     } catch (const Step2Failure& failure) {
-        std::u16string detail = u"( ";
-        AppendDecimal(detail, failure.code);
-        detail += u" )";
-        detail += failure.description;
-        if (state_.LogOn) {
-            state_.LogFile.WriteLine(texts::kTextUnexpectedError);
-            state_.LogFile.WriteLine(detail);
-            // The host may end the process at once; what the log holds must be on disk first.
-            state_.LogFile.Close();
-        }
-        std::u16string text(texts::kTextUnexpectedError);
-        text += u'\r';
-        text += detail;
-        host_.ShowMessage(text, MessageIcon::Critical, MessageButtons::Ok);
-        impl_->outcome.endProgram = true; // the Start command ends the program
+        EndOnStep2Failure(failure);
     }
+}
+
+void Engine::EndOnStep2Failure(const Step2Failure& failure) {
+    std::u16string detail = u"( ";
+    AppendDecimal(detail, failure.code);
+    detail += u" )";
+    detail += failure.description;
+    if (state_.LogOn) {
+        state_.LogFile.WriteLine(texts::kTextUnexpectedError);
+        state_.LogFile.WriteLine(detail);
+        // The host may end the process at once; what the log holds must be on disk first.
+        state_.LogFile.Close();
+    }
+    std::u16string text(texts::kTextUnexpectedError);
+    text += u'\r';
+    text += detail;
+    host_.ShowMessage(text, MessageIcon::Critical, MessageButtons::Ok);
+    impl_->outcome.endProgram = true; // the Start command ends the program
 }
 
 } // namespace zembro

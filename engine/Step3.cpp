@@ -1,5 +1,6 @@
 // Step 3: walks the entries as a tree by level, sizes them, sums the total and writes the
 // listing with each entry's starting position.
+#include "engine/ClassicComparison.h"
 #include "engine/Engine.h"
 #include "engine/EngineImpl.h"
 #include "engine/EngineTexts.h"
@@ -22,6 +23,8 @@ namespace {
 using texts::kBannerStep3;
 using texts::kBannerStepEnd;
 using texts::kEndMarker;
+using texts::kTextComputedTotal;
+using texts::kTextTotalOverflow;
 using texts::kTextWorkFileFailed;
 // Above every two-digit level: no entry is being skipped.
 constexpr std::int32_t kNoSkip = 100;
@@ -35,9 +38,6 @@ constexpr std::u16string_view kTextNegativeRepeat =
 constexpr std::u16string_view kTextNegativeOccurs =
     u"OCCURSの回数が負の値のため、0回として計算しました。";
 constexpr std::u16string_view kTextSizeOverflow = u"サイズが32ビット整数の範囲を超えました。";
-constexpr std::u16string_view kTextTotalOverflow =
-    u"バイト数が32ビット整数の範囲を超えたため、合計は正しくありません。";
-constexpr std::u16string_view kTextComputedTotal = u"計算上の合計 ";
 
 // The words that classify an entry, each with a blank before it, and after them the words
 // that size a picture, so one pass over the entry finds them all.
@@ -103,11 +103,11 @@ struct WalkEntry {
 // The walk of one run of Step 3 over the open work files (AnalysisState and its procedures).
 class ItemWalk {
 public:
-    ItemWalk(RunState& state, LayoutObserver* observer, platform::TextLineReader& entries,
-             platform::TextLineReader& startLines, platform::TextLineReader& source,
-             platform::TextFileWriter& listing)
-        : state_(state), observer_(observer), entries_(entries), startLines_(startLines),
-          source_(source), listing_(listing),
+    ItemWalk(RunState& state, LayoutObserver* observer, ClassicComparison* comparison,
+             platform::TextLineReader& entries, platform::TextLineReader& startLines,
+             platform::TextLineReader& source, platform::TextFileWriter& listing)
+        : state_(state), observer_(observer), comparison_(comparison), entries_(entries),
+          startLines_(startLines), source_(source), listing_(listing),
           width_(state.DataEndColumn > 1 ? static_cast<std::size_t>(state.DataEndColumn) - 1 : 0) {}
 
     // Returns the bytes of the entries it consumed; parentLevel 0 for the top call.
@@ -152,6 +152,14 @@ private:
     std::size_t NotifyEntry(const WalkEntry& entry, std::int32_t level, LayoutKind kind,
                             const PicSizeResult* picture, std::int64_t count, bool hasOccurs,
                             bool negativeOccurs = false) {
+        EntryRuling ruling;
+        if (comparison_ != nullptr) {
+            std::optional<std::int64_t> bytes;
+            if (picture != nullptr) {
+                bytes = SaturatingMultiply(picture->size, count);
+            }
+            ruling = comparison_->Meet(entry.text, level, bytes, kind == LayoutKind::Ignored);
+        }
         if (observer_ == nullptr) {
             return 0;
         }
@@ -173,12 +181,14 @@ private:
             layout.sizeOverflow = picture->overflow || IsBeyond32Bits(count) ||
                                   IsBeyond32Bits(SaturatingMultiply(picture->size, count));
         }
+        layout.ruling = std::move(ruling);
         observer_->OnEntry(layout);
         return entriesMet_++;
     }
 
     RunState& state_;
     LayoutObserver* observer_;
+    ClassicComparison* comparison_; // may be null
     platform::TextLineReader& entries_;
     platform::TextLineReader& startLines_;
     platform::TextLineReader& source_;
@@ -386,6 +396,10 @@ void ItemWalk::WriteListingLine(std::u16string_view lineNumber, bool ignored) {
 } // namespace
 
 void Engine::Step3AnalyzeItems() {
+    if (options_.OptCountRules == CountRules::Compiler) {
+        Step3CompilerLayout();
+        return;
+    }
     platform::TextFileWriter& log = state_.LogFile;
     if (state_.LogOn) {
         log.WriteLine(texts::kTextStep3Heading);
@@ -411,8 +425,12 @@ void Engine::Step3AnalyzeItems() {
     }
 
     if (!failure) {
-        ItemWalk walk(state_, observer_, entries, startLines, source, listing);
+        ClassicComparison comparison;
+        ItemWalk walk(state_, observer_, comparisonWanted_ ? &comparison : nullptr, entries,
+                      startLines, source, listing);
         const std::int64_t total = walk.AnalyzeItem(0);
+        comparison.End();
+        compilerCountedOtherwise_ = comparison.CountedOtherwise();
         if (observer_ != nullptr) {
             observer_->OnWalkEnd(total);
         }

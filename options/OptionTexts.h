@@ -24,6 +24,7 @@ inline constexpr std::u16string_view kCaptionLabel2 = u"△ 前検索";
 inline constexpr std::u16string_view kCaptionLabel3 = u"▽ 次検索";
 inline constexpr std::u16string_view kCaptionChkColCalc = u"位置計算を行う";
 inline constexpr std::u16string_view kCaptionChkDropCalc = u"ドロップと同時に計算を行う";
+inline constexpr std::u16string_view kCaptionChkCountRules = u"コンパイラと同じ規則で数える";
 // The encoding of loaded files: the label and the combo box's items, in the order of the
 // choices auto, cp932, utf-8.
 inline constexpr std::u16string_view kCaptionLblEncoding = u"ﾌｧｲﾙの文字ｺｰﾄﾞ";

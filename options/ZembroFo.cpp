@@ -45,12 +45,14 @@ int EncodingItem(platform::EncodingChoice choice) {
     return 0;
 }
 
-// The dialog's rows below the frames come every 360 twips; the row of the encoding follows
-// the two check boxes, and the buttons and the dialog's height move down by one row.
+// The dialog's rows below the frames come every 360 twips; the check box of the counting
+// rules follows the two calculation check boxes, the row of the encoding follows it, and the
+// buttons and the dialog's height move down by those two rows.
 constexpr int kRowPitch = 360;
-constexpr int kEncodingRowTop = 4680 + kRowPitch;
-constexpr int kButtonTop = 5280 + kRowPitch;
-constexpr int kDialogHeight = 5775 + kRowPitch;
+constexpr int kCountRulesRowTop = 4680 + kRowPitch;
+constexpr int kEncodingRowTop = kCountRulesRowTop + kRowPitch;
+constexpr int kButtonTop = 5280 + 2 * kRowPitch;
+constexpr int kDialogHeight = 5775 + 2 * kRowPitch;
 
 QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -175,6 +177,11 @@ void ZembroFo::CreateControls() {
     ChkDropCalc->setObjectName(QStringLiteral("ChkDropCalc"));
     PlaceInTwips(ChkDropCalc, 240, 4680, 3015, 255);
 
+    // The compiler rules' check box follows the two calculation check boxes.
+    ChkCountRules = new QCheckBox(FromView(kCaptionChkCountRules), this);
+    ChkCountRules->setObjectName(QStringLiteral("ChkCountRules"));
+    PlaceInTwips(ChkCountRules, 240, kCountRulesRowTop, 3495, 255);
+
     // The label lines up with the check boxes above, the combo box with CmbFKey(0); the combo
     // is 45 twips taller than the label and is centred on the same line.
     auto* lblEncoding = new QLabel(FromView(kCaptionLblEncoding), this);
@@ -247,6 +254,7 @@ void ZembroFo::LoadControls() {
 
     ChkColCalc->setChecked(settings_.OptColCalc);
     ChkDropCalc->setChecked(settings_.OptDropCalc);
+    ChkCountRules->setChecked(settings_.OptCountRules == 1);
     ChkCOMEPos->setChecked(settings_.OptCOMEPos);
     CmbEncoding->setCurrentIndex(EncodingItem(settings_.OptEncoding));
 
@@ -273,6 +281,7 @@ void ZembroFo::BtnDefClick() {
     ScrLinePos[1]->setValue(kColumnMirror - standard.OptLinePos2);
     ChkColCalc->setChecked(true);
     ChkDropCalc->setChecked(true);
+    ChkCountRules->setChecked(false);
     ChkCOMEPos->setChecked(true);
     CmbEncoding->setCurrentIndex(EncodingItem(standard.OptEncoding));
     SetPicColor(kSystemColourButtonFace);
@@ -309,6 +318,7 @@ void ZembroFo::BtnOKClick() {
     settings_.OptLine2 = ChkLinePos[1]->isChecked();
     settings_.OptColCalc = ChkColCalc->isChecked();
     settings_.OptDropCalc = ChkDropCalc->isChecked();
+    settings_.OptCountRules = ChkCountRules->isChecked() ? 1 : 0;
     settings_.OptCOMEPos = ChkCOMEPos->isChecked();
     settings_.OptEncoding = kEncodingChoices[std::clamp(
         CmbEncoding->currentIndex(), 0, static_cast<int>(std::size(kEncodingChoices)) - 1)];

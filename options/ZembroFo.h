@@ -56,7 +56,8 @@ private:
     QLineEdit* Text1 = nullptr;
     QCheckBox* ChkColCalc = nullptr;
     QCheckBox* ChkDropCalc = nullptr;
-    QComboBox* CmbEncoding = nullptr; // OptEncoding; item i is kEncodingChoices[i]
+    QComboBox* CmbEncoding = nullptr;   // OptEncoding; item i is kEncodingChoices[i]
+    QCheckBox* ChkCountRules = nullptr; // on: the compiler counting rules (OptCountRules 1)
 };
 
 } // namespace zembro

@@ -24,6 +24,8 @@ struct AppSettings {
     bool OptColCalc = true;
     bool OptDropCalc = true;
     bool OptCOMEPos = true;
+    // The counting rules: 0 the classic ones, 1 a compiler's; any other value counts as 0.
+    std::int16_t OptCountRules = 0;
     bool TextFontBold = false;
     bool TextFontItalic = false;
     std::string TextFontName = "ＭＳ ゴシック";

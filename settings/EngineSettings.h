@@ -13,6 +13,8 @@ inline EngineOptions EngineOptionsFromSettings(const AppSettings& settings) {
     options.OptLine2 = settings.OptLine2;
     options.OptLinePos2 = settings.OptLinePos2;
     options.OptColCalc = settings.OptColCalc;
+    options.OptCountRules =
+        settings.OptCountRules == 1 ? CountRules::Compiler : CountRules::Classic;
     return options;
 }
 

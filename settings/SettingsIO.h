@@ -38,7 +38,7 @@ struct OptionKey {
 // Every field of AppSettings as a key of [Option], in the order of reading and writing. The
 // first-run default of a key is its field in AppSettings{} (AppSettings.h), except where the
 // loader takes it from the program's folder and the source box.
-inline constexpr std::array<OptionKey, 19> kOptionKeys{{
+inline constexpr std::array<OptionKey, 20> kOptionKeys{{
     {"OptLine1", OptionValueKind::Switch, &AppSettings::OptLine1, false},
     {"OptLine2", OptionValueKind::Switch, &AppSettings::OptLine2, false},
     {"OptPath", OptionValueKind::Text, &AppSettings::OptPath, false},
@@ -47,6 +47,7 @@ inline constexpr std::array<OptionKey, 19> kOptionKeys{{
     {"OptColCalc", OptionValueKind::Switch, &AppSettings::OptColCalc, false},
     {"OptDropCalc", OptionValueKind::Switch, &AppSettings::OptDropCalc, false},
     {"OptCOMEPos", OptionValueKind::Switch, &AppSettings::OptCOMEPos, false},
+    {"OptCountRules", OptionValueKind::Integer, &AppSettings::OptCountRules, false},
     {"TextFontBold", OptionValueKind::Truth, &AppSettings::TextFontBold, false},
     {"TextFontItalic", OptionValueKind::Truth, &AppSettings::TextFontItalic, false},
     {"TextFontName", OptionValueKind::Text, &AppSettings::TextFontName, false},

@@ -76,6 +76,10 @@ TEST(ParseCountArguments, RejectsUsageErrors) {
         {"--encoding", "latin-1", "a.cbl"},
         {"--encoding=utf8", "a.cbl"},
         {"a.cbl", "--encoding"},
+        {"--rules", "ibm", "a.cbl"},
+        {"--rules=", "a.cbl"},
+        {"a.cbl", "--rules"},
+        {"--source-format", "variable", "a.cbl"},
     };
     for (const auto& arguments : cases) {
         EXPECT_NE(ParseCountArguments(arguments).error, "")
@@ -99,6 +103,28 @@ TEST(ParseCountArguments, EncodingTakesTheThreeWords) {
         const ParsedCommandLine parsed = ParseCountArguments(c.arguments);
         EXPECT_EQ(parsed.error, "") << ::testing::PrintToString(c.arguments);
         EXPECT_EQ(parsed.options.encoding, c.choice) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(parsed.options.files, std::vector<std::string>{"a.cbl"});
+    }
+}
+
+TEST(ParseCountArguments, RulesAndSourceFormat) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::optional<CountRules> rules;
+        std::optional<bool> freeFormat;
+    } cases[] = {
+        {{"a.cbl"}, std::nullopt, std::nullopt},
+        {{"--rules", "compiler", "a.cbl"}, CountRules::Compiler, std::nullopt},
+        {{"--rules=classic", "a.cbl"}, CountRules::Classic, std::nullopt},
+        {{"--rules", "compiler", "--source-format", "free", "a.cbl"}, CountRules::Compiler, true},
+        {{"--source-format=fixed", "--layout", "a.cbl"}, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        const ParsedCommandLine parsed = ParseCountArguments(c.arguments);
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.rules, c.rules);
+        EXPECT_EQ(parsed.options.freeFormat, c.freeFormat);
         EXPECT_EQ(parsed.options.files, std::vector<std::string>{"a.cbl"});
     }
 }

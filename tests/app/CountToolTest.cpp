@@ -136,6 +136,47 @@ TEST_F(CountToolTest, PrintsFileAndTotalPerFile) {
     EXPECT_FALSE(HasLeftovers());
 }
 
+TEST_F(CountToolTest, CompilerRulesFromTheCommandLineOrTheSettings) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--rules", "compiler", "lower-case.cbl"},
+          std::vector<std::string>{"--settings", "compiler-rules.ini", "lower-case.cbl"},
+          std::vector<std::string>{"--rules=compiler", "--settings", "colcalc-off.ini",
+                                   "lower-case.cbl"}}) {
+        const RunResult r = Run(arguments);
+        EXPECT_EQ(r.status, 0) << r.err;
+        // 10 + 2 (COMP-5) + 8 (POINTER) + 3 + 4 (a separate sign)
+        EXPECT_EQ(r.out, "lower-case.cbl,27\n") << arguments.front();
+        EXPECT_EQ(r.err, "") << arguments.front();
+    }
+    const RunResult classic =
+        Run({"--rules", "classic", "--settings", "compiler-rules.ini", "welcome.cbl"});
+    EXPECT_EQ(classic.out, "welcome.cbl,22\n");
+}
+
+TEST_F(CountToolTest, CompilerListingShowsTheRealPositionsOfARedefinition) {
+    const RunResult r = Run({"--rules", "compiler", "--listing", "redefines.cbl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, Fixture("redefines-compiler.listing"));
+    EXPECT_FALSE(HasLeftovers());
+}
+
+TEST_F(CountToolTest, ClassicRulesNoteOnceWhatTheCompilerRulesCountOtherwise) {
+    const std::string note =
+        "zembro-count: note: 8 entries are counted otherwise by a COBOL compiler (lower-case "
+        "words, usages or clauses the classic rules do not read, tabs); --rules compiler "
+        "counts them as a compiler does\n";
+    // Four such entries a file, one note for both files; output and status as without it.
+    const RunResult r = Run({"lower-case.cbl", "welcome.cbl", "lower-case.cbl"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "lower-case.cbl,10\nwelcome.cbl,22\nlower-case.cbl,10\n");
+    EXPECT_EQ(r.err, note);
+
+    const RunResult listing = Run({"--listing", "welcome.cbl"});
+    EXPECT_EQ(listing.err, "");
+    const RunResult compiler = Run({"--rules", "compiler", "lower-case.cbl"});
+    EXPECT_EQ(compiler.err, "");
+}
+
 TEST_F(CountToolTest, ReadsPastedTextFromStandardInput) {
     // Pasted text has no header lines; LF line ends become the box's CR LF.
     std::string pasted = Fixture("welcome.cbl");

@@ -8,8 +8,10 @@
 // copybook has a twin NAME.cobc.cpy that spells the same layout out in terms GnuCOBOL sizes
 // alike (PIC 9(3) COMP-5 for PIC 9 COMP-5, N for a national digit, FILLERs named ZSLACK-... for
 // the slack bytes); the compiler measures the twin, and the slack fillers are left out.
+#include "EngineTestSupport.h"
 #include "engine/CompilerRules.h"
 #include "engine/CompilerSource.h"
+#include "engine/LayoutExport.h"
 #include "platform/Cp932.h"
 #include "tests/support/TempFolder.h"
 
@@ -90,6 +92,27 @@ struct Measured {
     std::vector<Record> records;
 };
 
+// The whole count under the compiler rules, the copybook pasted into the source box: each
+// entry's position and length as the layout observer gets them.
+std::vector<std::pair<std::int64_t, std::int64_t>> CountWithEngine(const std::string& copybook) {
+    RecordingHost host;
+    host.sourceText = BoxText(SplitLines(copybook));
+    EngineOptions options;
+    options.OptCountRules = CountRules::Compiler;
+    FixedClock clock;
+    MemoryFiles files;
+    Engine engine(host, options, files, clock);
+    LayoutRecorder recorder;
+    engine.SetLayoutObserver(&recorder);
+    engine.StartCount();
+    EXPECT_FALSE(engine.State().ErrorSeen);
+    std::vector<std::pair<std::int64_t, std::int64_t>> placed;
+    for (const LayoutRow& row : recorder.Rows()) {
+        placed.emplace_back(row.position.value_or(-1), row.length.value_or(-1));
+    }
+    return placed;
+}
+
 Measured MeasureWithRules(const std::string& copybook) {
     std::vector<std::u16string> lines;
     for (const std::string& line : SplitLines(copybook)) {
@@ -102,6 +125,16 @@ Measured MeasureWithRules(const std::string& copybook) {
         clauses.push_back(ReadEntryClauses(entry.text));
     }
     const RecordLayout layout = LayOutEntries(clauses);
+    // The count run gives every entry the place the rules give it.
+    const std::vector<std::pair<std::int64_t, std::int64_t>> counted = CountWithEngine(copybook);
+    EXPECT_EQ(counted.size(), clauses.size());
+    for (std::size_t i = 0; i < std::min(counted.size(), clauses.size()); ++i) {
+        if (clauses[i].level == 88 || clauses[i].level == 66) {
+            continue; // no storage of their own: the export gives them no place
+        }
+        EXPECT_EQ(counted[i], std::make_pair(layout.entries[i].position, layout.entries[i].size))
+            << "count run, entry " << i;
+    }
     Measured m;
     int skipBelow = 100; // level of a redefining entry whose subtree the dump leaves out
     for (std::size_t i = 0; i < clauses.size(); ++i) {

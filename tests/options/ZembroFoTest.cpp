@@ -36,6 +36,7 @@ AppSettings NonStandardSettings() {
     s.OptColCalc = false;
     s.OptDropCalc = false;
     s.OptCOMEPos = false;
+    s.OptCountRules = 1;
     s.TextFontBold = true;
     s.TextFontItalic = true;
     s.TextFontName = "IPAMincho";
@@ -102,6 +103,8 @@ TEST_F(ZembroFoTest, LoadShowsTheSettings) {
     EXPECT_FALSE(Control<QCheckBox>(dlg, "ChkDropCalc")->isChecked());
     EXPECT_FALSE(Control<QCheckBox>(dlg, "ChkCOMEPos")->isChecked());
     EXPECT_EQ(Control<QComboBox>(dlg, "CmbEncoding")->currentText(), "UTF-8");
+    EXPECT_TRUE(Control<QCheckBox>(dlg, "ChkCountRules")->isChecked());
+    EXPECT_EQ(Control<QCheckBox>(dlg, "ChkCountRules")->text(), FromView(kCaptionChkCountRules));
 
     const QFont sample = Control<QLineEdit>(dlg, "Text1")->font();
     EXPECT_EQ(sample.family(), "IPAMincho");
@@ -178,6 +181,26 @@ TEST_F(ZembroFoTest, TheEncodingComboOffersTheThreeChoicesAndOkStoresTheChosenOn
         }
         Click(each, "BtnOK");
         EXPECT_EQ(chosen.OptEncoding, choice) << downs;
+    }
+}
+
+// The rules box stores 1 when ticked and 0 when not; an unknown value shows as unticked.
+TEST_F(ZembroFoTest, CountRulesBoxStoresOneOrZero) {
+    const struct {
+        std::int16_t loaded;
+        bool shown;
+        std::int16_t storedAfterClick;
+    } cases[] = {{0, false, 1}, {1, true, 0}, {7, false, 1}};
+    for (const auto& c : cases) {
+        AppSettings settings;
+        settings.OptCountRules = c.loaded;
+        ZembroFo dlg(settings, nullptr);
+        dlg.show();
+        QCheckBox* box = Control<QCheckBox>(dlg, "ChkCountRules");
+        EXPECT_EQ(box->isChecked(), c.shown) << c.loaded;
+        QTest::mouseClick(box, Qt::LeftButton);
+        Click(dlg, "BtnOK");
+        EXPECT_EQ(settings.OptCountRules, c.storedAfterClick) << c.loaded;
     }
 }
 
@@ -408,12 +431,14 @@ TEST_F(ZembroFoTest, ControlsSitAtTheirDesignPlaces) {
         {"CmbFKey(0)", 1920, 480, 1455, 300},
         {"CmbFKey(1)", 240, 480, 1455, 300},
         {"ChkDropCalc", 240, 4680, 3015, 255},
-        // The row of the encoding below the check boxes moves the buttons down by 360.
-        {"LblEncoding", 240, 5040, 1575, 255},
-        {"CmbEncoding", 2040, 5010, 1815, 300},
-        {"BtnDef", 120, 5640, 735, 375},
-        {"BtnOK", 2040, 5640, 855, 375},
-        {"BtnEnd", 3000, 5640, 855, 375},
+        // The rules' check box and the row of the encoding below the check boxes move the
+        // buttons down by two rows of 360.
+        {"ChkCountRules", 240, 5040, 3495, 255},
+        {"LblEncoding", 240, 5400, 1575, 255},
+        {"CmbEncoding", 2040, 5370, 1815, 300},
+        {"BtnDef", 120, 6000, 735, 375},
+        {"BtnOK", 2040, 6000, 855, 375},
+        {"BtnEnd", 3000, 6000, 855, 375},
     };
     for (const Case& c : cases) {
         QWidget* control = dlg.findChild<QWidget*>(QString::fromLatin1(c.name));
@@ -421,7 +446,7 @@ TEST_F(ZembroFoTest, ControlsSitAtTheirDesignPlaces) {
         EXPECT_EQ(control->geometry(), QRect(px(c.left), px(c.top), px(c.width), px(c.height)))
             << c.name;
     }
-    EXPECT_EQ(dlg.size(), QSize(px(3975), px(6135)));
+    EXPECT_EQ(dlg.size(), QSize(px(3975), px(6495)));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_EQ(dlg.windowTitle(), FromView(kCaptionZembroFo));
     EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);

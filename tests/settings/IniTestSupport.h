@@ -49,6 +49,7 @@ inline void ExpectSameSettings(const AppSettings& a, const AppSettings& b) {
     EXPECT_EQ(a.OptColCalc, b.OptColCalc);
     EXPECT_EQ(a.OptDropCalc, b.OptDropCalc);
     EXPECT_EQ(a.OptCOMEPos, b.OptCOMEPos);
+    EXPECT_EQ(a.OptCountRules, b.OptCountRules);
     EXPECT_EQ(a.TextFontBold, b.TextFontBold);
     EXPECT_EQ(a.TextFontItalic, b.TextFontItalic);
     EXPECT_EQ(a.TextFontName, b.TextFontName);

@@ -105,6 +105,7 @@ TEST_F(SettingsIOTest, FirstRunTakesTheDefaultsAndTheWindowsCurrentValues) {
     EXPECT_TRUE(settings.OptColCalc);
     EXPECT_TRUE(settings.OptDropCalc);
     EXPECT_TRUE(settings.OptCOMEPos);
+    EXPECT_EQ(settings.OptCountRules, 0); // an older file without the key: classic rules
     EXPECT_FALSE(settings.TextFontBold);
     EXPECT_FALSE(settings.TextFontItalic);
     EXPECT_EQ(settings.TextFontName, kFontName);
@@ -179,6 +180,14 @@ TEST_F(SettingsIOTest, ValuesLoadInTheFormOfTheirKey) {
         {"Option", "OptDropCalc", "x", [](S s, W) { return s.OptDropCalc; }, "text falls back"},
         {"Option", "OptCOMEPos", "70000", [](S s, W) { return s.OptCOMEPos; },
          "overflow falls back"},
+        {"Option", "OptCountRules", "1", [](S s, W) { return s.OptCountRules == 1; },
+         "1: compiler rules"},
+        {"Option", "OptCountRules", "0", [](S s, W) { return s.OptCountRules == 0; },
+         "0: classic rules"},
+        {"Option", "OptCountRules", "abc", [](S s, W) { return s.OptCountRules == 0; },
+         "text falls back to classic"},
+        {"Option", "OptCountRules", "", [](S s, W) { return s.OptCountRules == 0; },
+         "empty falls back to classic"},
         {"Option", "TextFontBold", "1", [](S s, W) { return s.TextFontBold; }, "1 is true"},
         {"Option", "TextFontBold", "False", [](S s, W) { return !s.TextFontBold; }, "False"},
         {"Option", "TextFontBold", "fALSE", [](S s, W) { return !s.TextFontBold; }, "any case"},
@@ -326,6 +335,7 @@ TEST_F(SettingsIOTest, AFileWrittenFromNothingHasTheKeysInOrder) {
                                  "OptColCalc=1\r\n"
                                  "OptDropCalc=1\r\n"
                                  "OptCOMEPos=1\r\n"
+                                 "OptCountRules=0\r\n"
                                  "TextFontBold=False\r\n"
                                  "TextFontItalic=True\r\n"
                                  "TextFontName=" +
@@ -584,6 +594,7 @@ TEST(EngineOptionsFromSettings, TakesEachCountSettingFromItsOwnField) {
     EXPECT_TRUE(defaults.OptLine2);
     EXPECT_EQ(defaults.OptLinePos2, 73);
     EXPECT_TRUE(defaults.OptColCalc);
+    EXPECT_EQ(defaults.OptCountRules, CountRules::Classic);
 
     AppSettings settings;
     settings.OptCOMEPos = false;
@@ -598,6 +609,15 @@ TEST(EngineOptionsFromSettings, TakesEachCountSettingFromItsOwnField) {
     EXPECT_FALSE(options.OptLine2);
     EXPECT_EQ(options.OptLinePos2, 61);
     EXPECT_FALSE(options.OptColCalc);
+    EXPECT_EQ(options.OptCountRules, CountRules::Classic);
+
+    // Only 1 chooses the compiler rules; any other number is the classic rules.
+    for (const auto& [value, rules] :
+         {std::pair{1, CountRules::Compiler}, std::pair{0, CountRules::Classic},
+          std::pair{2, CountRules::Classic}, std::pair{-1, CountRules::Classic}}) {
+        settings.OptCountRules = static_cast<std::int16_t>(value);
+        EXPECT_EQ(EngineOptionsFromSettings(settings).OptCountRules, rules) << value;
+    }
 }
 
 } // namespace

@@ -1,0 +1,211 @@
+// Whole runs under the compiler counting rules: the same work files, log sections and listing
+// as under the classic rules, with the compiler's sizes, positions and decisions; and, under
+// the classic rules, the count of entries the compiler rules would count otherwise.
+#include "EngineTestSupport.h"
+#include "engine/EngineTexts.h"
+#include "engine/LayoutExport.h"
+
+#include <sstream>
+
+namespace zembro::testing {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The position field of each listing line (columns 73 to 82), or "" for a line without one.
+std::vector<std::string> Positions(const std::u16string& listing) {
+    std::vector<std::string> positions;
+    for (const std::string& line : Lines(U8(listing))) {
+        std::string field = line.size() > 72 ? line.substr(72) : "";
+        field.erase(0, field.find_first_not_of(' '));
+        positions.push_back(field);
+    }
+    return positions;
+}
+
+class CompilerRun : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine->Options().OptCountRules = CountRules::Compiler;
+    }
+};
+
+TEST_F(CompilerRun, WelcomeExampleCountsAsUnderTheClassicRules) {
+    host.sourceText = BoxText({"000010 01  WORK-AREA.", "000020     03  WK-AAA   PIC  X(5).",
+                               "000030     03  WK-BBB   PIC  X(4)  OCCURS  3.",
+                               "000040     03  WK-CCC   PIC S9(9)  COMP-3."});
+    engine->StartCount();
+    EXPECT_EQ(engine->State().TotalBytes, 22);
+    EXPECT_FALSE(engine->State().ErrorSeen);
+    EXPECT_EQ(Positions(host.sourceText), (std::vector<std::string>{"1", "1", "6", "18"}));
+    EXPECT_EQ(host.statusTexts.back(), u"Total  22 Byte");
+    EXPECT_TRUE(FolderEntries().empty()); // every work file is gone
+}
+
+TEST_F(CompilerRun, ListingShowsRealPositionsWhereTheClassicRulesShowR) {
+    host.sourceText = BoxText({
+        "000010 01  REC.",
+        "000020     05  A          PIC X(2).",
+        "000030     05  B REDEFINES A.",
+        "000040         10  B1     PIC X(2).",
+        "000050         10  B2     PIC X(3).",
+        "000060     05  C  PIC X. 05  D  PIC X(2).",
+        "000070*    05  X  PIC X.",
+        "000080     05  E          PIC S9(4) COMP SYNC.",
+    });
+    engine->StartCount();
+    // B is larger than A: C follows B's five bytes; D shares C's line (at 7); E is aligned on 2.
+    EXPECT_EQ(Positions(host.sourceText),
+              (std::vector<std::string>{"1", "1", "1", "1", "3", "6", "", "9"}));
+    EXPECT_EQ(engine->State().TotalBytes, 10);
+}
+
+TEST_F(CompilerRun, LogKeepsItsSectionsWithTheCompilersDecisions) {
+    engine->State().DebugMode = true;
+    host.sourceText = BoxText({
+        "000010 01  R.",
+        "000020     05  A   PIC X(3).",
+        "000030         88  A-ON VALUE 'ON '.",
+        "000040     05  B   pic s9(4) comp-5 sync.",
+        "000050     05  T   OCCURS 2.",
+        "000060         10  T1  PIC X.",
+        "000070         10  T2  PIC S9(9) BINARY SYNC.",
+        "000080         10  T3  PIC X.",
+        "000090     05  C   REDEFINES T PIC X(20).",
+        "000100     COPY MOREREC.",
+    });
+    engine->StartCount();
+    EXPECT_TRUE(engine->State().ErrorSeen); // the COPY statement
+    const std::vector<std::string> log = Lines(ReadText("Zembro.log"));
+    const auto has = [&](const std::string& line) {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    };
+    // Step 2: each entry as the entry file holds it, numbered by the line of its period.
+    EXPECT_TRUE(has("004 行目 05  B   pic s9(4) comp-5 sync "));
+    EXPECT_TRUE(has("010 行目 000100     COPY MOREREC."));
+    EXPECT_TRUE(has(" ERR理由 " + U8(texts::kTextReasonNotExpanded)));
+    EXPECT_TRUE(has("判定対象有効行数　　　　 (       9 ) 行"));
+    EXPECT_TRUE(has("レベル番号判定不能行数　 (       1 ) 行"));
+    // Step 3: the decisions, entries numbered in order.
+    EXPECT_TRUE(has("001 行目 01  R    →   集団項目  26 Byte"));
+    EXPECT_TRUE(has("002 行目 05  A   PIC X(3)    →  3 Byte"));
+    EXPECT_TRUE(has("003 行目 88  A-ON VALUE 'ON '    →   条件名（領域なし）"));
+    EXPECT_TRUE(
+        has("004 行目 05  B   pic s9(4) comp-5 sync    →  2 Byte  COMP-5  境界合わせ 1 Byte"));
+    EXPECT_TRUE(has("005 行目 05  T   OCCURS 2    →   集団項目  8 x 2 = 16 Byte  "
+                    "表の要素末尾に境界合わせ 1 Byte"));
+    EXPECT_TRUE(
+        has("007 行目 10  T2  PIC S9(9) BINARY SYNC    →  4 Byte  COMP  境界合わせ 1 Byte"));
+    EXPECT_TRUE(has("009 行目 05  C   REDEFINES T PIC X(20)    →  20 Byte  再定義"));
+    EXPECT_TRUE(has("010 行目 01 dummy eof"));
+    EXPECT_TRUE(has("<<< Total 26 Byte >>>          0.00 秒"));
+    EXPECT_EQ(engine->State().TotalBytes, 26);
+}
+
+TEST_F(CompilerRun, UnsizedEntriesAreReportedAndCountNothing) {
+    engine->State().DebugMode = true;
+    host.sourceText = BoxText(
+        {"000010 01  R.", "000020     05  A   PIC 9(19) COMP.", "000030     05  B   PIC X."});
+    engine->StartCount();
+    EXPECT_TRUE(engine->State().ErrorSeen);
+    EXPECT_EQ(engine->State().TotalBytes, 1);
+    const std::string log = ReadText("Zembro.log");
+    EXPECT_NE(log.find(" ERR理由 " + U8(texts::kTextUnsized)), std::string::npos);
+}
+
+TEST_F(CompilerRun, LayoutObserverGetsLengthsAndRulings) {
+    LayoutRecorder recorder;
+    engine->SetLayoutObserver(&recorder);
+    host.sourceText = BoxText({"000010 01  R.", "000020     05  A   PIC X(3).",
+                               "000030     05  P   POINTER SYNC.", "000040     05  G   COMP-3.",
+                               "000050         10  G1  PIC 9(5)."});
+    engine->StartCount();
+    const std::vector<LayoutRow>& rows = recorder.Rows();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].length, 19);
+    EXPECT_EQ(rows[0].kind, LayoutRowKind::Group);
+    EXPECT_EQ(rows[2].position, 9);
+    EXPECT_EQ(rows[2].length, 8);
+    EXPECT_EQ(rows[2].kind, LayoutRowKind::Elementary);
+    EXPECT_EQ(rows[2].usage, u"POINTER");
+    EXPECT_EQ(rows[2].note, u"SYNC: 5 slack bytes");
+    EXPECT_TRUE(rows[2].counted);
+    EXPECT_EQ(rows[4].usage, u"COMP-3"); // from its group
+    EXPECT_EQ(rows[4].length, 3);
+}
+
+// Sources under the classic rules, and how many of their entries the compiler rules count
+// otherwise; the classic total stays what it is without the comparison.
+struct ComparisonCase {
+    const char* name;
+    std::vector<std::string> lines;
+    std::int64_t countedOtherwise;
+};
+
+class ClassicComparisonRun : public EngineFixture,
+                             public ::testing::WithParamInterface<ComparisonCase> {};
+
+TEST_P(ClassicComparisonRun, CountsTheEntriesTheCompilerRulesCountOtherwise) {
+    const ComparisonCase& c = GetParam();
+    host.sourceText = BoxText(c.lines);
+    engine->StartCount();
+    const std::int32_t plainTotal = engine->State().TotalBytes;
+    EXPECT_EQ(engine->CompilerCountedOtherwise(), 0); // not asked for
+
+    host.sourceText = BoxText(c.lines);
+    engine->CompareWithCompilerRules(true);
+    engine->StartCount();
+    EXPECT_EQ(engine->CompilerCountedOtherwise(), c.countedOtherwise);
+    EXPECT_EQ(engine->State().TotalBytes, plainTotal);
+}
+
+const ComparisonCase kComparisonCases[] = {
+    {"UpperCaseClassicEntries",
+     {"000010 01  R.", "000020     05  A   PIC X(3).", "000030     05  B   PIC S9(4) COMP.",
+      "000040     05  C   PIC 9(5) COMP-3 VALUE ZERO.", "000050     05  D   PIC N(2)."},
+     0},
+    {"LowerCasePicture",
+     {"000010 01  r.", "000020     05  a   pic x(3).", "000030     05  B   PIC X."},
+     1},
+    {"UsagesTheClassicRulesDoNotRead",
+     {"000010 01  R.", "000020     05  A   PIC S9(4) COMP-5.", "000030     05  B   COMP-1.",
+      "000040     05  C   PIC 9(3) COMPUTATIONAL-3.", "000050     05  D   INDEX."},
+     4},
+    {"PointerGroupIsAGroupForBoth",
+     {"000010 01  R.", "000020     05  G   POINTER.", "000030         10  P1.",
+      "000040         10  P2.", "000050     05  X   PIC X."},
+     2},
+    {"GroupUsageReachesItsMembers",
+     {"000010 01  R.", "000020     05  G   COMP-3.", "000030         10  A   PIC 9(5).",
+      "000040         10  B   PIC 9(3).", "000050     05  C   PIC 9(5)."},
+     2},
+    {"ClausesTheClassicRulesDoNotRead",
+     {"000010 01  R.", "000020     05  A   PIC S9(3) SIGN LEADING SEPARATE.",
+      "000030     05  N   PIC 99.", "000040     05  T   PIC X OCCURS 1 TO 9 DEPENDING ON N.",
+      "000050     05  B   PIC S9(4) COMP SYNC.", "000060     05  C   PIC S9(3) SIGN TRAILING."},
+     3},
+    {"ATabBetweenWords", {"000010 01  R.", "000020     05  A\tPIC X(3)."}, 1},
+    {"RedefinitionsAreLeftToTheClassicRules",
+     {"000010 01  R.", "000020     05  A   PIC X(2).", "000030     05  B   REDEFINES A.",
+      "000040         10  b1  pic x(2)."},
+     0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sources, ClassicComparisonRun, ::testing::ValuesIn(kComparisonCases),
+                         [](const ::testing::TestParamInfo<ComparisonCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace zembro::testing
