@@ -70,8 +70,68 @@ void BM_DecodeCp932(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
 }
 
+// The file load: the classic decode from code page 932, the automatic choice on the same bytes
+// (a pass of the detector before it), and the automatic choice on the copybook in UTF-8.
+void RunLoad(benchmark::State& state, const std::string& bytes, platform::EncodingChoice choice) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BuildLoadedSourceTextFromFile(u"bench.cbl", bytes, choice, 7));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+const std::string& BenchCopybookCp932() {
+    static const std::string bytes = bench::GenerateCopybook(50000);
+    return bytes;
+}
+
+void BM_LoadCp932Classic(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            BuildLoadedSourceTextFromCp932(u"bench.cbl", BenchCopybookCp932(), 7));
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(BenchCopybookCp932().size()));
+}
+void BM_LoadCp932Auto(benchmark::State& state) {
+    RunLoad(state, BenchCopybookCp932(), platform::EncodingChoice::Auto);
+}
+void BM_LoadUtf8Auto(benchmark::State& state) {
+    static const std::string utf8 =
+        platform::Utf8FromUtf16(platform::DecodeCp932(BenchCopybookCp932()));
+    RunLoad(state, utf8, platform::EncodingChoice::Auto);
+}
+
+// 50,000 lines with Japanese comments and names, in code page 932 and in UTF-8.
+const std::u16string& JapaneseText() {
+    static const std::u16string text = [] {
+        std::u16string lines;
+        for (int i = 0; i < 10000; ++i) {
+            lines += u"      * 顧客マスタのレコード（全角の注記を含む）\r\n"
+                     u"       01  顧客レコード.\r\n"
+                     u"           05  顧客番号               PIC X(8).\r\n"
+                     u"           05  顧客名称               PIC N(20).\r\n"
+                     u"           05  ｶﾅ-名称               PIC X(40).\r\n";
+        }
+        return lines;
+    }();
+    return text;
+}
+void BM_LoadJapaneseCp932Auto(benchmark::State& state) {
+    static const std::string bytes = platform::EncodeCp932(JapaneseText());
+    RunLoad(state, bytes, platform::EncodingChoice::Auto);
+}
+void BM_LoadJapaneseUtf8Auto(benchmark::State& state) {
+    static const std::string bytes = platform::Utf8FromUtf16(JapaneseText());
+    RunLoad(state, bytes, platform::EncodingChoice::Auto);
+}
+
 } // namespace
 
+BENCHMARK(BM_LoadJapaneseCp932Auto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadJapaneseUtf8Auto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCp932Classic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCp932Auto)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadUtf8Auto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountCopybook)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountCopybookWithLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PicSize);

@@ -65,7 +65,9 @@ std::string_view TextWithoutMark(std::string_view bytes, TextEncoding encoding);
 
 // Appends bytes decoded in the encoding (no mark handling here). Under UTF-8 a byte that
 // starts no well-formed sequence becomes U+FFFD and decoding goes on with the next byte, as
-// under code page 932. Line ends (the bytes 0x0D and 0x0A) decode to CR and LF in both.
+// under code page 932. Line ends (the bytes 0x0D and 0x0A) decode to CR and LF in both, and no
+// character of either holds such a byte: bytes cut at line ends decode piece by piece as the
+// whole does. (The automatic choice itself needs every byte: feed an EncodingDetector first.)
 void AppendDecodedText(std::string_view bytes, TextEncoding encoding, std::u16string& out);
 
 struct DecodedText {

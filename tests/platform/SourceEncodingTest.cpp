@@ -142,6 +142,27 @@ TEST(SourceDecode, BrokenBytesBecomeOneReplacementEach) {
     }
 }
 
+TEST(SourceDecode, LinesDecodedOneByOneGiveTheWholeText) {
+    // A reader that streams its input decodes it a line at a time: no character of either
+    // encoding holds the byte of a line end, so cutting there changes nothing.
+    const std::u16string text = u"* 顧客 ｶﾅ\r\n01 A.\r05 B PIC N(2).\n\r\nend";
+    for (const TextEncoding encoding : {TextEncoding::Cp932, TextEncoding::Utf8}) {
+        const std::string bytes =
+            encoding == TextEncoding::Utf8 ? Utf8FromUtf16(text) : EncodeCp932(text);
+        std::u16string pieces;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\r' || bytes[i] == '\n') {
+                AppendDecodedText(std::string_view(bytes).substr(start, i + 1 - start), encoding,
+                                  pieces);
+                start = i + 1;
+            }
+        }
+        AppendDecodedText(std::string_view(bytes).substr(start), encoding, pieces);
+        EXPECT_EQ(pieces, text);
+    }
+}
+
 TEST(Utf8Decode, EveryCodePointRoundTrips) {
     std::u16string all;
     for (char32_t cp = 0; cp <= 0x10FFFF; ++cp) {
