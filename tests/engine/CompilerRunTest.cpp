@@ -113,6 +113,19 @@ TEST_F(CompilerRun, LogKeepsItsSectionsWithTheCompilersDecisions) {
     EXPECT_EQ(engine->State().TotalBytes, 26);
 }
 
+TEST_F(CompilerRun, FreeFormatSourceByTheOption) {
+    const std::vector<std::string> free = {"01 R.", "  05 A PIC X(3).", "  05 B PIC 9(4) COMP."};
+    host.sourceText = BoxText(free);
+    engine->StartCount();
+    EXPECT_TRUE(engine->State().ErrorSeen); // read as fixed format: "01 R." is the sequence area
+
+    host.sourceText = BoxText(free);
+    engine->Options().SourceFormatFree = true;
+    engine->StartCount();
+    EXPECT_FALSE(engine->State().ErrorSeen);
+    EXPECT_EQ(engine->State().TotalBytes, 5);
+}
+
 TEST_F(CompilerRun, UnsizedEntriesAreReportedAndCountNothing) {
     engine->State().DebugMode = true;
     host.sourceText = BoxText(
