@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zembro::platform {
 
 namespace {
@@ -81,7 +85,13 @@ void EncodingDetector::Feed(std::string_view bytes) {
     const auto* const end = p + bytes.size();
     while (p < end && valid_) {
         if (pending_ == 0) {
-            // ASCII runs eight bytes at a time.
+            // ASCII runs sixteen bytes at a time, then eight.
+#if defined(__SSE2__)
+            while (end - p >= 16 &&
+                   _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) == 0) {
+                p += 16;
+            }
+#endif
             while (end - p >= 8) {
                 std::uint64_t eight;
                 std::memcpy(&eight, p, sizeof eight);
