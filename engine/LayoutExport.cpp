@@ -138,6 +138,13 @@ std::u16string_view UnreadUsageWord(std::u16string_view text) {
                                                             u"PACKED-DECIMAL", u"BIT"};
     std::u16string_view found;
     ForEachWord(text, [&](std::u16string_view word, std::size_t) {
+        // Most words are levels, names and pictures: only a word of a usage's length and first
+        // letter is compared.
+        const char16_t first = UpperAscii(word[0]);
+        if (word.size() < 3 || word.size() > 15 ||
+            std::u16string_view(u"BCDFINP").find(first) == std::u16string_view::npos) {
+            return false;
+        }
         for (const std::u16string_view usage : kUsageWords) {
             if (!EqualsIgnoringCase(word, usage)) {
                 continue;

@@ -263,7 +263,7 @@ void LayoutView::ShowReport(LayoutReport report, const QString& sourceName) {
     // Widths from the header and the first rows only: measuring every row of a long layout
     // would cost more than filling the table.
     const QFontMetrics metrics(table_->font());
-    const int rows = std::min(model_->rowCount(), 500);
+    const int rows = std::min(model_->rowCount(), 100);
     for (int column = 0; column < model_->columnCount() - 1; ++column) {
         int width =
             metrics.horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString());
@@ -295,10 +295,12 @@ void LayoutView::Open() {
         // Beside the main window, as tall as it, on the same screen when there is room.
         const QWidget* owner = parentWidget();
         const QRect frame = owner != nullptr ? owner->frameGeometry() : QRect(0, 0, 600, 400);
-        resize(std::max(frame.width(), 760), std::max(frame.height(), 400));
+        // Wide enough for every column but the note's, which takes what the screen leaves.
+        resize(std::max(2 * frame.width(), 1100), std::max(frame.height(), 400));
         QPoint at = frame.topRight() + QPoint(8, 0);
         if (const QScreen* screen = owner != nullptr ? owner->screen() : nullptr) {
             const QRect room = screen->availableGeometry();
+            resize(std::min(width(), std::max(room.right() - at.x(), 600)), height());
             at.setX(std::max(room.left(), std::min(at.x(), room.right() - width())));
             at.setY(std::max(room.top(), std::min(at.y(), room.bottom() - height())));
         }
