@@ -681,6 +681,17 @@ class Checker:
         self.settings[name] = path
         return path
 
+    def classic_settings(self):
+        """The settings files that keep the classic rules (the others choose the compiler's)."""
+        names = []
+        for name, path in self.settings.items():
+            text = read_bytes(path)
+            match = re.search(rb"^\s*OptCountRules\s*=\s*(\S*)", text, re.M)
+            if match and match.group(1) not in (b"", b"0"):
+                continue
+            names.append(name)
+        return names
+
     def gather(self):
         for name, body in SETTINGS.items():
             self.add_settings(name, body)
@@ -948,6 +959,13 @@ class Checker:
         self.seen["batch runs with a list line"] += "ZembroList.txt" in base["files"]
         self.seen["batch runs with work files kept"] += bool(base["deleted"])
         wrong = []
+        try:
+            path.decode("utf-8")
+        except UnicodeDecodeError:
+            # The older build could not open such a file and counted the welcome text.
+            self.record("window/" + case, [("window opens a file whose name is not UTF-8", case)],
+                        [], case_dir, {})
+            return
         if (base["status"], new["status"]) == (0, 1) and b"Zembro: " in base["messages"]:
             # A batch run that had to show a message box ends with status 1 now.
             expected.append(("batch run that showed a message exits 1", case))
@@ -1012,7 +1030,9 @@ class Checker:
 
     def plan(self):
         jobs = []
-        crafted_settings = [n for n in SETTINGS] + [n for n in self.settings if n.startswith("fixture-")]
+        classic = self.classic_settings()
+        crafted_settings = [n for n in SETTINGS] + [
+            n for n in classic if n.startswith("fixture-")]
         heavy = ("generated/copybook-60000.cbl", "crafted/long-line.cbl")
         for label, path in self.input_files:
             data = read_bytes(path)
@@ -1024,7 +1044,7 @@ class Checker:
             if label.startswith(("crafted/", "tests/app/fixtures/")) or label == "generated/copybook-40.cbl":
                 settings += crafted_settings
             if label == "crafted/welcome.cbl" or label == "tests/fixtures/golden/welcome/input.cbl":
-                settings += [n for n in self.settings if n.startswith("inifile-")]
+                settings += [n for n in classic if n.startswith("inifile-")]
             for ini in settings:
                 for mode in modes:
                     args = (["--settings", self.settings[ini]] if ini else []) + mode + [path]
