@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -95,6 +97,34 @@ void Compare(const char* name, const char* bareName, int runs, const std::functi
                 a.min / b.min, a.median / b.median, bar, runs);
 }
 
+// Runs work, then lets events run until the widget has painted what work left: the time a
+// user waits from the key press to the redisplay.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+    ~PaintWatch() override { widget_->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted_ = true;
+        }
+        return false;
+    }
+    void RunUntilPainted(const std::function<void()>& work) {
+        work();
+        painted_ = false;
+        widget_->update();
+        QElapsedTimer timeout;
+        timeout.start();
+        while (!painted_ && timeout.elapsed() < 5000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+
+private:
+    QWidget* widget_;
+    bool painted_ = false;
+};
+
 class SilentDialogs final : public zembro::DialogSeam {
 public:
     zembro::MessageAnswer ShowMessage(QWidget*, const QString&, zembro::MessageIcon,
@@ -163,6 +193,20 @@ int main(int argc, char** argv) {
         "count + redisplay, adopted", "bare setPlainText of listing", compareRuns,
         [&] { window.AdoptSourceText(std::u16string(copybook)); }, [&] { window.StartCount(); },
         setCopybook, bareListing, 1.25);
+
+    // From the click of the Start button to the repainted box, against a bare setPlainText and
+    // its repaint. Run under Xvfb (QT_QPA_PLATFORM=xcb) for the real window.
+    PaintWatch paintWatch(box->viewport());
+    auto* startButton = window.findChild<QWidget*>(QStringLiteral("BtnStart"));
+    Compare(
+        "click of Start to redisplay", "bare setPlainText, painted", compareRuns, setCopybook,
+        [&] {
+            paintWatch.RunUntilPainted([&] { QTest::mouseClick(startButton, Qt::LeftButton); });
+        },
+        setCopybook, [&] { paintWatch.RunUntilPainted(bareListing); }, 1.25);
+    if (box->document()->firstBlock().text().size() != listing.section(u'\n', 0, 0).size()) {
+        std::printf("  (the click did not count: the box holds no listing)\n");
+    }
 
     window.SetSourceText(copybook);
     const double readText = BestOf(
