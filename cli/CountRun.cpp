@@ -195,9 +195,7 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
 LayoutReport MakeLayoutReport(LayoutRecorder& recorder, const CountResult& result,
                               std::int32_t headerLines) {
     LayoutReport report;
-    if (result.rules == CountRules::Compiler) {
-        report.rules = kCompilerRulesName;
-    }
+    report.rules = LayoutRulesName(result.rules);
     report.total = result.total;
     report.errorSeen = result.errorSeen;
     report.headerLines = headerLines;

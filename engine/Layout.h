@@ -102,6 +102,10 @@ std::optional<std::int64_t> LayoutRowTotal(const LayoutRow& row);
 inline constexpr std::string_view kClassicRulesName = "classic";
 inline constexpr std::string_view kCompilerRulesName = "compiler";
 
+inline std::string_view LayoutRulesName(CountRules rules) {
+    return rules == CountRules::Compiler ? kCompilerRulesName : kClassicRulesName;
+}
+
 // The layout of one count.
 struct LayoutReport {
     std::string rules{kClassicRulesName};

@@ -599,6 +599,7 @@ void ZembroF1::LoadDroppedFile(const std::string& path) {
 
 void ZembroF1::ShowCountLayout(LayoutRecorder& recorder) {
     LayoutReport report;
+    report.rules = LayoutRulesName(engine_->Options().OptCountRules);
     report.total = engine_->State().TotalBytes;
     report.errorSeen = engine_->State().ErrorSeen;
     report.rows = recorder.TakeRows();

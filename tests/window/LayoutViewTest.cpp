@@ -198,6 +198,18 @@ TEST_F(LayoutViewTest, FollowsEachCountAndIsEmptiedByClear) {
     EXPECT_EQ(Model().rowCount(), 12);
     EXPECT_EQ(Model().Report().headerLines, 2);
 
+    EXPECT_EQ(Model().Report().rules, "classic");
+    EXPECT_TRUE(Find<QLabel>(View(), QStringLiteral("LayoutSummary")).text().endsWith("classic"));
+
+    // The view shows whichever rules the count used.
+    W().Settings().OptCountRules = 1;
+    LoadAndCount();
+    EXPECT_EQ(Model().Report().rules, "compiler");
+    EXPECT_EQ(Model().rowCount(), 12);
+    EXPECT_TRUE(Find<QLabel>(View(), QStringLiteral("LayoutSummary")).text().endsWith("compiler"));
+    EXPECT_EQ(Model().Report().rows[11].picture, u"x(10)"); // the compiler reads lower case
+    EXPECT_TRUE(Model().Report().rows[11].length.has_value());
+
     Action("MenuClear").trigger();
     EXPECT_EQ(Model().rowCount(), 0);
     EXPECT_TRUE(Model().Report().rows.empty());
