@@ -9,26 +9,15 @@ namespace {
 using compiler::EntryClauses;
 using compiler::Usage;
 
-// Words the classic rules do not read (they read PIC, PICTURE, COMP, BINARY, COMP-3,
-// PACKED-DECIMAL, BIT, OCCURS and REDEFINES, upper case only). An entry without any of them,
-// without a lower-case letter or a tab, and outside a group that passes a usage down, is
-// counted alike by both rules.
-constexpr std::array<std::u16string_view, 12> kWordsClassicSkips = {
-    u"COMP-",    u"COMPUTATIONAL", u"POINTER",  u"INDEX", u"BINARY-",   u"FLOAT-",
-    u"NATIONAL", u"DISPLAY-1",     u"SEPARATE", u"SYNC",  u"DEPENDING", u"SIGN"};
-
+// An entry without a lower-case letter, a tab or one of kWordsClassicSkips, outside a group
+// that passes a usage down, is counted alike by both rules.
 bool MayCountOtherwise(std::u16string_view text) {
+    // One pass without an early exit, so it runs several characters a step.
+    bool lowerOrTab = false;
     for (const char16_t ch : text) {
-        if ((ch >= u'a' && ch <= u'z') || ch == u'\t') {
-            return true;
-        }
+        lowerOrTab |= static_cast<char16_t>(ch - u'a') < 26 || ch == u'\t';
     }
-    for (const std::u16string_view word : kWordsClassicSkips) {
-        if (text.find(word) != std::u16string_view::npos) {
-            return true;
-        }
-    }
-    return false;
+    return lowerOrTab;
 }
 
 std::u16string Decimal(std::int64_t value) {
@@ -59,12 +48,13 @@ void ClassicComparison::End() {
 }
 
 EntryRuling ClassicComparison::Meet(std::u16string_view text, std::int32_t level,
-                                    std::optional<std::int64_t> classicBytes, bool ignored) {
+                                    std::optional<std::int64_t> classicBytes, bool ignored,
+                                    bool hasSkippedWord) {
     CloseGroups(level);
     EntryRuling ruling;
     ruling.counted = !ignored;
     const bool inheritsSomething = !groups_.empty();
-    if (ignored || (!inheritsSomething && !MayCountOtherwise(text))) {
+    if (ignored || (!inheritsSomething && !hasSkippedWord && !MayCountOtherwise(text))) {
         return ruling;
     }
     const EntryClauses clauses = compiler::ReadEntryClauses(text);

@@ -7,6 +7,7 @@
 #include "engine/CompilerRules.h"
 #include "engine/Layout.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -14,13 +15,22 @@
 
 namespace zembro {
 
+// Words the classic rules do not read (they read PIC, PICTURE, COMP, BINARY, COMP-3,
+// PACKED-DECIMAL, BIT, OCCURS and REDEFINES, upper case only), each after a blank: the walk
+// looks for them in its one pass over an entry.
+inline constexpr std::array<std::u16string_view, 15> kWordsClassicSkips = {
+    u"COMP-1",    u"COMP-2",   u"COMP-4",  u"COMP-5",    u"COMPUTATIONAL",
+    u"POINTER",   u"INDEX ",   u"BINARY-", u"FLOAT-",    u"NATIONAL",
+    u"DISPLAY-1", u"SEPARATE", u"SYNC",    u"DEPENDING", u"SIGN "};
+
 class ClassicComparison {
 public:
     // One entry of the classic walk, in order. classicBytes: the bytes the classic rules gave
     // an elementary entry (its size times its count); std::nullopt for an entry they took as a
     // group. ignored: the classic rules skipped it (a redefinition or below one).
+    // hasSkippedWord: the entry holds one of kWordsClassicSkips.
     EntryRuling Meet(std::u16string_view text, std::int32_t level,
-                     std::optional<std::int64_t> classicBytes, bool ignored);
+                     std::optional<std::int64_t> classicBytes, bool ignored, bool hasSkippedWord);
     // The walk has ended: an entry still waiting for its subordinates has none.
     void End();
 

@@ -41,14 +41,19 @@ constexpr std::u16string_view kTextSizeOverflow = u"サイズが32ビット整�
 
 // The words that classify an entry, each with a blank before it, and after them the words
 // that size a picture, so one pass over the entry finds them all.
+// Last, the words that the comparison with the compiler rules looks for.
 enum WalkWord { kRedefines, kPicture, kOccurs, kFirstPicSizeWord };
+constexpr std::size_t kFirstClassicSkipWord = kFirstPicSizeWord + kPicSizeWords.size();
 constexpr auto kWalkWords = [] {
-    std::array<std::u16string_view, kFirstPicSizeWord + kPicSizeWords.size()> words{};
+    std::array<std::u16string_view, kFirstClassicSkipWord + kWordsClassicSkips.size()> words{};
     words[kRedefines] = u"REDEFINES";
     words[kPicture] = u"PICTURE ";
     words[kOccurs] = u"OCCURS";
     for (std::size_t k = 0; k < kPicSizeWords.size(); ++k) {
         words[kFirstPicSizeWord + k] = kPicSizeWords[k];
+    }
+    for (std::size_t k = 0; k < kWordsClassicSkips.size(); ++k) {
+        words[kFirstClassicSkipWord + k] = kWordsClassicSkips[k];
     }
     return words;
 }();
@@ -158,7 +163,8 @@ private:
             if (picture != nullptr) {
                 bytes = SaturatingMultiply(picture->size, count);
             }
-            ruling = comparison_->Meet(entry.text, level, bytes, kind == LayoutKind::Ignored);
+            ruling = comparison_->Meet(entry.text, level, bytes, kind == LayoutKind::Ignored,
+                                       hasSkippedWord_);
         }
         if (observer_ == nullptr) {
             return 0;
@@ -189,6 +195,7 @@ private:
     RunState& state_;
     LayoutObserver* observer_;
     ClassicComparison* comparison_; // may be null
+    bool hasSkippedWord_ = false;   // the entry met holds one of kWordsClassicSkips
     platform::TextLineReader& entries_;
     platform::TextLineReader& startLines_;
     platform::TextLineReader& source_;
@@ -253,6 +260,14 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
         }
 
         const auto words = FindBlankWords(entry.text, kWalkWords);
+        // A usage word the classic rules read is one they skip on a group (no picture): its
+        // members would take it under the compiler rules.
+        const auto found = [](std::size_t at) { return at != std::u16string_view::npos; };
+        const bool pictured =
+            found(words[kPicture]) || found(words[kFirstPicSizeWord]); // PICTURE, PIC
+        hasSkippedWord_ = std::any_of(words.begin() + kFirstClassicSkipWord, words.end(), found) ||
+                          (!pictured && std::any_of(words.begin() + kFirstPicSizeWord + 1,
+                                                    words.begin() + kFirstClassicSkipWord, found));
         const auto has = [&](std::size_t word) { return words[word] != std::u16string_view::npos; };
         const bool redefines = has(kRedefines);
         if (level > skipLevel || redefines) {
