@@ -6,6 +6,7 @@
 #include "ui/Twips.h"
 #include "window/WindowTexts.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -46,6 +47,7 @@ SearchBar::SearchBar(QWidget* parent, const QAction* toggle) : QWidget(parent), 
     // pass them.
     combo_->installEventFilter(this);
     combo_->lineEdit()->installEventFilter(this);
+    combo_->view()->installEventFilter(this);
     const struct {
         int index;
         const char* name;
@@ -176,6 +178,13 @@ bool SearchBar::HandleSearchKey(const QKeyEvent& event, KeySource source) {
 }
 
 bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
+    // Esc in the open history list closes the list, as in any drop-down, instead of going to
+    // the window's cancel button and ending the program.
+    if (event->type() == QEvent::ShortcutOverride && watched == combo_->view() &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::KeyRelease) {
         if (watched == box_) {
             return HandleSearchKey(*static_cast<QKeyEvent*>(event), KeySource::SourceBox);

@@ -6,6 +6,7 @@
 #include "tests/support/WindowTestSupport.h"
 #include "window/WindowTexts.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -436,6 +437,23 @@ TEST_F(WindowTest, TypedTextIsSearchedAsTypedBesideTheHistory) {
         EXPECT_EQ(Combo().currentText(), QString::fromUtf8(c.typed)) << c.typed;
     }
     EXPECT_TRUE(dialogs_.messages.empty());
+}
+
+// Esc closes the open history list, as in any drop-down; with the list closed it is the
+// window's cancel button, which ends the program.
+TEST_F(WindowTest, EscInTheOpenHistoryClosesTheListOnly) {
+    W().AppendSearchHistory("abc");
+    ASSERT_TRUE(FocusTheSearchCombo(W(), Combo()));
+    Combo().showPopup();
+    ASSERT_TRUE(WaitUntil([&] { return Combo().view()->isVisible(); }));
+    QTest::keyClick(Combo().view(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntil([&] { return !Combo().view()->isVisible(); }));
+    EXPECT_FALSE(W().HasClosed());
+    EXPECT_TRUE(W().isVisible());
+
+    ASSERT_TRUE(FocusTheSearchCombo(W(), Combo()));
+    QTest::keyClick(&Combo(), Qt::Key_Escape);
+    EXPECT_TRUE(W().HasClosed());
 }
 
 TEST_F(WindowTest, ApplySearchKeysRelabelsTheButtons) {
