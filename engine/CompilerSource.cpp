@@ -138,7 +138,10 @@ void CompilerSourceReader::AddLine(std::u16string_view line) {
     if (free_) {
         text = expanded;
         const std::u16string_view trimmed = Trim(text);
-        if (trimmed.empty() || trimmed.starts_with(u"*>") || HandleDirective(trimmed)) {
+        // The header line a file load puts first (asterisks, the path, asterisks) is no source.
+        const bool loadHeader = line.starts_with(u"*") && line.ends_with(u" *******");
+        if (trimmed.empty() || trimmed.starts_with(u"*>") || loadHeader ||
+            HandleDirective(trimmed)) {
             ++counts_.ignoredLines;
             return;
         }

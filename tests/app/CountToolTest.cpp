@@ -153,6 +153,17 @@ TEST_F(CountToolTest, CompilerRulesFromTheCommandLineOrTheSettings) {
     EXPECT_EQ(classic.out, "welcome.cbl,22\n");
 }
 
+TEST_F(CountToolTest, FreeFormatSourceByTheOption) {
+    // Lines past column 72 and no sequence area: only free format reads them whole.
+    const RunResult free =
+        Run({"--rules", "compiler", "--source-format", "free", "free-format.cpy"});
+    EXPECT_EQ(free.status, 0) << free.err;
+    EXPECT_EQ(free.out, "free-format.cpy,81\n");
+    EXPECT_EQ(free.err, "");
+    const RunResult fixed = Run({"--rules", "compiler", "free-format.cpy"});
+    EXPECT_EQ(fixed.status, 1);
+}
+
 TEST_F(CountToolTest, CompilerListingShowsTheRealPositionsOfARedefinition) {
     const RunResult r = Run({"--rules", "compiler", "--listing", "redefines.cbl"});
     EXPECT_EQ(r.status, 0) << r.err;

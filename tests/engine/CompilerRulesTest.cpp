@@ -367,15 +367,16 @@ TEST(ExpandTabsTest, StopsEveryEightColumnsCountedInBytes) {
 
 TEST(SourceReaderTest, FreeFormatFromTheStartUntilADirective) {
     const SourceReading reading = ReadCompilerSource(
-        {u"01 R.", u"   05 A PIC X(100) VALUE 'long enough to pass the seventy-second column'.",
+        {u"******* A.CPY *******", u"01 R.",
+         u"   05 A PIC X(100) VALUE 'long enough to pass the seventy-second column'.",
          u"*> a comment", u">>SOURCE FORMAT FIXED", u"000050     05  B  PIC X."},
         7, true);
     ASSERT_EQ(reading.entries.size(), 3u);
     EXPECT_EQ(reading.entries[0].text, u"01 R ");
-    EXPECT_EQ(reading.entries[1].startLine, 2);
+    EXPECT_EQ(reading.entries[1].startLine, 3);
     EXPECT_EQ(reading.entries[2].text, u"05  B  PIC X ");
     EXPECT_TRUE(reading.rejects.empty());
-    EXPECT_EQ(reading.counts.ignoredLines, 2);
+    EXPECT_EQ(reading.counts.ignoredLines, 3); // the file load's header, a comment, a directive
 }
 
 TEST(SourceReaderTest, TextFromColumn73OnIsNotRead) {
