@@ -2,7 +2,7 @@
 """Differential check of the classic counting rules between two builds.
 
     tests/regression/compare-classic.py BASE_BUILD NEW_BUILD [--work DIR] [--jobs N]
-                                        [--no-window] [--keep]
+                                        [--no-window] [--keep] [--screenshot]
 
 Runs zembro-count of both build folders (default options: classic rules, encoding auto) over
 the project's fixtures, the fuzz corpora, generated copybooks and code page 932 sources made
@@ -11,6 +11,10 @@ standard output, standard error and the exit status of the totals, the --listing
 runs, and every work file a run writes. The window program of both builds then counts each
 file in batch mode ("PATH /NOMSG") in a fresh program folder, and its ZembroList.txt,
 Zembro.log, Zembro.ini and work files are compared.
+
+With --screenshot the window of both builds is also started under Xvfb
+(tests/window/screenshot.sh) and the two pictures of its start (welcome text, captions) are
+compared pixel for pixel.
 
 Work files are deleted by a count as it ends; a small preloaded library (built here with cc)
 turns their deletion into a no-op and records it, so their contents and the set of deleted
@@ -497,6 +501,37 @@ _raw["whitespace-only"] = b"   \r\n\t\r\n      \r\n"
 _raw["one-break"] = b"\r\n"
 _raw["long-line"] = b"000010 01  REC.\r\n000020     05 A PIC X(3)." + b" " * 5000 + b"X\r\n000030" + b" " * 70000 + b"05 B PIC X.\r\n"
 
+
+
+def boundary_source(boundary, delta, kind):
+    """A code page 932 source whose line end (or double-byte character) sits across byte
+    boundary + delta, where a reader that works in pieces splits its input."""
+    out = bytearray()
+    n = 0
+    while len(out) < boundary - 400:
+        n += 1
+        if n % 3 == 0:
+            out += ("%06d     05  F%05d PIC X(%d).\r\n" % (n % 1000000, n, n % 9 + 1)).encode()
+        elif n % 3 == 1:
+            out += ("%06d*    \u6f22\u5b57\u30b3\u30e1\u30f3\u30c8 %d\r\n" % (n % 1000000, n)).encode("cp932")
+        else:
+            out += ("%06d 01  R%05d.\r\n" % (n % 1000000, n)).encode()
+    target = boundary + delta - 1  # offset of the first byte of the pair
+    line = b"000001     05  SPLIT PIC X(7) VALUE '"
+    tail = {"crlf": b"'.", "dbcs": b"", "lone-cr": b"'."}[kind]
+    fill = target - len(out) - len(line) - len(tail)
+    out += line + b"A" * fill + tail
+    if kind == "crlf":
+        out += b"\r\n"
+    elif kind == "lone-cr":
+        out += b"\r000002     05  AFTER-CR PIC X(2).\r\n"
+    else:
+        out += "\u6f22\u5b57'.\r\n".encode("cp932")
+    out += b"000003     05  LAST PIC X(3).\r\n"
+    assert kind == "dbcs" or out[target:target + 1] == b"\r"
+    return bytes(out)
+
+
 # ---------------------------------------------------------------------------------------------
 # Settings files ([Option] keys of Zembro.ini).
 
@@ -750,6 +785,22 @@ class Checker:
             self.add_stdin("crafted/" + name, text.replace("\r\n", "\n").encode("utf-8"))
         for name, data in _raw.items():
             self.add_file("crafted/%s.cbl" % name, data)
+        # Line ends and double-byte characters across the boundaries of a reader's pieces.
+        for boundary in (4096, 16384, 65536, 1 << 20):
+            for delta in (-1, 0, 1):
+                for kind in ("crlf", "dbcs", "lone-cr"):
+                    self.add_file("boundaries/%s-%d%+d.cbl" % (kind, boundary, delta),
+                                  boundary_source(boundary, delta, kind))
+            text = boundary_source(boundary, 0, "crlf").decode("cp932")
+            for shift in (0, 1, 2, 3):
+                # Pasted text: a UTF-8 sequence of 3 or 4 bytes across the boundary.
+                data = text.replace("\r\n", "\n").encode("utf-8")
+                cut = boundary - shift
+                head = data[:cut]
+                while head and (head[-1] & 0xC0) == 0x80:
+                    head = head[:-1]
+                self.add_stdin("boundaries/utf8-%d-%d" % (boundary, shift),
+                               head + "\U0001f600\u6f22".encode() + data[len(head):])
         # Names that the totals line and the batch list must carry.
         welcome = "".join(l + "\r\n" for l in CRAFTED["welcome"]).encode("cp932")
         self.add_file("names/with,comma.cbl", welcome)
@@ -1085,7 +1136,27 @@ class Checker:
             jobs.append((self.window_case, ("missing-file|end999", missing, "end999")))
         return jobs
 
+    def compare_screens(self):
+        """The window at start under Xvfb, both builds: the pictures must be the same."""
+        script = os.path.join(ROOT, "tests/window/screenshot.sh")
+        shots = {}
+        for side in ("base", "new"):
+            shots[side] = os.path.join(self.work, "start-%s.png" % side)
+            subprocess.run([script, shots[side], self.programs[side]["window"]],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        done = subprocess.run(["compare", "-metric", "AE", shots["base"], shots["new"],
+                               os.path.join(self.work, "start-diff.png")],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        pixels = done.stdout.decode().strip()
+        self.compared += 1
+        if pixels != "0":
+            self.regressions.append(("window at start", "%s pixels differ; see %s and %s" % (
+                pixels, shots["base"], shots["new"])))
+        print("window at start: %s pixels differ (%s, %s)" % (pixels, shots["base"], shots["new"]))
+
     def run(self):
+        if self.args.screenshot:
+            self.compare_screens()
         self.gather()
         jobs = self.plan()
         print("%d comparisons over %d files and %d pasted texts; work folder %s" % (
@@ -1133,6 +1204,8 @@ def main():
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--no-window", action="store_true", help="leave out the batch runs")
     parser.add_argument("--keep", action="store_true", help="keep the runs without differences")
+    parser.add_argument("--screenshot", action="store_true",
+                        help="also compare the window at start under Xvfb (tests/window/screenshot.sh)")
     parser.add_argument("--show", type=int, default=20, help="regressions printed in full")
     args = parser.parse_args()
     args.base = os.path.abspath(args.base)
