@@ -859,9 +859,22 @@ class Checker:
         return {"status": done.returncode, "stdout": done.stdout, "stderr": done.stderr,
                 "work": work, "deleted": deleted}
 
-    def run_window(self, side, case_dir, path, ini_text):
+    # Files an earlier use of the program left in its folder: the list only grows, start-up
+    # deletes the old log, and stale work files are overwritten or left alone.
+    SEEDED_HOME = {
+        "ZembroList.txt": b"C:\\src\\OLD.CBL,1\r\n/tmp/no-line-end.cbl,2",
+        "Zembro.log": b"an old log\r\n",
+        "wkZembro.001": b"stale 001\r\n",
+        "wkZembro.0021": b"stale 0021\r\n",
+        "wkZembro.004": b"stale 004\r\n" * 100,
+    }
+
+    def run_window(self, side, case_dir, path, ini_text, seeded=False):
         home = os.path.join(case_dir, side + "-home")
         os.makedirs(home)
+        if seeded:
+            for name, data in self.SEEDED_HOME.items():
+                write_bytes(os.path.join(home, name), data)
         if ini_text is not None:
             write_bytes(os.path.join(home, "Zembro.ini"), ini_text)
         keep_log = os.path.join(case_dir, side + "-deleted.txt")
@@ -994,7 +1007,7 @@ class Checker:
             runs["new-cp932"] = cp932
         self.record(case, expected, wrong, case_dir, runs)
 
-    def window_case(self, case, path, ini_name, utf8=False):
+    def window_case(self, case, path, ini_name, utf8=False, seeded=False):
         case_dir = self.case_dir("window/" + case)
         ini_text = None
         if ini_name is not None:
@@ -1005,8 +1018,8 @@ class Checker:
             ini_text = (ini_text or b"[Option]\n")
             ini_text = ini_text.replace(b"[Option]\n", b"[Option]\nOptEncoding=cp932\n", 1)
             expected.append(("UTF-8 file: window compared with OptEncoding=cp932", case))
-        base = self.run_window("base", case_dir, path, ini_text)
-        new = self.run_window("new", case_dir, path, ini_text)
+        base = self.run_window("base", case_dir, path, ini_text, seeded)
+        new = self.run_window("new", case_dir, path, ini_text, seeded)
         self.seen["batch runs with a list line"] += "ZembroList.txt" in base["files"]
         self.seen["batch runs with work files kept"] += bool(base["deleted"])
         wrong = []
@@ -1134,6 +1147,13 @@ class Checker:
         if self.programs["base"]["window"] and not self.args.no_window:
             jobs.append((self.window_case, ("missing-file|default", missing, None)))
             jobs.append((self.window_case, ("missing-file|end999", missing, "end999")))
+            jobs.append((self.window_case, ("missing-file|seeded", missing, None, False, True)))
+            for label, path in self.input_files:
+                if label in ("crafted/welcome.cbl", "crafted/indicator-column.cbl",
+                             "crafted/overflow.cbl", "names/with,comma.cbl"):
+                    jobs.append((self.window_case, (label + "|seeded", path, None, False, True)))
+                    jobs.append((self.window_case, (label + "|seeded-start0", path, "start0",
+                                                    False, True)))
         return jobs
 
     def compare_screens(self):
