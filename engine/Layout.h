@@ -49,6 +49,9 @@ struct LayoutEntry {
     bool negativeRepeat = false;
     bool negativeOccurs = false;
     bool sizeOverflow = false;
+    // The walk had ended before the entry (at an entry whose level reads as 0): it is reported
+    // to the observer alone, never walked.
+    bool afterWalkEnd = false;
     // Compiler rules: the entry this one redefines, as written; empty otherwise.
     std::u16string redefines;
     // Bytes of one occurrence when the rules know them as the entry is met (compiler rules,

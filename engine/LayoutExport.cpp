@@ -258,6 +258,10 @@ bool IsOwnStorageLevel(std::int32_t level) {
 } // namespace
 
 void LayoutRecorder::OnEntry(const LayoutEntry& entry) {
+    if (entry.afterWalkEnd) {
+        RecordAfterWalk(entry);
+        return;
+    }
     if (entry.length) {
         // The compiler rules laid the records out before listing them: the entry comes with
         // its place, its length and its ruling.
@@ -313,6 +317,35 @@ void LayoutRecorder::OnEntry(const LayoutEntry& entry) {
         IsOwnStorageLevel(entry.level)) {
         openGroups_.push_back(rows_.size() - 1);
     }
+}
+
+void LayoutRecorder::RecordAfterWalk(const LayoutEntry& entry) {
+    LayoutRow row;
+    row.line = entry.line;
+    row.level = entry.level;
+    row.name = entry.name;
+    row.kind = entry.level == kConditionLevel ? LayoutRowKind::Condition
+               : entry.level == kRenamesLevel ? LayoutRowKind::Renames
+                                              : LayoutRowKind::Group;
+    std::u16string text(entry.text);
+    constexpr std::u16string_view kLong = u" PICTURE ";
+    for (std::size_t at = text.find(kLong); at != std::u16string::npos;
+         at = text.find(kLong, at + 5)) {
+        text.replace(at, kLong.size(), u" PIC ");
+    }
+    if (text.find(u" PIC ") != std::u16string::npos) {
+        row.picture = PicSizeDetailed(text).picture;
+        if (row.kind == LayoutRowKind::Group) {
+            row.kind = LayoutRowKind::Elementary;
+        }
+    }
+    const bool first = !walkEndedEarly_;
+    walkEndedEarly_ = true;
+    row.note = first ? u"its level reads as 0: the classic rules stop here and count nothing "
+                       u"from here on"
+                     : u"after an entry whose level reads as 0: not counted";
+    rows_.push_back(std::move(row));
+    walkGroup_.push_back(false);
 }
 
 void LayoutRecorder::RecordCounted(const LayoutEntry& entry, LayoutRow& row) {

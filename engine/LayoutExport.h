@@ -40,6 +40,7 @@ private:
     };
 
     void RecordCounted(const LayoutEntry& entry, LayoutRow& row);
+    void RecordAfterWalk(const LayoutEntry& entry);
     void RecordSkipped(const LayoutEntry& entry, LayoutRow& row);
     void CloseGroupsAbove(std::size_t firstIndex);
     void CloseGroupsAtOrBelow(std::int32_t level);
@@ -59,6 +60,7 @@ private:
     std::int64_t skippedOffset_ = 0;    // inside the skipped entries
     std::u16string redefiningName_;     // the outermost redefining entry still open
     bool walkEnded_ = false;
+    bool walkEndedEarly_ = false; // an entry whose level reads as 0 has ended the walk
 };
 
 std::u16string_view LayoutRowKindName(LayoutRowKind kind);

@@ -125,6 +125,34 @@ public:
         }
     }
 
+    // The entries from the one whose level ended the walk to the end marker, for the observer
+    // alone: read without a log line, neither counted nor listed.
+    void NotifyEntriesAfterWalk() {
+        if (observer_ == nullptr || !hasPending_ || pending_.text == kEndMarker) {
+            return;
+        }
+        WalkEntry entry = std::move(pending_);
+        hasPending_ = false;
+        do {
+            if (entry.text == kEndMarker) {
+                return;
+            }
+            LayoutEntry layout;
+            layout.line = static_cast<std::int32_t>(RoundHalfEven(LeadingNumber(entry.lineNumber)));
+            layout.level = static_cast<std::int32_t>(
+                RoundHalfEven(LeadingNumber(std::u16string_view(entry.text).substr(0, 2))));
+            layout.name = EntryName(entry.text);
+            layout.kind = LayoutKind::Ignored;
+            layout.afterWalkEnd = true;
+            layout.text = entry.text;
+            observer_->OnEntry(layout);
+            ++entriesMet_;
+            if (!startLines_.ReadLine(entry.lineNumber)) {
+                entry.lineNumber.clear();
+            }
+        } while (entries_.ReadLine(entry.text));
+    }
+
     std::int64_t RunningOffset() const { return runningOffset_; }
     bool OverflowSeen() const { return overflowSeen_; }
 
@@ -444,6 +472,7 @@ void Engine::Step3AnalyzeItems() {
         ItemWalk walk(state_, observer_, comparisonWanted_ ? &comparison : nullptr, entries,
                       startLines, source, listing);
         const std::int64_t total = walk.AnalyzeItem(0);
+        walk.NotifyEntriesAfterWalk();
         comparison.End();
         compilerCountedOtherwise_ = comparison.CountedOtherwise();
         if (observer_ != nullptr) {

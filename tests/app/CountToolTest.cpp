@@ -521,9 +521,15 @@ TEST_F(CountToolTest, LayoutCsvFollowsTheWalk) {
           "two-records.cbl,2,5,F1,elementary,DISPLAY,X(3),1,3,3,1,3,,true,",
           "two-records.cbl,3,1,R2,group,,,4,4,7,1,4,,true,",
           "two-records.cbl,4,5,F2,elementary,DISPLAY,X(2),4,2,5,2,4,,true,"}},
+        // The walk stops at a level that reads as 0; the entries from there on are listed,
+        // not counted.
         {"level-zero.cbl",
          {"level-zero.cbl,1,1,R,group,,,1,2,2,1,2,,true,",
-          "level-zero.cbl,2,5,F,elementary,DISPLAY,X(2),1,2,2,1,2,,true,"}},
+          "level-zero.cbl,2,5,F,elementary,DISPLAY,X(2),1,2,2,1,2,,true,",
+          "level-zero.cbl,3,0,BAD,elementary,,X,,,,1,,,false,its level reads as 0: the classic "
+          "rules stop here and count nothing from here on",
+          "level-zero.cbl,4,5,G,elementary,,X,,,,1,,,false,after an entry whose level reads as "
+          "0: not counted"}},
         {"quoting.cbl",
          {"quoting.cbl,1,1,R,group,,,1,3,3,1,3,,true,",
           "quoting.cbl,2,5,\"A,B\",elementary,DISPLAY,X(2),1,2,2,1,2,,true,",

@@ -664,6 +664,42 @@ TEST_F(Observer, SeesEveryEntryInOrderAndChangesNothing) {
     EXPECT_EQ(observer.walkEnds, std::vector<std::int64_t>{10});
 }
 
+TEST_F(Observer, SeesTheEntriesAfterALevelOfZeroAndChangesNothing) {
+    // The walk ends at a level that reads as 0; the observer still hears of the entries from
+    // there to the end, while the listing, the log and the total stay as without it.
+    const std::vector<std::string> lines = {
+        "000010 01  R.",
+        "000020     05  F PIC X(2).",
+        "000030 0A  BAD PIC X.",
+        "000040     05  G PIC X.",
+    };
+    engine->State().DebugMode = true;
+    host.sourceText = BoxText(lines);
+    engine->StartCount();
+    const std::u16string plainListing = host.sourceText;
+    const std::string plainLog = ReadText("Zembro.log");
+
+    RecordingObserver observer;
+    engine->SetLayoutObserver(&observer);
+    host = RecordingHost{};
+    host.sourceText = BoxText(lines);
+    engine->StartCount();
+    EXPECT_EQ(host.sourceText, plainListing);
+    // The log's clock is fixed, so the two logs match byte for byte.
+    EXPECT_EQ(ReadText("Zembro.log"), plainLog);
+    EXPECT_EQ(engine->State().TotalBytes, 2);
+
+    ASSERT_EQ(observer.entries.size(), 4u);
+    EXPECT_FALSE(observer.entries[1].afterWalkEnd);
+    for (const std::size_t i : {2u, 3u}) {
+        EXPECT_TRUE(observer.entries[i].afterWalkEnd) << i;
+        EXPECT_EQ(observer.entries[i].line, static_cast<std::int32_t>(i + 1)) << i;
+    }
+    EXPECT_EQ(observer.entries[2].level, 0);
+    EXPECT_EQ(observer.entries[3].name, u"G");
+    EXPECT_EQ(observer.walkEnds, std::vector<std::int64_t>{2});
+}
+
 TEST_F(Observer, LogNumbersEntriesWithFourDigitsFromOneThousand) {
     std::vector<std::string> lines = {"000000 01  R."};
     for (int i = 1; i < 1000; ++i) {
