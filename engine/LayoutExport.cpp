@@ -251,6 +251,17 @@ void FillClassicElementary(const LayoutEntry& entry, std::int64_t size, LayoutRo
     row.note = std::move(note);
 }
 
+// The entry as the walk sizes it: every " PICTURE " made " PIC ".
+std::u16string WithShortPictureKeyword(std::u16string_view entry) {
+    std::u16string text(entry);
+    constexpr std::u16string_view kLong = u" PICTURE ";
+    for (std::size_t at = text.find(kLong); at != std::u16string::npos;
+         at = text.find(kLong, at + 5)) {
+        text.replace(at, kLong.size(), u" PIC ");
+    }
+    return text;
+}
+
 bool IsOwnStorageLevel(std::int32_t level) {
     return level != kConditionLevel && level != kRenamesLevel;
 }
@@ -327,12 +338,7 @@ void LayoutRecorder::RecordAfterWalk(const LayoutEntry& entry) {
     row.kind = entry.level == kConditionLevel ? LayoutRowKind::Condition
                : entry.level == kRenamesLevel ? LayoutRowKind::Renames
                                               : LayoutRowKind::Group;
-    std::u16string text(entry.text);
-    constexpr std::u16string_view kLong = u" PICTURE ";
-    for (std::size_t at = text.find(kLong); at != std::u16string::npos;
-         at = text.find(kLong, at + 5)) {
-        text.replace(at, kLong.size(), u" PIC ");
-    }
+    const std::u16string text = WithShortPictureKeyword(entry.text);
     if (text.find(u" PIC ") != std::u16string::npos) {
         row.picture = PicSizeDetailed(text).picture;
         if (row.kind == LayoutRowKind::Group) {
@@ -378,7 +384,8 @@ void LayoutRecorder::RecordCounted(const LayoutEntry& entry, LayoutRow& row) {
     } else if (entry.hasOccurs && entry.occurs == 0 && IsOccursCountUnreadable(entry.text)) {
         row.note = u"the OCCURS count cannot be read: counted as 0";
     }
-    // Kept until the walk ends shows whether the entry is a group or an item without a picture.
+    // The usage word stays until the walk ends and shows whether the entry is a group (which
+    // shows none) or an item without a picture.
     row.usage = UpperAsciiText(UnreadUsageWord(entry.text));
     if (std::optional<std::u16string> picture = PictureNotReadByClassicRules(entry.text)) {
         row.kind = LayoutRowKind::Elementary;
@@ -424,12 +431,7 @@ void LayoutRecorder::RecordSkipped(const LayoutEntry& entry, LayoutRow& row) {
     }
     row.position = SaturatingAdd(start, 1);
 
-    std::u16string text(entry.text);
-    constexpr std::u16string_view kLong = u" PICTURE ";
-    for (std::size_t at = text.find(kLong); at != std::u16string::npos;
-         at = text.find(kLong, at + 5)) {
-        text.replace(at, kLong.size(), u" PIC ");
-    }
+    const std::u16string text = WithShortPictureKeyword(entry.text);
     const bool isGroup = text.find(u" PIC ") == std::u16string::npos;
     skippedOffset_ = start;
     if (!isGroup) {
