@@ -1,25 +1,24 @@
-// The settings file reader and writer: any file reads without harm, and a value written is
-// read back as the profile functions give it (one line, blanks around it gone, 255 bytes).
+// The settings file reader and writer: any file reads without harm, a value written is read
+// back as the profile functions give it (one line, blanks around it gone, 255 bytes), and
+// values written in one replace give the bytes that single writes give. The file lives in a
+// store in memory: the INI rules are what is fuzzed; the store on disk has tests of its own.
 #include "fuzz/FuzzSupport.h"
 #include "platform/Cp932.h"
 #include "settings/SettingsIO.h"
 #include "settings/clsIniFile.h"
+#include "tests/support/MemoryFiles.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
+#include <vector>
 
 using namespace zembro;
 
 namespace {
 
 constexpr std::size_t kMaxValueBytes = 255;
-
-void WriteFileBytes(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::string Cp932Of(std::string_view utf8) {
     return platform::EncodeCp932(platform::Utf16FromUtf8(utf8));
@@ -41,8 +40,12 @@ std::string UsableName(std::string_view raw, std::string_view fallback) {
     while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) {
         name.pop_back();
     }
-    // Only names that survive code page 932 unchanged can be compared after the round trip.
-    if (name.empty() || platform::Utf8FromUtf16(platform::DecodeCp932(Cp932Of(name))) != name) {
+    // Only names that survive code page 932 unchanged can be compared after the round trip;
+    // ASCII always does.
+    const bool ascii = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (name.empty() ||
+        (!ascii && platform::Utf8FromUtf16(platform::DecodeCp932(Cp932Of(name))) != name)) {
         return std::string(fallback);
     }
     return name;
@@ -72,49 +75,88 @@ std::string ExpectedReadBack(std::string_view value) {
 
 } // namespace
 
-// Input: section, NUL, key, NUL, value, NUL, then the file's bytes.
+// Input: one byte that picks what is done with the file, then section, NUL, key, NUL, value,
+// NUL, then the file's bytes. Every call of the INI class reads the whole file, so one input
+// does one thing with it; the fuzzer's mutations of the first byte reach every thing.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::ByteReader reader(data, size);
+    const unsigned choice = reader.TakeByte();
     const std::string_view rawSection = reader.TakeUntil('\0');
     const std::string_view rawKey = reader.TakeUntil('\0');
     const std::string value(reader.TakeUntil('\0'));
     const std::string_view fileBytes = reader.Rest();
 
+    testing::MemoryFiles files;
+    files.Put("Zembro.ini", std::string(fileBytes));
     clsIniFile ini;
-    ini.pFileName = fuzz::PrivateFolder() + "/Zembro.ini";
-    WriteFileBytes(ini.pFileName, fileBytes);
-
-    // Reading garbage: every value fits the profile buffer.
-    for (std::string_view section : {"Option", "Search"}) {
-        for (std::string_view key : {"OptPath", "KeyWord00"}) {
-            ZEMBRO_FUZZ_CHECK(Cp932Of(ini.mGetString(section, key, "def")).size() <=
-                              kMaxValueBytes);
-            bool ok = true;
-            (void)ini.mGetInteger(section, key, 7, &ok);
-        }
-    }
+    ini.pFileName = "Zembro.ini";
+    ini.pFiles = &files;
+    // Reads are the most of a load and the cheapest; writes and the whole settings reader
+    // come less often.
+    const unsigned kind = choice % 32;
     const std::string section = UsableName(rawSection, "Option");
     const std::string key = UsableName(rawKey, "OptPath");
-    const std::string before = ini.mGetString(section, key, "\x01");
-    ZEMBRO_FUZZ_CHECK(Cp932Of(before).size() <= kMaxValueBytes);
-
-    // The settings reader takes defaults for whatever does not read.
-    AppSettings settings;
-    ReadOptionSettings(ini, AppSettings{}, settings);
-    ZEMBRO_FUZZ_CHECK(settings.TextFontName.size() <= 3 * kMaxValueBytes);
-
-    // A write then a read returns the value as the file can hold it; other keys keep theirs.
-    std::string upperSection = section;
-    for (char& ch : upperSection) {
-        ch = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
+    if (kind < 28) {
+        // Reading garbage: every value fits the profile buffer, and reads as its kind or not
+        // at all; a number out of range gives the default. The names are the fuzzer's, or
+        // those of the settings keys.
+        const OptionKey& option = kOptionKeys[(choice / 4) % kOptionKeys.size()];
+        const bool ownNames = kind % 2 == 1;
+        const std::string_view readSection = ownNames ? std::string_view(section) : "Option";
+        const std::string_view readKey = ownNames ? std::string_view(key) : option.name;
+        if (kind % 4 < 2) {
+            const std::string text = ini.mGetString(readSection, readKey, "def");
+            ZEMBRO_FUZZ_CHECK(Cp932Of(text).size() <= kMaxValueBytes);
+            (void)ReadTruthText(text);
+            (void)ReadInt16Text(text);
+        } else {
+            bool ok = true;
+            const std::int16_t number = ini.mGetInteger(readSection, readKey, 7, &ok);
+            ZEMBRO_FUZZ_CHECK(ok || number == 7);
+        }
+        return 0;
     }
-    const std::string otherSection =
-        upperSection == "ZEMBRO-PROBE" ? "Zembro-Other" : "Zembro-Probe";
-    ZEMBRO_FUZZ_CHECK(ini.mSetString(otherSection, "Kept", "still here"));
-    ZEMBRO_FUZZ_CHECK(ini.mSetString(section, key, value));
-    const std::string expected = ExpectedReadBack(value);
-    const std::string after = ini.mGetString(section, key, "\x01");
-    ZEMBRO_FUZZ_CHECK(after == (expected.empty() ? std::string("\x01") : expected));
-    ZEMBRO_FUZZ_CHECK(ini.mGetString(otherSection, "Kept") == "still here");
+    switch (kind) {
+    case 28: {
+        // The settings reader takes defaults for whatever does not read.
+        AppSettings settings;
+        ReadOptionSettings(ini, AppSettings{}, settings);
+        ZEMBRO_FUZZ_CHECK(settings.TextFontName.size() <= 3 * kMaxValueBytes);
+        ZEMBRO_FUZZ_CHECK(settings.OptPath.size() <= 3 * kMaxValueBytes);
+        break;
+    }
+    case 29:
+    case 30: {
+        // A write then a read returns the value as the file can hold it; other keys keep
+        // theirs.
+        std::string upperSection = section;
+        for (char& ch : upperSection) {
+            ch = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
+        }
+        const std::string otherSection =
+            upperSection == "ZEMBRO-PROBE" ? "Zembro-Other" : "Zembro-Probe";
+        ZEMBRO_FUZZ_CHECK(ini.mSetString(otherSection, "Kept", "still here"));
+        ZEMBRO_FUZZ_CHECK(ini.mSetString(section, key, value));
+        const std::string expected = ExpectedReadBack(value);
+        const std::string after = ini.mGetString(section, key, "\x01");
+        ZEMBRO_FUZZ_CHECK(after == (expected.empty() ? std::string("\x01") : expected));
+        ZEMBRO_FUZZ_CHECK(ini.mGetString(otherSection, "Kept") == "still here");
+        break;
+    }
+    default: {
+        // Writes in one replace give the bytes that as many single writes give: the same
+        // places for new keys and sections, the same cuts, the same line ends.
+        const std::vector<IniValue> values = {
+            {section, key, value}, {"Option", "OptPath", value}, {section, "Zembro-Key", "x"}};
+        for (const IniValue& one : values) {
+            ZEMBRO_FUZZ_CHECK(ini.mSetString(one.section, one.key, one.value));
+        }
+        const std::string oneByOne = *files.Find("Zembro.ini");
+        files.Put("Zembro.ini", std::string(fileBytes));
+        ZEMBRO_FUZZ_CHECK(ini.mSetStrings(values));
+        ZEMBRO_FUZZ_CHECK(*files.Find("Zembro.ini") == oneByOne);
+        break;
+    }
+    }
     return 0;
 }

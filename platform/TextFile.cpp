@@ -2,6 +2,7 @@
 
 #include "platform/Cp932.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -243,19 +244,25 @@ namespace {
 // grows while it is read cannot make the read go on without end.
 FileError ReadAll(FileSource& source, std::string_view where, std::string& bytes,
                   std::uint64_t limit) {
-    constexpr std::size_t kChunk = 1 << 16;
+    constexpr std::size_t kFirstChunk = 1 << 12;
+    constexpr std::size_t kLargestChunk = 1 << 20;
     if (source.SizeHint() > limit) {
         return MakeFileError(EFBIG, where, "cannot read",
                              std::to_string(source.SizeHint()) + " bytes, more than the " +
                                  std::to_string(limit) + " allowed");
     }
-    // Room for the last read, which finds the end, so a file of known size is held once.
-    bytes.reserve(source.SizeHint() + kChunk);
+    // A file of known size is asked for one byte more than it holds, so one read takes it
+    // whole and finds its end, and the buffer is held once and filled with zeros no further
+    // than that; a file of unknown size (or none), or one that grew, goes on in chunks that
+    // start small and double.
+    const std::size_t hint = source.SizeHint();
+    std::size_t room = hint > 0 ? hint + 1 : kFirstChunk;
+    bytes.reserve(room);
     for (;;) {
         const std::size_t start = bytes.size();
-        bytes.resize(start + kChunk);
+        bytes.resize(start + room);
         std::size_t got = 0;
-        FileError error = source.Read(bytes.data() + start, kChunk, got);
+        FileError error = source.Read(bytes.data() + start, room, got);
         bytes.resize(start + got);
         if (error) {
             bytes.clear();
@@ -266,9 +273,10 @@ FileError ReadAll(FileSource& source, std::string_view where, std::string& bytes
             return MakeFileError(EFBIG, where, "cannot read",
                                  "more than the " + std::to_string(limit) + " bytes allowed");
         }
-        if (got < kChunk) {
+        if (got < room) {
             return {};
         }
+        room = std::min(std::max(room, kFirstChunk) * 2, kLargestChunk);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -31,11 +32,24 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
+// ASCII is the same bytes in UTF-8 and in code page 932; the names of the settings keys and
+// most values are ASCII, and every call converts its names.
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string Cp932FromUtf8(std::string_view utf8) {
+    if (IsAscii(utf8)) {
+        return std::string(utf8);
+    }
     return platform::EncodeCp932(platform::Utf16FromUtf8(utf8));
 }
 
 std::string Utf8FromCp932(std::string_view bytes) {
+    if (IsAscii(bytes)) {
+        return std::string(bytes);
+    }
     return platform::Utf8FromUtf16(platform::DecodeCp932(bytes));
 }
 
@@ -88,23 +102,33 @@ struct IniLine {
     std::string_view value; // key lines only, blanks around it removed
 };
 
-// Splits at CR LF, a lone CR or a lone LF, so files edited with LF-only tools still read.
-std::vector<std::string_view> SplitIniLines(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            lines.push_back(bytes.substr(start, i - start));
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                ++i;
-            }
-            start = i + 1;
+// Calls onLine with each line of bytes, without its line end, until it returns false. Lines end
+// at CR LF, a lone CR or a lone LF, so files edited with LF-only tools still read. The ends are
+// found with memchr, each kind once over the bytes: a load reads the file for every key.
+template <typename F> void ForEachIniLine(std::string_view bytes, F&& onLine) {
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const auto next = [end](const char* from, char c) {
+        const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    };
+    const char* start = begin;
+    const char* cr = next(begin, '\r');
+    const char* lf = next(begin, '\n');
+    while (start < end) {
+        if (cr < start) {
+            cr = next(start, '\r');
         }
+        if (lf < start) {
+            lf = next(start, '\n');
+        }
+        const char* lineEnd = std::min(cr, lf);
+        if (!onLine(std::string_view(start, static_cast<std::size_t>(lineEnd - start))) ||
+            lineEnd == end) {
+            return;
+        }
+        start = lineEnd + (lineEnd == cr && lineEnd + 1 == lf ? 2 : 1);
     }
-    if (start < bytes.size()) {
-        lines.push_back(bytes.substr(start));
-    }
-    return lines;
 }
 
 IniLine ParseIniLine(std::string_view raw) {
@@ -134,9 +158,10 @@ IniLine ParseIniLine(std::string_view raw) {
 
 std::vector<IniLine> ParseIniLines(std::string_view bytes) {
     std::vector<IniLine> lines;
-    for (std::string_view raw : SplitIniLines(bytes)) {
+    ForEachIniLine(bytes, [&lines](std::string_view raw) {
         lines.push_back(ParseIniLine(raw));
-    }
+        return true;
+    });
     return lines;
 }
 
@@ -178,16 +203,27 @@ std::optional<std::string> ReadRawValue(platform::WorkFiles& files, const std::s
     if (platform::ReadWholeFile(files, path, bytes)) {
         return std::nullopt;
     }
-    const std::vector<IniLine> lines = ParseIniLines(bytes);
-    const std::optional<std::size_t> sectionLine = FindSection(lines, Cp932FromUtf8(section));
-    if (!sectionLine) {
-        return std::nullopt;
-    }
-    const std::optional<std::size_t> keyLine = FindKey(lines, *sectionLine, Cp932FromUtf8(key));
-    if (!keyLine) {
-        return std::nullopt;
-    }
-    return std::string(lines[*keyLine].value);
+    // One pass, as FindSection and FindKey would go: the first section of that name only, and
+    // the first key of that name in it. Nothing is kept of the lines before.
+    const std::string sectionBytes = Cp932FromUtf8(section);
+    const std::string keyBytes = Cp932FromUtf8(key);
+    enum class Place { Before, Inside, After } place = Place::Before;
+    std::optional<std::string> value;
+    ForEachIniLine(bytes, [&](std::string_view raw) {
+        const IniLine line = ParseIniLine(raw);
+        if (line.kind == LineKind::Section) {
+            if (place == Place::Inside) {
+                place = Place::After;
+            } else if (place == Place::Before && IsSameName(line.name, sectionBytes)) {
+                place = Place::Inside;
+            }
+        } else if (place == Place::Inside && line.kind == LineKind::Key &&
+                   IsSameName(line.name, keyBytes)) {
+            value.emplace(line.value);
+        }
+        return place != Place::After && !value;
+    });
+    return value;
 }
 
 void AppendLine(std::string& out, std::string_view line) {

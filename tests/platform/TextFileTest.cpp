@@ -248,3 +248,25 @@ TEST_F(TextFileTest, ReplaceDoesNotFollowALinkAtTheOldPredictableName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextFileTest, WholeFilesOfEverySizeAroundTheReadPiecesReadWhole) {
+    // The first read asks for the size and one byte more; then pieces from 4 KiB that double.
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097},
+          std::size_t{12289}, std::size_t{(1 << 20) + 3}}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<char>('a' + i % 23);
+        }
+        WriteBytes("w.bin", bytes);
+        std::string read = "stale";
+        ASSERT_FALSE(ReadWholeFile(PathOf("w.bin"), read)) << size;
+        EXPECT_EQ(read, bytes) << size;
+        ASSERT_FALSE(ReadUserFile(PathOf("w.bin"), read)) << size;
+        EXPECT_EQ(read, bytes) << size;
+    }
+}
+
+} // namespace
