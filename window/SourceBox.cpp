@@ -44,8 +44,13 @@ SourceBox::SourceBox(QWidget* parent) : QPlainTextEdit(parent) {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setWordWrapMode(QTextOption::NoWrap);
     viewport()->setAcceptDrops(true);
-    // Any edit of the box (typing, paste, undo) makes the kept copy of its text stale.
-    connect(document(), &QTextDocument::contentsChange, this, [this] { DropKeptText(); });
+    // Any edit of the box (typing, paste, undo) makes the kept copy of its text stale; a text
+    // held outside the document stays the box's text, whatever happens to the document.
+    connect(document(), &QTextDocument::contentsChange, this, [this] {
+        if (!heldOutsideDocument_) {
+            DropKeptText();
+        }
+    });
 }
 
 std::u16string SourceBox::Text() const {

@@ -159,6 +159,9 @@ TEST_F(StartupTest, TextHeldOffScreenReachesTheBoxWhenShown) {
     window_->AdoptSourceText(u"000010 01  A PIC X(5).\r\n");
     EXPECT_EQ(Box().document()->toPlainText(), welcome) << "held outside the document";
     EXPECT_EQ(BoxText(), QStringLiteral("000010 01  A PIC X(5).\r\n"));
+    // The document behind a held text is no longer the box's text: a change to it is not.
+    QTextCursor(Box().document()).insertText(QStringLiteral("Z"));
+    EXPECT_EQ(BoxText(), QStringLiteral("000010 01  A PIC X(5).\r\n"));
     EXPECT_FALSE(window_->IsSourceTextEmpty());
     window_->StartCount();
     EXPECT_EQ(Status().text(), QStringLiteral("Total  5 Byte"));
