@@ -64,7 +64,7 @@ inline constexpr std::u16string_view kOpenFilterName2 = u"全てのﾌｧｲﾙ(
 inline constexpr std::u16string_view kOpenFilterPattern2 = u"*.*";
 inline constexpr std::u16string_view kOpenDialogTitle = u"入力ｺﾋﾟｰ句の指定";
 inline constexpr std::u16string_view kStatusLoading = u"ファイル展開中･･･";
-// Our own text: the lock on the work files (Zembro.lock) could not be taken, so nothing was
+// Shown when the lock on the work files (Zembro.lock) could not be taken, so nothing was
 // counted; the file and the reason follow on the next line.
 inline constexpr std::u16string_view kLockFailedText =
     u"作業ファイルのロック（Zembro.lock）を取得できないため、カウントしませんでした。";
