@@ -1,5 +1,7 @@
 #include "engine/CompilerRules.h"
 
+#include "engine/Saturating.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -325,22 +327,22 @@ PictureFacts ReadPicture(std::u16string_view picture) {
             if (i < text.size() && text[i] == (symbol == u'C' ? u'R' : u'B')) {
                 ++i;
             }
-            facts.positions += 2 * repeat;
+            facts.positions = SaturatingAdd(facts.positions, 2 * repeat);
             break;
         case u'9':
-            facts.digits += repeat;
-            facts.positions += repeat;
+            facts.digits = SaturatingAdd(facts.digits, repeat);
+            facts.positions = SaturatingAdd(facts.positions, repeat);
             break;
         case u'N':
             facts.national = true;
-            facts.positions += repeat;
+            facts.positions = SaturatingAdd(facts.positions, repeat);
             break;
         case u'G':
             facts.doubleByte = true;
-            facts.positions += repeat;
+            facts.positions = SaturatingAdd(facts.positions, repeat);
             break;
         default:
-            facts.positions += repeat;
+            facts.positions = SaturatingAdd(facts.positions, repeat);
             break;
         }
     }
@@ -410,7 +412,7 @@ std::optional<std::int64_t> ElementarySize(Usage usage, const EntryClauses& clau
     // A separate sign is one more character position.
     const std::int64_t positions =
         picture.positions + ((clauses.signSeparate && picture.hasSign) ? 1 : 0);
-    return wide ? 2 * positions : positions;
+    return wide ? SaturatingMultiply(2, positions) : positions;
 }
 
 std::int64_t SyncAlignment(Usage usage, std::int64_t size) {
@@ -444,11 +446,13 @@ struct Node {
 
 constexpr std::size_t kNoEntry = std::numeric_limits<std::size_t>::max();
 
+// Sizes and offsets stop at the 64-bit end (a count that large is reported, never wrapped).
 std::int64_t Times(std::int64_t a, std::int64_t b) {
-    if (a != 0 && b > std::numeric_limits<std::int64_t>::max() / a) {
-        return std::numeric_limits<std::int64_t>::max();
-    }
-    return a * b;
+    return SaturatingMultiply(a, b);
+}
+
+std::int64_t Plus(std::int64_t a, std::int64_t b) {
+    return SaturatingAdd(a, b);
 }
 
 class Layout {
@@ -522,33 +526,34 @@ std::int64_t Layout::Place(std::size_t nodeIndex, std::int64_t offset, Usage inh
                 const PlacedEntry& redefined = out_.entries[*target];
                 Place(childNode, redefined.offset, usage, sign);
                 // The area takes the larger of the two.
-                used = std::max(used, placed.offset - offset + Times(placed.size, placed.occurs));
+                used =
+                    std::max(used, Plus(placed.offset - offset, Times(placed.size, placed.occurs)));
                 continue;
             }
             placed.redefinesFound = false;
         }
-        const std::int64_t at = offset + used;
+        const std::int64_t at = Plus(offset, used);
         const std::int64_t inner = Place(childNode, at, usage, sign);
         if (nodes[childNode].children.empty()) {
             if (child.sync && placed.role == EntryRole::Elementary) {
                 const std::int64_t align = SyncAlignment(placed.usage, placed.size);
                 const std::int64_t slack = (align - at % align) % align;
-                placed.offset += slack;
+                placed.offset = Plus(placed.offset, slack);
                 placed.slackBefore = slack;
-                used += slack;
+                used = Plus(used, slack);
                 keep = std::max(keep, align);
             }
         } else {
             keep = inner;
         }
-        used += Times(placed.size, placed.occurs);
+        used = Plus(used, Times(placed.size, placed.occurs));
     }
     // Every entry of a table keeps its SYNC items aligned: the entry is filled up to a multiple
     // of their alignment, the slack standing at its end.
     const std::int64_t occurs = self != nullptr ? self->occurs : 1;
     if (occurs > 1 && used % keep != 0) {
         const std::int64_t slack = keep - used % keep;
-        used += slack;
+        used = Plus(used, slack);
         self->slackAfter = slack;
     }
     if (self != nullptr) {
@@ -626,7 +631,7 @@ RecordLayout LayOutEntries(const std::vector<EntryClauses>& entries) {
         if (rootEntry == kNoEntry) {
             for (const std::size_t child : nodes[records[r].root].children) {
                 const PlacedEntry& placed = out.entries[nodes[child].entry];
-                size = std::max(size, placed.offset + Times(placed.size, placed.occurs));
+                size = std::max(size, Plus(placed.offset, Times(placed.size, placed.occurs)));
             }
         } else {
             size = Times(out.entries[rootEntry].size, out.entries[rootEntry].occurs);
@@ -649,7 +654,7 @@ RecordLayout LayOutEntries(const std::vector<EntryClauses>& entries) {
             }
         }
         recordStart[r] = start;
-        next = std::max(next, start + size);
+        next = std::max(next, Plus(start, size));
     }
     out.total = next;
 
@@ -690,13 +695,13 @@ RecordLayout LayOutEntries(const std::vector<EntryClauses>& entries) {
                 const PlacedEntry& b = out.entries[*thru];
                 placed.offset = a.offset;
                 placed.size =
-                    std::max<std::int64_t>(0, b.offset + Times(b.size, b.occurs) - a.offset);
+                    std::max<std::int64_t>(0, Plus(b.offset, Times(b.size, b.occurs)) - a.offset);
                 placed.usage = a.usage;
             } else {
                 placed.redefinesFound = false;
             }
         }
-        placed.position = recordStart[recordOf[e]] + placed.offset + 1;
+        placed.position = Plus(Plus(recordStart[recordOf[e]], placed.offset), 1);
     }
     return out;
 }

@@ -87,8 +87,8 @@ std::string LastLine(const std::string& bytes) {
 
 } // namespace
 
-// Input: a byte of switches, a byte for each marker column, then the source text in code
-// page 932.
+// Input: a byte of switches (the listing, the columns, debug mode, batch mode, the compiler
+// rules, free format), a byte for each marker column, then the source text in code page 932.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::ByteReader reader(data, size);
     const unsigned char switches = reader.TakeByte();
@@ -96,6 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.OptColCalc = (switches & 1) == 0;
     options.OptCOMEPos = (switches & 2) == 0;
     options.OptLine2 = (switches & 4) == 0;
+    options.OptCountRules = (switches & 32) != 0 ? CountRules::Compiler : CountRules::Classic;
+    options.SourceFormatFree = (switches & 64) != 0;
     // Columns from -2 up, so the start column below 1 of a hand-edited file is reached too.
     options.OptLinePos1 = static_cast<std::int16_t>(reader.TakeByte() % 80 - 2);
     options.OptLinePos2 = static_cast<std::int16_t>(reader.TakeByte() * 4);

@@ -6,6 +6,7 @@
 #include "platform/Cp932.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,24 @@ TEST(LayoutTest, PositionsRunOnAcrossRecords) {
     }
     EXPECT_EQ(layout.entries[4].record, 1);
     EXPECT_EQ(layout.entries[4].offset, 2);
+}
+
+TEST(LayoutTest, SizesStopAtThe64BitEndInsteadOfWrapping) {
+    std::vector<EntryClauses> clauses;
+    for (const char* entry :
+         {"01 R ", "05 T OCCURS 999999999999999999 ", "10 A PIC X(2000000000) OCCURS 999999999 ",
+          "05 B PIC S9(4) COMP SYNC ", "01 S ", "05 C PIC X "}) {
+        clauses.push_back(ReadEntryClauses(U(entry)));
+    }
+    const RecordLayout layout = LayOutEntries(clauses);
+    constexpr std::int64_t kEnd = std::numeric_limits<std::int64_t>::max();
+    EXPECT_EQ(layout.entries[1].size, 1999999998000000000); // one occurrence still fits
+    EXPECT_EQ(layout.entries[0].size, kEnd);                // the table's occurrences do not
+    EXPECT_EQ(layout.total, kEnd);
+    for (const PlacedEntry& placed : layout.entries) {
+        EXPECT_GE(placed.offset, 0);
+        EXPECT_GE(placed.position, 1);
+    }
 }
 
 TEST(LayoutTest, UnsizedEntriesAreMarked) {
