@@ -229,7 +229,9 @@ PicSizeResult PicSizeDetailed(std::u16string_view entry,
         // One byte for every started group of eight bits.
         size = n / 8 + (n % 8 != 0 ? 1 : 0);
     }
-    result.overflow = IsBeyond32Bits(n) || IsBeyond32Bits(size);
+    // The count is kept in 64 bits, so one beyond 32 bits is still exact: only a size that
+    // does not fit makes the total wrong.
+    result.overflow = IsBeyond32Bits(size);
     result.size = size;
     return result;
 }

@@ -22,7 +22,7 @@ struct PicSizeResult {
     std::int64_t size = 0;       // bytes; never negative
     std::u16string picture;      // the picture string found after " PIC "
     bool unpairedParen = false;  // a ")" without a "(" (or a leading "("): the size may be wrong
-    bool overflow = false;       // a count or size beyond 32 bits
+    bool overflow = false;       // a size beyond 32 bits (a count beyond them is kept exact)
     bool negativeRepeat = false; // a repeat factor below 0, counted as 0 so no bytes are lost
 };
 

@@ -1,7 +1,11 @@
 // Runs the built zembro-count on the fixture files, as a script would.
+#include "cli/CountRun.h"
+#include "engine/EngineTexts.h"
+#include "platform/Cp932.h"
 #include "tests/support/EncodingCases.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -270,6 +274,10 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
          "",
          "zembro-count: standard input: cannot read: Bad file descriptor",
          {"", "<&-"}},
+        // A repeat factor of 0 gives no size and no warning; a count of positions beyond 32
+        // bits whose size fits is no overflow.
+        {{"zero-repeat.cbl"}, 0, "zero-repeat.cbl,3\n", ""},
+        {{"big-count.cbl"}, 0, "big-count.cbl,2000000001\n", ""},
         {{"--settings", "start-column-zero.ini", "welcome.cbl"}, 3, "", "Zembro: "},
         // A work file that cannot be written: its message, and no total for that file.
         {{"long.cbl"}, 3, "", "/wkZembro.001: cannot write: File too large", tinyFiles},
@@ -297,6 +305,9 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
         longSource += "000050     03  WK-DDD             PIC  X(5).\r\n";
     }
     WriteFileBytes(dir_ / "long.cbl", longSource);
+    WriteFileBytes(dir_ / "zero-repeat.cbl",
+                   "000010 01  A PIC X(0).\r\n000020 01  B PIC X(3).\r\n");
+    WriteFileBytes(dir_ / "big-count.cbl", "000010 01  A PIC 9(4000000000) COMP-3.\r\n");
     WriteFileBytes(dir_ / "sparse.cbl", "");
     fs::resize_file(dir_ / "sparse.cbl", std::uintmax_t{300} << 20);
     for (const Case& c : cases) {
@@ -452,6 +463,27 @@ TEST_F(CountToolTest, UnexpectedErrorShowsTheEngineMessage) {
     // The stop box of Step 2, first line copied from the engine's text.
     EXPECT_NE(r.err.find("予期せぬエラーが発生しました"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CountToolTest, EngineMessagesGoToStandardErrorAsUtf8LinesEndedByLf) {
+    // Each box is "Zembro: " and its text, whose line breaks (CR LF, or the lone CR of the stop
+    // box of Step 2) become LF, and one LF after it; nothing else is written.
+    const auto utf8 = [](std::u16string_view text) {
+        return zembro::platform::Utf8FromUtf16(text);
+    };
+    using namespace zembro::texts;
+    const RunResult stop = Run({"--settings", "start-column-zero.ini", "welcome.cbl"});
+    EXPECT_EQ(stop.err, "Zembro: " + utf8(kTextUnexpectedError) + "\n( " + std::to_string(EINVAL) +
+                            " )" + utf8(kTextStartColumnBelowOne) + " (0)\n");
+    const RunResult rejected = Run({"rejected.cbl"});
+    EXPECT_EQ(rejected.err,
+              "Zembro: " + utf8(kTextCountMayBeWrong1) + "\n" + utf8(kTextCountMayBeWrong2) + "\n");
+
+    std::ostringstream messages;
+    zembro::count::CountHost host(u"", messages);
+    host.ShowMessage(u"one\rtwo\r\nthree\n\rfour", zembro::MessageIcon::Warning,
+                     zembro::MessageButtons::Ok);
+    EXPECT_EQ(messages.str(), "Zembro: one\ntwo\nthree\n\nfour\n");
 }
 
 TEST_F(CountToolTest, HelpAndVersion) {

@@ -81,7 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
         PicCase{u"05 A PIC V(3)9 ", u"V(3)9", 4}, PicCase{u"05 A PIC X(2.5) ", u"X(2.5)", 2},
         PicCase{u"05 A PIC X(3.5) ", u"X(3.5)", 4}, PicCase{u"05 A PIC ", u"", 0},
         PicCase{u"05 A PIC  COMP-3 ", u"COMP-3", 3}, PicCase{u"05 A PIC X", u"X", 1},
-        PicCase{u"05 A PICX(3) ", u"", 0}));
+        PicCase{u"05 A PICX(3) ", u"", 0},
+        // A repeat factor of 0 repeats nothing, as an empty one does: no size, nothing to say.
+        PicCase{u"05 A PIC X(0) ", u"X(0)", 0}, PicCase{u"05 A PIC X(0)9 COMP-3 ", u"X(0)9", 1},
+        // Counts beyond 32 bits are kept exact: a size that fits is no overflow.
+        PicCase{u"05 A PIC 9(4000000000) COMP-3 ", u"9(4000000000)", 2000000001},
+        PicCase{u"05 A PIC 9(4294967296) COMP ", u"9(4294967296)", 0},
+        PicCase{u"05 A PIC 1(4294967296) BIT ", u"1(4294967296)", 536870912}));
 
 TEST(PicSizeFaults, AStrayParenthesisIsReportedAndNeverGivesANegativeSize) {
     struct Case {
@@ -117,7 +123,6 @@ TEST(PicSizeFaults, CountsBeyond32BitsAreReportedNotWrapped) {
         {u"05 A PIC X(2147483648) ", 2147483648},
         {u"05 A PIC X(2147483647)X ", 2147483648},
         {u"05 A PIC N(1073741824) ", 2147483648},
-        {u"05 A PIC 9(4294967296) COMP ", 0}, // the count overflows, not the size
         {u"05 A PIC X(99999999999999999999) ", std::numeric_limits<std::int64_t>::max()},
     };
     for (const Case& c : cases) {

@@ -44,8 +44,13 @@ std::string EncodeSlowly(std::u16string_view text) {
 }
 
 TEST(WorkFileBuffer, BlocksOfAsciiEndAtEveryOffset) {
-    // "漢" is 0x8A 0xBF; "ｱ" is the single byte 0xB1; 0x81 0x20 is a broken pair.
-    const std::vector<std::string> breaks = {"\x8A\xBF", "\xB1", "\x81\x20", "\x81"};
+    // "漢" is 0x8A 0xBF; "ｱ" is the single byte 0xB1; 0x81 0x20 is a broken pair. U+00A7,
+    // U+00D7, U+00B0 and U+00B1 (section, times, degree, plus-minus) are below 0x100 and yet no
+    // ASCII: the encoder's four-unit block must not take them for ASCII. 0xDF is the last
+    // half-width katakana, 0x80 and 0xA0 the single bytes Microsoft adds.
+    const std::vector<std::string> breaks = {
+        "\x8A\xBF",         "\xB1", "\x81\x20", "\x81", "\x81\x98", "\x81\x7E",
+        "\x81\x8B\x81\x7D", "\xDF", "\xCB\xDF", "\x80", "\xA0"};
     for (const std::string& brk : breaks) {
         for (std::size_t before = 0; before <= 40; ++before) {
             for (std::size_t after : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 33u}) {

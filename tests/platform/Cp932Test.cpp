@@ -23,6 +23,12 @@ const Cp932Case kRoundTrips[] = {
     {"NEC special row (circled one)", u"\u2460", "\x87\x40"},
     {"IBM extension (small roman one)", u"\u2170", "\xFA\x40"},
     {"single bytes Microsoft adds", u"\u0080\u00A0\uF8F1\uF8F2\uF8F3", "\x80\xA0\xFD\xFE\xFF"},
+    {"signs below U+0100 that are no ASCII", u"a§b×c°d±",
+     "a\x81\x98"
+     "b\x81\x7E"
+     "c\x81\x8B"
+     "d\x81\x7D"},
+    {"the last half-width katakana", u"ｺﾋﾟｰ", "\xBA\xCB\xDF\xB0"},
 };
 
 TEST(Cp932, MapsBothWays) {

@@ -270,3 +270,29 @@ TEST_F(TextFileTest, WholeFilesOfEverySizeAroundTheReadPiecesReadWhole) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TextFileTest, ASurrogatePairAcrossTheWritersPieceIsOneQuestionMark) {
+    // The writer encodes a long text in pieces of 64 Ki code units; a character beyond the BMP
+    // that straddles the end of a piece is still one character, written as one "?".
+    constexpr std::size_t kPiece = 1 << 16;
+    for (const std::size_t before : {kPiece - 2, kPiece - 1, kPiece, 2 * kPiece - 1}) {
+        std::u16string text(before, u'a');
+        text += u"\U0001F600b";
+        text += std::u16string(70000, u'c');
+        TextFileWriter writer;
+        ASSERT_FALSE(writer.Open(PathOf("pair.txt"), TextFileWriter::Mode::Create));
+        writer.Write(text);
+        ASSERT_FALSE(writer.Close());
+        std::string bytes;
+        ASSERT_FALSE(ReadWholeFile(PathOf("pair.txt"), bytes));
+        std::string expected(before, 'a');
+        expected += "?b";
+        expected += std::string(70000, 'c');
+        EXPECT_EQ(bytes.size(), expected.size()) << before;
+        EXPECT_TRUE(bytes == expected) << before;
+    }
+}
+
+} // namespace
