@@ -14,7 +14,8 @@ Zembro.log, Zembro.ini and work files are compared.
 
 With --screenshot the window of both builds is also started under Xvfb
 (tests/window/screenshot.sh) and the two pictures of its start (welcome text, captions) are
-compared pixel for pixel.
+compared pixel for pixel, and so are the pictures of a few files loaded from the command line
+and counted with a click of Start (the echo box, the warning, the listing and the total).
 
 Work files are deleted by a count as it ends; a small preloaded library (built here with cc)
 turns their deletion into a no-op and records it, so their contents and the set of deleted
@@ -1174,10 +1175,69 @@ class Checker:
                 pixels, shots["base"], shots["new"])))
         print("window at start: %s pixels differ (%s, %s)" % (pixels, shots["base"], shots["new"]))
 
+    def window_count_pictures(self, side, path, stem):
+        """The real window under Xvfb: the path's echo box, OK, a click that activates the
+        window, Start, the warning if one comes, OK; a picture after each of the three."""
+        import random
+        import time
+        display = ":%d" % random.randint(200, 599)
+        home = tempfile.mkdtemp(prefix="zembro-shot.")
+        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", ZEMBRO_HOME=home)
+        pictures = []
+        try:
+            time.sleep(1)
+            program = subprocess.Popen([self.programs[side]["window"], path], env=env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+            def step(command, wait, picture=None):
+                if command:
+                    subprocess.run(["xdotool"] + command, env=env)
+                time.sleep(wait)
+                if picture:
+                    pictures.append("%s-%s-%s.png" % (stem, side, picture))
+                    subprocess.run(["import", "-window", "root", pictures[-1]], env=env)
+
+            step(None, 2, "echo")
+            step(["key", "Return"], 1.5)
+            # Activated first, so the first activation's selection is not part of the count.
+            step(["mousemove", "128", "299", "click", "1"], 1.5)
+            step(["mousemove", "296", "299", "click", "1"], 3, "counted")
+            step(["key", "Return"], 3, "after-ok")
+            program.kill()
+            program.wait()
+        finally:
+            xvfb.kill()
+            xvfb.wait()
+            shutil.rmtree(home, ignore_errors=True)
+        return pictures
+
+    def compare_window_counts(self):
+        for label, path in self.input_files:
+            if label not in ("crafted/welcome.cbl", "crafted/indicator-column.cbl",
+                             "crafted/overflow.cbl", "crafted/dbcs-listing-cut.cbl",
+                             "crafted/many-entries.cbl"):
+                continue
+            stem = os.path.join(self.work, "count-" + os.path.basename(label)[:-4])
+            base = self.window_count_pictures("base", path, stem)
+            new = self.window_count_pictures("new", path, stem)
+            for a, b in zip(base, new):
+                done = subprocess.run(["compare", "-metric", "AE", a, b, os.devnull],
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                pixels = done.stdout.decode().strip()
+                self.compared += 1
+                print("window count %s: %s pixels differ" % (os.path.basename(b), pixels))
+                if pixels != "0":
+                    self.regressions.append(("window count " + label, "%s pixels differ; see %s and %s" % (
+                        pixels, a, b)))
+
     def run(self):
         if self.args.screenshot:
             self.compare_screens()
         self.gather()
+        if self.args.screenshot:
+            self.compare_window_counts()
         jobs = self.plan()
         print("%d comparisons over %d files and %d pasted texts; work folder %s" % (
             len(jobs), len(self.input_files), len(self.stdin_texts), self.work))
