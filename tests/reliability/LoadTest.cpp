@@ -1,8 +1,11 @@
 // Many counts at once: 100 zembro-count processes started together, each counting its own
-// file in its own temporary folder; every one prints its own correct line and none is lost.
+// file in its own temporary folder; every one prints its own correct line, none is lost, and
+// each removes its folder.
 #include "reliability/ReliabilitySupport.h"
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <string>
@@ -54,6 +57,54 @@ std::string ReadAll(int fd) {
     }
 }
 
+// The environment of this process with TMPDIR set to folder, where zembro-count makes the
+// private folder of its run.
+std::vector<std::string> EnvironmentWithTemporaryFolder(const std::string& folder) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::strncmp(*variable, "TMPDIR=", 7) != 0) {
+            variables.emplace_back(*variable);
+        }
+    }
+    variables.push_back("TMPDIR=" + folder);
+    return variables;
+}
+
+struct Spawned {
+    pid_t pid = -1;
+    int output = -1;
+};
+
+// Starts zembro-count on file with the given environment, its standard output into a pipe.
+Spawned SpawnCount(const std::string& file, std::vector<std::string>& environment) {
+    Spawned spawned;
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) {
+        return spawned;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    std::string program = ZEMBRO_COUNT_PATH;
+    std::string argument = file;
+    std::vector<char*> argv{program.data(), argument.data(), nullptr};
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    if (::posix_spawn(&spawned.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) !=
+        0) {
+        spawned.pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    spawned.output = pipeEnds[0];
+    return spawned;
+}
+
 class ConcurrentCounts : public FolderTest {};
 
 TEST_F(ConcurrentCounts, HundredRunsAllCorrect) {
@@ -65,22 +116,17 @@ TEST_F(ConcurrentCounts, HundredRunsAllCorrect) {
         run.expectedLine = run.file + "," + std::to_string(TotalOf(n + 1)) + "\n";
     }
 
+    // The runs make their private folders here, so the test sees what they leave behind.
+    const std::string temporary = PathOf("runs");
+    ASSERT_TRUE(std::filesystem::create_directory(temporary));
+    std::vector<std::string> environment = EnvironmentWithTemporaryFolder(temporary);
+
     // All started before any is waited for, so they really run side by side.
     for (CountProcess& run : runs) {
-        int pipeEnds[2];
-        ASSERT_EQ(::pipe(pipeEnds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-        std::string program = ZEMBRO_COUNT_PATH;
-        std::vector<char*> argv{program.data(), run.file.data(), nullptr};
-        ASSERT_EQ(::posix_spawn(&run.pid, program.c_str(), &actions, nullptr, argv.data(), environ),
-                  0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeEnds[1]);
-        run.output = pipeEnds[0];
+        const Spawned spawned = SpawnCount(run.file, environment);
+        ASSERT_NE(spawned.pid, -1);
+        run.pid = spawned.pid;
+        run.output = spawned.output;
     }
     for (CountProcess& run : runs) {
         run.printed = ReadAll(run.output);
@@ -92,8 +138,25 @@ TEST_F(ConcurrentCounts, HundredRunsAllCorrect) {
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.file;
         EXPECT_EQ(run.printed, run.expectedLine);
     }
-    // Each run removed its private folder; nothing was left in the shared one but the inputs.
-    EXPECT_EQ(Names().size(), static_cast<std::size_t>(kConcurrentRuns));
+    // Each run removed its private folder.
+    EXPECT_TRUE(std::filesystem::is_empty(temporary));
+    EXPECT_EQ(Names().size(), static_cast<std::size_t>(kConcurrentRuns) + 1);
+}
+
+// The runs above really count in the folder they are given: without it, none can count.
+TEST_F(ConcurrentCounts, ARunWithoutItsTemporaryFolderFails) {
+    const std::string file = PathOf("copy.cpy");
+    WriteBytes(file, CopybookOf(3));
+    std::vector<std::string> environment = EnvironmentWithTemporaryFolder(PathOf("missing"));
+    const Spawned spawned = SpawnCount(file, environment);
+    ASSERT_NE(spawned.pid, -1);
+    const std::string printed = ReadAll(spawned.output);
+    ::close(spawned.output);
+    int status = -1;
+    ASSERT_EQ(::waitpid(spawned.pid, &status, 0), spawned.pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(printed, "");
 }
 
 } // namespace
