@@ -7,6 +7,7 @@
 #include "engine/SourceText.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
+#include "platform/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -25,8 +26,9 @@ const std::u16string& BenchText() {
 }
 
 void RunEngine(benchmark::State& state, bool withLayout) {
-    std::string folder = (std::filesystem::temp_directory_path() / "zembro-bench.XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr) {
+    const platform::TemporaryFolder temp("zembro-bench.");
+    const std::string& folder = temp.Path();
+    if (!temp.IsMade()) {
         state.SkipWithError("no temporary folder");
         return;
     }
@@ -45,7 +47,6 @@ void RunEngine(benchmark::State& state, bool withLayout) {
         benchmark::DoNotOptimize(engine.State().TotalBytes);
     }
     state.SetItemsProcessed(state.iterations() * 50000);
-    std::filesystem::remove_all(folder);
 }
 
 void BM_CountCopybook(benchmark::State& state) {

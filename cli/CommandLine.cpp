@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "platform/TextRules.h"
 #include "platform/Version.h"
 
 #include <cstddef>
@@ -7,21 +8,10 @@
 namespace zembro {
 namespace {
 
-char AsciiUpper(char ch) {
-    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
-
 // Only ASCII letters fold; the bytes of a multibyte UTF-8 character never match an ASCII one.
 bool EqualsAsciiNoCase(std::string_view text, std::size_t at, std::string_view word) {
-    if (text.size() - at < word.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        if (AsciiUpper(text[at + i]) != AsciiUpper(word[i])) {
-            return false;
-        }
-    }
-    return true;
+    return text.size() - at >= word.size() &&
+           platform::EqualsAsciiNoCase(text.substr(at, word.size()), word);
 }
 
 // Here "/" also separates folders, so the switch counts only as a word of its own: at the
@@ -33,15 +23,6 @@ bool IsSwitchAt(std::string_view text, std::size_t at) {
     }
     const std::size_t end = at + kBatchSwitch.size();
     return (at == 0 || text[at - 1] == ' ') && (end == text.size() || text[end] == ' ');
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
 }
 
 } // namespace
@@ -69,7 +50,7 @@ CommandLine ParseCommandLine(std::string_view text) {
     }
     if (hasSwitch) {
         result.kind = CommandLine::Kind::Batch;
-        result.path = std::string(TrimBlanks(rest));
+        result.path = std::string(platform::TrimBlanks(rest));
     } else {
         result.kind = CommandLine::Kind::Path;
         result.path = std::string(text);

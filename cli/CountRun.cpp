@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/Program.h"
+#include "platform/TemporaryFolder.h"
 #include "platform/TextFile.h"
 
 #include <csignal>
@@ -90,39 +91,29 @@ void DisarmFolderRemoval() {
     g_folderOnSignal.armed = 0;
 }
 
-// A folder of the run's own, so counts running side by side never share work files.
+// A folder of the run's own, so counts running side by side never share work files; a signal
+// that ends the counter removes it too.
 class PrivateFolder {
 public:
-    PrivateFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
-        if (pattern.back() != '/') {
-            pattern += '/';
-        }
-        pattern += "zembro-count.XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-            ArmFolderRemoval(path_);
-        } else {
-            error_ = std::error_code(errno, std::generic_category());
+    PrivateFolder() : folder_("zembro-count.") {
+        if (folder_.IsMade()) {
+            ArmFolderRemoval(folder_.Path());
         }
     }
     ~PrivateFolder() {
-        if (!path_.empty()) {
-            DisarmFolderRemoval();
-            std::error_code ignored;
-            std::filesystem::remove_all(path_, ignored);
+        if (folder_.IsMade()) {
+            DisarmFolderRemoval(); // before the folder goes
         }
     }
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
 
-    const std::string& Path() const { return path_; }
-    const std::error_code& Error() const { return error_; }
+    bool IsMade() const { return folder_.IsMade(); }
+    const std::string& Path() const { return folder_.Path(); }
+    const std::error_code& Error() const { return folder_.Error(); }
 
 private:
-    std::string path_;
-    std::error_code error_;
+    platform::TemporaryFolder folder_;
 };
 
 } // namespace
@@ -162,7 +153,7 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
                             LayoutObserver* observer, std::ostream& messages, bool keepListing) {
     CountResult result;
     PrivateFolder folder;
-    if (folder.Path().empty()) {
+    if (!folder.IsMade()) {
         messages << "zembro-count: cannot create a temporary folder: " << folder.Error().message()
                  << '\n';
         result.failed = true;

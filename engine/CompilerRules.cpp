@@ -1,6 +1,7 @@
 #include "engine/CompilerRules.h"
 
 #include "engine/Saturating.h"
+#include "platform/TextRules.h"
 
 #include <algorithm>
 #include <array>
@@ -10,16 +11,8 @@ namespace zembro::compiler {
 
 namespace {
 
-char16_t UpperAscii(char16_t ch) {
-    return (ch >= u'a' && ch <= u'z') ? static_cast<char16_t>(ch - u'a' + u'A') : ch;
-}
-
 std::u16string Upper(std::u16string_view text) {
-    std::u16string out(text);
-    for (char16_t& ch : out) {
-        ch = UpperAscii(ch);
-    }
-    return out;
+    return platform::AsciiUpperCopy(text);
 }
 
 bool IsDigits(std::u16string_view text) {

@@ -3,6 +3,7 @@
 #include "engine/CompilerRules.h"
 #include "platform/Cp932.h"
 #include "platform/Program.h"
+#include "platform/TextRules.h"
 
 #include <algorithm>
 
@@ -19,25 +20,11 @@ bool IsBlank(char16_t ch) {
 }
 
 std::u16string_view Trim(std::u16string_view text) {
-    std::size_t start = 0;
-    while (start < text.size() && IsBlank(text[start])) {
-        ++start;
-    }
-    std::size_t end = text.size();
-    while (end > start && IsBlank(text[end - 1])) {
-        --end;
-    }
-    return text.substr(start, end - start);
+    return platform::TrimBlanks(text, platform::Blanks::SpaceAndTab);
 }
 
 std::u16string Upper(std::u16string_view text) {
-    std::u16string out(text);
-    for (char16_t& ch : out) {
-        if (ch >= u'a' && ch <= u'z') {
-            ch = static_cast<char16_t>(ch - u'a' + u'A');
-        }
-    }
-    return out;
+    return platform::AsciiUpperCopy(text);
 }
 
 bool IsDigits(std::u16string_view text) {

@@ -84,34 +84,9 @@ std::u16string WidenAscii(std::string_view text) {
     return std::u16string(text.begin(), text.end());
 }
 
-std::size_t Cp932CutLength(std::string_view raw, std::size_t limit) {
-    if (raw.size() <= limit) {
-        return raw.size();
-    }
-    bool ascii = true;
-    for (std::size_t i = 0; i < limit && ascii; ++i) {
-        ascii = static_cast<unsigned char>(raw[i]) < 0x80;
-    }
-    if (ascii) {
-        return limit;
-    }
-    // Walk the characters as the decoder sees them; the byte after the limit decides whether
-    // the last byte before it begins a double-byte character.
-    const std::u16string decoded = platform::DecodeCp932(raw.substr(0, limit + 1));
-    std::size_t kept = 0;
-    for (const char16_t ch : decoded) {
-        const std::size_t width = platform::Cp932CharWidth(ch);
-        if (kept + width > limit) {
-            break;
-        }
-        kept += width;
-    }
-    return kept;
-}
-
 void AppendListingLine(std::string& out, std::string_view raw, std::size_t width,
                        std::string_view position) {
-    const std::size_t kept = Cp932CutLength(raw, width);
+    const std::size_t kept = platform::Cp932CutLength(raw, width);
     out.append(raw.substr(0, kept));
     out.append(width - kept, ' ');
     constexpr std::size_t kPositionWidth = 10;

@@ -68,9 +68,6 @@ std::u16string FormatGrouped(std::int64_t value);
 std::u16string AlignRight(std::u16string_view text, std::size_t width);
 // An ASCII text as UTF-16.
 std::u16string WidenAscii(std::string_view text);
-// Bytes of raw that a cut at no more than limit bytes keeps without splitting a double-byte
-// character (raw is code page 932).
-std::size_t Cp932CutLength(std::string_view raw, std::size_t limit);
 // One of Step 2's six count lines: label, the count grouped by thousands right-aligned in 8,
 // " ) 行".
 void WriteCountLine(platform::TextFileWriter& log, std::u16string_view label, std::int64_t count);

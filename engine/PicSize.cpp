@@ -2,6 +2,7 @@
 
 #include "engine/EntryWords.h"
 #include "engine/Saturating.h"
+#include "platform/TextRules.h"
 
 #include <array>
 #include <charconv>
@@ -148,14 +149,7 @@ std::int64_t RoundHalfEven(double value) {
     if (const auto whole = static_cast<std::int64_t>(value); static_cast<double>(whole) == value) {
         return whole;
     }
-    const double floor = std::floor(value);
-    const double fraction = value - floor;
-    double rounded = floor;
-    if (fraction > 0.5) {
-        rounded = floor + 1.0;
-    } else if (fraction == 0.5) {
-        rounded = std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
-    }
+    const double rounded = platform::RoundHalfToEven(value);
     if (rounded >= kLimit) {
         return kInt64Max;
     }

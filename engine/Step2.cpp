@@ -2,7 +2,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineImpl.h"
 #include "engine/EngineTexts.h"
-#include "engine/PicSize.h"
+#include "engine/Step2Lines.h"
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 
@@ -19,15 +19,13 @@ using texts::kBannerStep2;
 using texts::kBannerStepEnd;
 using texts::kEndMarker;
 
-// Columns 7 to 72 of a fixed-format line: the area Step 2 examines is 66 bytes wide.
-constexpr std::size_t kAreaBytes = 66;
-
 // Descriptions of the failures that end the program (number and text are ours to choose).
 
 [[noreturn]] void ThrowFileFailure(const platform::FileError& error) {
     throw Step2Failure{error.code, platform::Utf16FromUtf8(error.message)};
 }
 
+// Adds one to a counter of the pass; a count beyond 32 bits ends the program.
 void Increment(std::int32_t& counter) {
     if (counter == std::numeric_limits<std::int32_t>::max()) {
         throw Step2Failure{EOVERFLOW, std::u16string(texts::kTextCounterOverflow)};
@@ -35,52 +33,7 @@ void Increment(std::int32_t& counter) {
     ++counter;
 }
 
-std::u16string_view TrimLeadingBlanks(std::u16string_view text) {
-    std::size_t start = 0;
-    while (start < text.size() && text[start] == u' ') {
-        ++start;
-    }
-    return text.substr(start);
-}
-
-void EraseTrailingBlanks(std::u16string& text) {
-    std::size_t end = text.size();
-    while (end > 0 && text[end - 1] == u' ') {
-        --end;
-    }
-    text.resize(end);
-}
-
-// The area of a valid line: the tail cut to its first 66 code page 932 bytes. When the cut
-// falls inside a double-byte character, the broken half is dropped rather than shown as a
-// replacement character.
-void TakeArea(std::u16string_view tail, std::string& encoded, std::u16string& area) {
-    area.clear();
-    // Ored together without stopping early, so the check runs several characters a step.
-    const std::size_t checked = std::min(tail.size(), kAreaBytes);
-    char16_t ored = 0;
-    for (std::size_t i = 0; i < checked; ++i) {
-        ored |= tail[i];
-    }
-    if (ored < 0x80) {
-        area.assign(tail.substr(0, kAreaBytes));
-    } else {
-        encoded.clear();
-        platform::AppendCp932(tail, encoded);
-        const std::size_t cut = Cp932CutLength(encoded, kAreaBytes);
-        platform::AppendDecodedCp932(std::string_view(encoded).substr(0, cut), area);
-    }
-    EraseTrailingBlanks(area);
-}
-
 } // namespace
-
-void WriteCountLine(platform::TextFileWriter& log, std::u16string_view label, std::int64_t count) {
-    std::u16string line(label);
-    line += AlignRight(FormatGrouped(count), 8);
-    line += texts::kTextCountTail;
-    log.WriteLine(line);
-}
 
 void Engine::SetDataColumns() {
     if (!options_.OptCOMEPos) {
@@ -139,26 +92,18 @@ void Engine::Step2ExtractLines() {
         }
         const std::size_t startIndex = static_cast<std::size_t>(state_.DataStartColumn) - 1;
 
-        std::int32_t lineNumber = 0;
-        std::int32_t ignoredLines = 0;
-        std::int32_t sequenceRejected = 0;
-        std::int32_t validLines = 0;
-        std::int32_t acceptedEntries = 0;
-        std::int32_t levelRejected = 0;
-        std::int32_t entryStartLine = 0;
-
+        Step2Counts counts;
+        EntryJoiner joiner;
         std::string& raw = run.raw;
         std::string_view rawLine;
         std::u16string& lineBuffer = run.line;
         std::u16string& area = run.area;
-        std::u16string& open = run.entry;
         std::u16string& scratch = run.text;
         std::string encoded;
-        open.clear();
 
         const auto writeRejection = [&](std::u16string_view reason) {
             scratch.clear();
-            AppendAtLeastThreeDigits(scratch, lineNumber);
+            AppendAtLeastThreeDigits(scratch, counts.lines);
             scratch += texts::kTextLineMark;
             rejected.Write(scratch);
             rejected.WriteBytes(rawLine); // the line exactly as read, all columns
@@ -169,17 +114,14 @@ void Engine::Step2ExtractLines() {
         };
 
         while (input.ReadRawLineView(rawLine)) {
-            Increment(lineNumber);
+            Increment(counts.lines);
             const std::u16string_view line = platform::DecodeCp932Over(rawLine, lineBuffer);
-            const std::u16string_view tail =
-                line.size() > startIndex ? line.substr(startIndex) : std::u16string_view();
-
-            if (line == platform::RulerText || tail.empty() || tail[0] == u'*') {
-                Increment(ignoredLines);
+            switch (ClassifyLine(line, startIndex)) {
+            case LineKind::Ignored:
+                Increment(counts.ignored);
                 continue;
-            }
-            if (tail[0] != u' ') {
-                Increment(sequenceRejected);
+            case LineKind::IndicatorRejected:
+                Increment(counts.sequenceRejected);
                 state_.ErrorSeen = true;
                 if (logOn) {
                     std::u16string reason(texts::kTextReasonIndicatorHead);
@@ -188,58 +130,51 @@ void Engine::Step2ExtractLines() {
                     writeRejection(reason);
                 }
                 continue;
-            }
-            // The sequence area must be six single-byte characters; any such characters will do.
-            if (line.size() < 6 || platform::Cp932ByteLength(line.substr(0, 6)) != 6) {
-                Increment(sequenceRejected);
+            case LineKind::SequenceRejected:
+                Increment(counts.sequenceRejected);
                 state_.ErrorSeen = true;
                 if (logOn) {
                     writeRejection(texts::kTextReasonSequence);
                 }
                 continue;
+            case LineKind::Valid:
+                break;
             }
 
-            Increment(validLines);
-            TakeArea(tail, encoded, area);
-            const std::u16string_view piece = TrimLeadingBlanks(area);
-            if (IsLevelPrefix(piece)) {
-                entryStartLine = lineNumber;
-            }
-            if (area.empty() || area.back() != u'.') {
-                open += piece;
-                open += u"  ";
-                continue;
-            }
-
-            open += piece;
-            open.erase(0, open.size() - TrimLeadingBlanks(open).size());
-            if (IsLevelPrefix(open)) {
-                Increment(acceptedEntries);
-                open.back() = u' '; // the period becomes the blank that ends every entry
-                entries.WriteLine(open);
+            Increment(counts.valid);
+            TakeArea(line.substr(startIndex), encoded, area);
+            switch (joiner.Add(area, counts.lines)) {
+            case EntryJoiner::Step::Open:
+                break;
+            case EntryJoiner::Step::Entry: {
+                Increment(counts.entries);
+                const std::u16string& entry = joiner.Entry();
+                entries.WriteLine(entry);
                 if (logOn) {
                     scratch.clear();
-                    AppendAtLeastThreeDigits(scratch, lineNumber);
+                    AppendAtLeastThreeDigits(scratch, counts.lines);
                     scratch += texts::kTextLineMark;
-                    scratch += open;
+                    scratch += entry;
                     log.WriteLine(scratch);
                 }
                 // " n " and CR LF, all single bytes, written as bytes.
                 char startLine[24] = {' '};
-                char* end = std::to_chars(startLine + 1, startLine + 20, entryStartLine).ptr;
+                char* end = std::to_chars(startLine + 1, startLine + 20, joiner.StartLine()).ptr;
                 *end++ = ' ';
                 *end++ = '\r';
                 *end++ = '\n';
                 startLines.WriteBytes(
                     std::string_view(startLine, static_cast<std::size_t>(end - startLine)));
-            } else {
-                Increment(levelRejected);
+                break;
+            }
+            case EntryJoiner::Step::LevelRejected:
+                Increment(counts.levelRejected);
                 state_.ErrorSeen = true;
                 if (logOn) {
                     writeRejection(texts::kTextReasonLevel);
                 }
+                break;
             }
-            open.clear();
         }
         if (const platform::FileError& error = input.Error()) {
             ThrowFileFailure(error);
@@ -270,13 +205,9 @@ void Engine::Step2ExtractLines() {
             std::u16string banner(kBannerStepEnd);
             banner += WidenAscii(clock_.TimeOfDay());
             log.WriteLine(banner);
-            const std::int64_t invalid = static_cast<std::int64_t>(ignoredLines) + sequenceRejected;
-            WriteCountLine(log, texts::kTextCountAllLines, invalid + validLines);
-            WriteCountLine(log, texts::kTextCountValidLines, validLines);
-            WriteCountLine(log, texts::kTextCountInvalidLines, invalid);
-            WriteCountLine(log, texts::kTextCountEntries, acceptedEntries);
-            WriteCountLine(log, texts::kTextCountSequenceRejected, sequenceRejected);
-            WriteCountLine(log, texts::kTextCountLevelRejected, levelRejected);
+            for (const std::u16string& countLine : CountReportLines(counts)) {
+                log.WriteLine(countLine);
+            }
             if (const platform::FileError error = rejected.Close()) {
                 ThrowFileFailure(error);
             }

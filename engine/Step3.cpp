@@ -8,6 +8,7 @@
 #include "engine/Layout.h"
 #include "engine/PicSize.h"
 #include "engine/Saturating.h"
+#include "engine/Step3Occurs.h"
 #include "platform/Cp932.h"
 
 #include <algorithm>
@@ -70,19 +71,30 @@ void ReplacePictureKeyword(std::u16string& text) {
     }
 }
 
-// The count after the first "OCCURS", read up to the blank that replaced the period.
-std::int64_t OccursCount(std::u16string_view entry) {
+} // namespace
+
+OccursClause ReadOccurs(std::u16string_view entry, bool hasOccursWord) {
+    OccursClause clause;
+    if (!hasOccursWord) {
+        return clause;
+    }
+    clause.present = true;
+    clause.written = 0;
     const std::size_t at = entry.find(u"OCCURS");
-    if (at == std::u16string_view::npos || entry.empty()) {
-        return 0;
+    if (at != std::u16string_view::npos && !entry.empty()) {
+        const std::size_t start = at + 6;
+        const std::size_t end = entry.size() - 1;
+        if (start < end) {
+            clause.written = RoundHalfEven(LeadingNumber(entry.substr(start, end - start)));
+        }
     }
-    const std::size_t start = at + 6;
-    const std::size_t end = entry.size() - 1;
-    if (start >= end) {
-        return 0;
-    }
-    return RoundHalfEven(LeadingNumber(entry.substr(start, end - start)));
+    clause.negative = clause.written < 0;
+    // A negative count would take bytes away from the record.
+    clause.times = clause.negative ? 0 : clause.written;
+    return clause;
 }
+
+namespace {
 
 // The word after the level number.
 std::u16string EntryName(std::u16string_view entry) {
@@ -303,9 +315,8 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             if (redefines && level <= skipLevel && entriesRead_ != 1) {
                 skipLevel = level;
             }
-            const bool hasOccurs = has(kOccurs);
-            NotifyEntry(entry, level, LayoutKind::Ignored, nullptr,
-                        hasOccurs ? OccursCount(entry.text) : 1, hasOccurs);
+            const OccursClause occurs = ReadOccurs(entry.text, has(kOccurs));
+            NotifyEntry(entry, level, LayoutKind::Ignored, nullptr, occurs.written, occurs.present);
             LogEnd(texts::kTextIgnored);
             WriteListingLine(entry.lineNumber, true);
             continue;
@@ -323,15 +334,12 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
                 std::copy_n(words.begin() + kFirstPicSizeWord, picWords.size(), picWords.begin());
                 picture = PicSizeDetailed(entry.text, picWords);
             }
-            const bool hasOccurs = has(kOccurs); // the replacement keeps every " OCCURS"
-            std::int64_t count = hasOccurs ? OccursCount(entry.text) : 1;
-            const bool negativeOccurs = count < 0;
-            if (negativeOccurs) {
-                count = 0; // a negative count would take bytes away from the record
-            }
+            // The replacement keeps every " OCCURS".
+            const OccursClause occurs = ReadOccurs(entry.text, has(kOccurs));
+            const std::int64_t count = occurs.times;
             const std::int64_t size = SaturatingMultiply(picture.size, count);
-            NotifyEntry(entry, level, LayoutKind::Elementary, &picture, count, hasOccurs,
-                        negativeOccurs);
+            NotifyEntry(entry, level, LayoutKind::Elementary, &picture, count, occurs.present,
+                        occurs.negative);
             WriteListingLine(entry.lineNumber, false);
             sum = SaturatingAdd(sum, size);
             runningOffset_ = SaturatingAdd(runningOffset_, size);
@@ -353,7 +361,7 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             if (picture.negativeRepeat) {
                 ReportDoubt(kTextNegativeRepeat);
             }
-            if (negativeOccurs) {
+            if (occurs.negative) {
                 ReportDoubt(kTextNegativeOccurs);
             }
             if (picture.overflow || IsBeyond32Bits(count) || IsBeyond32Bits(size)) {
@@ -373,15 +381,12 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             continue;
         }
 
-        std::int64_t count = OccursCount(entry.text);
-        const bool negativeOccurs = count < 0;
-        if (negativeOccurs) {
-            count = 0;
-        }
+        const OccursClause occurs = ReadOccurs(entry.text, true);
+        const std::int64_t count = occurs.times;
         const std::size_t index =
-            NotifyEntry(entry, level, LayoutKind::Group, nullptr, count, true, negativeOccurs);
+            NotifyEntry(entry, level, LayoutKind::Group, nullptr, count, true, occurs.negative);
         LogEnd(texts::kTextGroup);
-        if (negativeOccurs) {
+        if (occurs.negative) {
             ReportDoubt(kTextNegativeOccurs);
         }
         WriteListingLine(entry.lineNumber, false);
@@ -417,7 +422,7 @@ void ItemWalk::WriteListingLine(std::u16string_view lineNumber, bool ignored) {
     }
     // Cut or padded by bytes, so the position field starts at the same column of a fixed-pitch
     // display. A cut inside a double-byte character leaves a blank in place of its first half.
-    const std::size_t kept = Cp932CutLength(raw_, width_);
+    const std::size_t kept = platform::Cp932CutLength(raw_, width_);
     lineBytes_.assign(raw_, 0, kept);
     lineBytes_.append(width_ - kept, ' ');
     // Digits, "-" or "R": single bytes, formatted as bytes.

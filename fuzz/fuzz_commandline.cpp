@@ -1,6 +1,7 @@
 // The window program's command-line grammar: the kind and the path follow from the text.
 #include "cli/CommandLine.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/TextRules.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,16 +11,8 @@ using zembro::CommandLine;
 
 namespace {
 
-char AsciiUpper(char ch) {
-    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
-}
-
 std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out) {
-        ch = AsciiUpper(ch);
-    }
-    return out;
+    return zembro::platform::AsciiUpperCopy(text);
 }
 
 // The text with every blank-separated word equal to the switch emptied, the blanks kept:

@@ -7,6 +7,7 @@
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 #include "platform/TextFile.h"
+#include "tests/support/LineBreaks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -53,19 +54,7 @@ public:
     void EndProgram() override { ended = true; }
 };
 
-// Line breaks as the work files count them: CR LF or a lone CR; a lone LF is no break.
-std::size_t CountLineBreaks(std::u16string_view text) {
-    std::size_t breaks = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r') {
-            ++breaks;
-            if (i + 1 < text.size() && text[i + 1] == u'\n') {
-                ++i;
-            }
-        }
-    }
-    return breaks;
-}
+using zembro::testing::CountLineBreaks;
 
 std::vector<std::string> WorkFilesIn(const std::string& folder) {
     std::vector<std::string> names;

@@ -4,6 +4,7 @@
 // store in memory: the INI rules are what is fuzzed; the store on disk has tests of its own.
 #include "fuzz/FuzzSupport.h"
 #include "platform/Cp932.h"
+#include "platform/TextRules.h"
 #include "settings/SettingsIO.h"
 #include "settings/clsIniFile.h"
 #include "tests/support/MemoryFiles.h"
@@ -60,16 +61,7 @@ std::string ExpectedReadBack(std::string_view value) {
     bytes = first == std::string::npos
                 ? std::string()
                 : bytes.substr(first, bytes.find_last_not_of(" \t") - first + 1);
-    std::size_t end = 0;
-    while (end < bytes.size()) {
-        const std::size_t width =
-            platform::IsCp932LeadByte(static_cast<unsigned char>(bytes[end])) ? 2 : 1;
-        if (end + width > kMaxValueBytes) {
-            break;
-        }
-        end += width;
-    }
-    bytes.resize(std::min(end, bytes.size()));
+    bytes.resize(platform::Cp932CutLength(bytes, kMaxValueBytes));
     return platform::Utf8FromUtf16(platform::DecodeCp932(bytes));
 }
 
@@ -129,10 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 30: {
         // A write then a read returns the value as the file can hold it; other keys keep
         // theirs.
-        std::string upperSection = section;
-        for (char& ch : upperSection) {
-            ch = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
-        }
+        const std::string upperSection = platform::AsciiUpperCopy(section);
         const std::string otherSection =
             upperSection == "ZEMBRO-PROBE" ? "Zembro-Other" : "Zembro-Probe";
         ZEMBRO_FUZZ_CHECK(ini.mSetString(otherSection, "Kept", "still here"));

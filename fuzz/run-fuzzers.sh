@@ -5,8 +5,8 @@
 #   fuzz/run-fuzzers.sh SECONDS [BUILD_DIR]
 #
 # BUILD_DIR defaults to build-fuzz. JOBS=n runs n processes per target on one shared corpus.
-# TARGETS="cp932 count" limits the run. NO_BUILD=1 runs the targets already built. The seed corpora in fuzz/corpus are copied, never
-# written; the growing corpus and any finding stay in BUILD_DIR/fuzz-work/<target>/.
+# TARGETS="cp932 count" limits the run. NO_BUILD=1 runs the targets already built. The seed corpora in fuzz/corpus (for cp932 the
+# copybooks of tests/app/fixtures) are copied, never written; the growing corpus and any finding stay in BUILD_DIR/fuzz-work/<target>/.
 set -euo pipefail
 
 if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]]; then
@@ -39,6 +39,10 @@ for target in "${targets[@]}"; do
     mkdir -p "$dir/corpus" "$dir/findings"
     rm -f "$dir"/run-*.log
     cp -n "$root/fuzz/corpus/$target/"* "$dir/corpus/" 2>/dev/null || true
+    # The code page 932 target starts from the count tests' copybooks, not copies of them.
+    if [ "$target" = cp932 ]; then
+        cp -n "$root/tests/app/fixtures/"*.cbl "$dir/corpus/"
+    fi
     for ((job = 0; job < jobs; job++)); do
         "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len="${max_len[$target]}" \
             -timeout=10 -print_final_stats=1 -reload=1 \

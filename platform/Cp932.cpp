@@ -380,4 +380,19 @@ std::string Utf8FromUtf16(std::u16string_view utf16) {
     return out;
 }
 
+std::size_t Cp932CutLength(std::string_view raw, std::size_t limit) {
+    if (raw.size() <= limit) {
+        return raw.size();
+    }
+    std::size_t kept = 0;
+    while (kept < limit) {
+        const std::size_t width = IsCp932LeadByte(static_cast<unsigned char>(raw[kept])) ? 2 : 1;
+        if (kept + width > limit) {
+            break;
+        }
+        kept += width;
+    }
+    return kept;
+}
+
 } // namespace zembro::platform

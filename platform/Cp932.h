@@ -48,6 +48,10 @@ constexpr bool IsCp932LeadByte(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
+// How many bytes of raw (code page 932) a cut at no more than limit bytes keeps without
+// splitting a double-byte character: a lead byte takes the byte after it along.
+std::size_t Cp932CutLength(std::string_view raw, std::size_t limit);
+
 // UTF-8 and UTF-16 conversions for the edges that speak UTF-8 (standard streams, paths,
 // settings values). Malformed UTF-8 becomes U+FFFD; a lone surrogate becomes U+FFFD.
 std::u16string Utf16FromUtf8(std::string_view utf8);

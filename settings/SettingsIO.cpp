@@ -1,6 +1,7 @@
 #include "settings/SettingsIO.h"
 
 #include "platform/Program.h"
+#include "platform/TextRules.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,41 +17,6 @@ constexpr std::string_view kSectionSearch = "Search";
 constexpr std::string_view kKeyOptSearch = "OptSearch";
 // The file keeps the ten most recent search texts.
 constexpr int kHistoryKeyCount = 10;
-
-std::string_view TrimSpaces(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-bool IsSameAsciiWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-double RoundHalfToEven(double value) {
-    const double floor = std::floor(value);
-    const double rest = value - floor;
-    if (rest > 0.5) {
-        return floor + 1;
-    }
-    if (rest < 0.5) {
-        return floor;
-    }
-    return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
-}
 
 std::string HistoryKey(int index) {
     char key[16];
@@ -156,31 +122,7 @@ bool ReadSearchBarShown(clsIniFile& ini) {
 } // namespace
 
 std::optional<double> ReadNumberText(std::string_view text) {
-    text = TrimSpaces(text);
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    double number = 0;
-    bool hasDigits = false;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        number = number * 10 + (text[i] - '0');
-        hasDigits = true;
-    }
-    if (i < text.size() && text[i] == '.') {
-        double scale = 0.1;
-        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-            number += (text[i] - '0') * scale;
-            scale /= 10;
-            hasDigits = true;
-        }
-    }
-    if (!hasDigits || i != text.size()) {
-        return std::nullopt;
-    }
-    return negative ? -number : number;
+    return platform::ReadDecimalNumber(text);
 }
 
 std::optional<std::int16_t> ReadInt16Text(std::string_view text) {
@@ -188,7 +130,7 @@ std::optional<std::int16_t> ReadInt16Text(std::string_view text) {
     if (!number) {
         return std::nullopt;
     }
-    const double rounded = RoundHalfToEven(*number);
+    const double rounded = platform::RoundHalfToEven(*number);
     if (rounded < std::numeric_limits<std::int16_t>::min() ||
         rounded > std::numeric_limits<std::int16_t>::max()) {
         return std::nullopt;
@@ -197,11 +139,11 @@ std::optional<std::int16_t> ReadInt16Text(std::string_view text) {
 }
 
 std::optional<bool> ReadTruthText(std::string_view text) {
-    const std::string_view word = TrimSpaces(text);
-    if (IsSameAsciiWord(word, "True")) {
+    const std::string_view word = platform::TrimBlanks(text, platform::Blanks::SpaceAndTab);
+    if (platform::EqualsAsciiNoCase(word, "True")) {
         return true;
     }
-    if (IsSameAsciiWord(word, "False")) {
+    if (platform::EqualsAsciiNoCase(word, "False")) {
         return false;
     }
     const std::optional<double> number = ReadNumberText(word);
@@ -249,7 +191,7 @@ void LoadSettings(SettingsWindow& window, AppSettings& settings, const std::stri
     // Gaps and entries of blanks only are dropped; the entries keep their blanks.
     for (int n = 0; n < kHistoryKeyCount; ++n) {
         const std::string entry = ini.mGetString(kSectionSearch, HistoryKey(n));
-        if (!TrimSpaces(entry).empty()) {
+        if (!platform::TrimBlanks(entry, platform::Blanks::SpaceAndTab).empty()) {
             window.AppendSearchHistory(entry);
         }
     }

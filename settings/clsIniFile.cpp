@@ -2,6 +2,7 @@
 
 #include "platform/Cp932.h"
 #include "platform/TextFile.h"
+#include "platform/TextRules.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,18 +19,8 @@ namespace {
 // A value comes back in a buffer of 256 bytes, one of them for the terminating NUL.
 constexpr std::size_t kMaxValueBytes = 255;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return platform::TrimBlanks(text, platform::Blanks::SpaceAndTab);
 }
 
 // ASCII is the same bytes in UTF-8 and in code page 932; the names of the settings keys and
@@ -53,10 +44,6 @@ std::string Utf8FromCp932(std::string_view bytes) {
     return platform::Utf8FromUtf16(platform::DecodeCp932(bytes));
 }
 
-char FoldAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Names compare without regard to letter case. Only single-byte letters fold: the second byte
 // of a double-byte character may fall in the ASCII letter range and must compare exactly.
 bool IsSameName(std::string_view a, std::string_view b) {
@@ -69,28 +56,11 @@ bool IsSameName(std::string_view a, std::string_view b) {
                 return false;
             }
             ++i;
-        } else if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+        } else if (platform::AsciiUpper(a[i]) != platform::AsciiUpper(b[i])) {
             return false;
         }
     }
     return true;
-}
-
-// Cuts to at most max bytes without leaving half of a double-byte character at the end.
-std::string_view CutToCharacterBoundary(std::string_view bytes, std::size_t max) {
-    if (bytes.size() <= max) {
-        return bytes;
-    }
-    std::size_t end = 0;
-    while (end < bytes.size()) {
-        const std::size_t width =
-            platform::IsCp932LeadByte(static_cast<unsigned char>(bytes[end])) ? 2 : 1;
-        if (end + width > max) {
-            break;
-        }
-        end += width;
-    }
-    return bytes.substr(0, end);
 }
 
 enum class LineKind { Other, Section, Key };
@@ -308,7 +278,8 @@ std::string clsIniFile::mGetString(std::string_view section, std::string_view ke
     if (!raw || raw->empty()) {
         return std::string(def);
     }
-    return Utf8FromCp932(CutToCharacterBoundary(*raw, kMaxValueBytes));
+    return Utf8FromCp932(
+        std::string_view(*raw).substr(0, platform::Cp932CutLength(*raw, kMaxValueBytes)));
 }
 
 std::int16_t clsIniFile::mGetInteger(std::string_view section, std::string_view key,
@@ -321,7 +292,8 @@ std::int16_t clsIniFile::mGetInteger(std::string_view section, std::string_view 
         return def;
     }
     // The decimal number at the start of the value; text after it is ignored, no digits is 0.
-    std::string_view text = CutToCharacterBoundary(*raw, kMaxValueBytes);
+    std::string_view text =
+        std::string_view(*raw).substr(0, platform::Cp932CutLength(*raw, kMaxValueBytes));
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';

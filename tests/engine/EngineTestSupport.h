@@ -9,6 +9,7 @@
 #include "platform/WorkFiles.h"
 #include "tests/support/FailingFiles.h"
 #include "tests/support/MemoryFiles.h"
+#include "tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -92,24 +93,12 @@ inline std::u16string BoxText(const std::vector<std::string>& lines) {
 class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& ch : name) {
-            if (ch == '/') {
-                ch = '_';
-            }
-        }
-        folder = std::filesystem::temp_directory_path() /
-                 ("zembro-engine-" + std::to_string(::getpid()) + "-" + name);
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(temp.IsMade());
+        folder = temp.Path();
         disk = platform::DiskFiles(folder.string());
         engine = std::make_unique<Engine>(host, options, files, clock);
     }
-    void TearDown() override {
-        engine.reset();
-        std::filesystem::remove_all(folder);
-    }
+    void TearDown() override { engine.reset(); }
 
     bool Exists(std::string_view name) const { return std::filesystem::exists(folder / name); }
     // A file of the folder as UTF-8 (decoded from code page 932).
@@ -134,6 +123,7 @@ protected:
     RecordingHost host;
     EngineOptions options;
     FixedClock clock;
+    TempFolder temp{"zembro-engine"};
     std::filesystem::path folder;
     // The engine's files: the folder on disk, failing where a test says so.
     platform::DiskFiles disk;

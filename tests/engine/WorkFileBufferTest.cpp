@@ -99,16 +99,15 @@ TEST(WorkFileBuffer, ReusedScratchHoldsOnlyTheNewLine) {
 class WorkFileLines : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("zembro-buffer-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
+        ASSERT_TRUE(temp_.IsMade());
+        folder_ = temp_.Path();
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
     std::string Write(const std::string& bytes) {
         const std::string path = (folder_ / "lines.txt").string();
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
+    TempFolder temp_{"zembro-buffer"};
     std::filesystem::path folder_;
 };
 

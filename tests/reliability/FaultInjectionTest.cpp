@@ -7,6 +7,7 @@
 #include "settings/SettingsIO.h"
 #include "settings/clsIniFile.h"
 #include "tests/support/FailingFiles.h"
+#include "tests/support/FakeSettingsWindow.h"
 
 #include <cerrno>
 #include <csignal>
@@ -274,25 +275,16 @@ INSTANTIATE_TEST_SUITE_P(Files, PlantedLink, ::testing::ValuesIn(kPlantedLinkCas
                          [](const auto& info) { return std::string(info.param.label); });
 
 // The main window as the settings see it, with fixed values.
-class FixedSettingsWindow final : public SettingsWindow {
-public:
-    WindowState State() override { return WindowState::Normal; }
-    std::int32_t Left() override { return 1200; }
-    std::int32_t Top() override { return 900; }
-    std::int32_t Width() override { return 9000; }
-    std::int32_t Height() override { return 6000; }
-    void SetLeft(std::int32_t) override {}
-    void SetTop(std::int32_t) override {}
-    void SetWidth(std::int32_t) override {}
-    void SetHeight(std::int32_t) override {}
-    bool SearchBarChecked() override { return true; }
-    void SetSearchBarChecked(bool) override {}
-    std::vector<std::string> SearchHistory() override { return {"WK-AAA", "PIC"}; }
-    void AppendSearchHistory(const std::string&) override {}
-    SourceBoxFormat CurrentSourceBoxFormat() override { return {}; }
-    std::int32_t MarkerLineColour() override { return 0; }
-    void ApplySearchKeys() override {}
-};
+testing::FakeSettingsWindow FixedSettingsWindow() {
+    testing::FakeSettingsWindow window;
+    window.left = 1200;
+    window.top = 900;
+    window.width = 9000;
+    window.height = 6000;
+    window.searchBar = true;
+    window.history = {"WK-AAA", "PIC"};
+    return window;
+}
 
 enum class IniFault { InjectedOpen, InjectedWrite, InjectedClose, InjectedReplace, FullDisk };
 
@@ -306,7 +298,7 @@ TEST_P(SettingsFileFault, KeepsTheOldFileWhole) {
     WriteBytes(iniPath, old);
     AppSettings settings;
     settings.OptLinePos1 = 12;
-    FixedSettingsWindow window;
+    testing::FakeSettingsWindow window = FixedSettingsWindow();
 
     const IniFault fault = GetParam();
     struct rlimit savedLimit {};

@@ -7,6 +7,8 @@
 #include "settings/EngineSettings.h"
 #include "settings/SettingsIO.h"
 #include "settings/clsIniFile.h"
+#include "tests/support/FakeSettingsWindow.h"
+#include "tests/support/LineBreaks.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -16,19 +18,7 @@
 namespace zembro::reliability {
 namespace {
 
-// Line breaks as the work files count them: CR LF or a lone CR.
-std::size_t CountLineBreaks(std::u16string_view text) {
-    std::size_t breaks = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\r') {
-            ++breaks;
-            if (i + 1 < text.size() && text[i + 1] == u'\n') {
-                ++i;
-            }
-        }
-    }
-    return breaks;
-}
+using testing::CountLineBreaks;
 
 struct CountOutcome {
     std::int32_t total = 0;
@@ -212,30 +202,7 @@ TEST_F(HostileInput, FortyNineNestedGroups) {
     EXPECT_TRUE(deep.errorSeen);
 }
 
-// The main window as the settings see it; remembers what the loader gave it.
-class RecordingSettingsWindow final : public SettingsWindow {
-public:
-    std::int32_t left = 100, top = 100, width = 9000, height = 6000;
-    bool searchBar = false;
-    std::vector<std::string> history;
-
-    WindowState State() override { return WindowState::Normal; }
-    std::int32_t Left() override { return left; }
-    std::int32_t Top() override { return top; }
-    std::int32_t Width() override { return width; }
-    std::int32_t Height() override { return height; }
-    void SetLeft(std::int32_t twips) override { left = twips; }
-    void SetTop(std::int32_t twips) override { top = twips; }
-    void SetWidth(std::int32_t twips) override { width = twips; }
-    void SetHeight(std::int32_t twips) override { height = twips; }
-    bool SearchBarChecked() override { return searchBar; }
-    void SetSearchBarChecked(bool checked) override { searchBar = checked; }
-    std::vector<std::string> SearchHistory() override { return history; }
-    void AppendSearchHistory(const std::string& entry) override { history.push_back(entry); }
-    SourceBoxFormat CurrentSourceBoxFormat() override { return {}; }
-    std::int32_t MarkerLineColour() override { return 0; }
-    void ApplySearchKeys() override {}
-};
+using RecordingSettingsWindow = testing::FakeSettingsWindow;
 
 TEST_F(HostileInput, GarbageSettingsFileLoadsDefaultsAndSavesCleanly) {
     std::string garbage;

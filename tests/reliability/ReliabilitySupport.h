@@ -34,26 +34,9 @@ inline bool HasMessageNaming(const RecordingHost& host, std::u16string_view name
     return false;
 }
 
-// A folder of the test's own.
-class FolderTest : public ::testing::Test {
+// A folder of the test's own, and what the runs left in it.
+class FolderTest : public testing::TempFolderTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(temp_.IsMade());
-        folder_ = temp_.Path();
-    }
-
-    std::string PathOf(std::string_view name) const { return folder_ + "/" + std::string(name); }
-
-    static void WriteBytes(const std::string& path, std::string_view bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    static std::string ReadBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
     // Names in the folder, symbolic links included.
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -72,9 +55,6 @@ protected:
         }
         return left;
     }
-
-    testing::TempFolder temp_{"zembro-reliability"};
-    std::string folder_;
 };
 
 // The four lines of the welcome text's example: 22 bytes.

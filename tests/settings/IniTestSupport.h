@@ -1,43 +1,13 @@
-// What the settings tests share: a private temporary folder per test, with helpers to put
-// and read back raw file bytes, and a field-by-field comparison of two settings records.
+// What the settings tests share: a private temporary folder per test (TempFolderTest), and a
+// field-by-field comparison of two settings records.
 #pragma once
 
 #include "settings/AppSettings.h"
 #include "tests/support/TempFolder.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
-#include <string>
 
 namespace zembro::testing {
-
-class TempFolderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(temp_.IsMade());
-        folder_ = temp_.Path();
-    }
-
-    std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
-
-    static void WriteBytes(const std::string& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-    }
-    static std::string ReadBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
-
-    TempFolder temp_{"zembro-settings"};
-    std::string folder_;
-};
 
 // Field by field, so a failure names the field.
 inline void ExpectSameSettings(const AppSettings& a, const AppSettings& b) {

@@ -1,0 +1,102 @@
+#include "engine/Step2Lines.h"
+
+#include "engine/EngineImpl.h"
+#include "engine/EngineTexts.h"
+#include "engine/PicSize.h"
+#include "platform/Cp932.h"
+#include "platform/Program.h"
+#include "platform/TextRules.h"
+
+#include <algorithm>
+
+namespace zembro {
+
+LineKind ClassifyLine(std::u16string_view line, std::size_t startIndex) {
+    const std::u16string_view tail =
+        line.size() > startIndex ? line.substr(startIndex) : std::u16string_view();
+    if (line == platform::RulerText || tail.empty() || tail[0] == u'*') {
+        return LineKind::Ignored;
+    }
+    if (tail[0] != u' ') {
+        return LineKind::IndicatorRejected;
+    }
+    // The sequence area must be six single-byte characters; any such characters will do.
+    if (line.size() < 6 || platform::Cp932ByteLength(line.substr(0, 6)) != 6) {
+        return LineKind::SequenceRejected;
+    }
+    return LineKind::Valid;
+}
+
+void TakeArea(std::u16string_view tail, std::string& encoded, std::u16string& area) {
+    area.clear();
+    // Ored together without stopping early, so the check runs several characters a step.
+    const std::size_t checked = std::min(tail.size(), kAreaBytes);
+    char16_t ored = 0;
+    for (std::size_t i = 0; i < checked; ++i) {
+        ored |= tail[i];
+    }
+    if (ored < 0x80) {
+        area.assign(tail.substr(0, kAreaBytes));
+    } else {
+        encoded.clear();
+        platform::AppendCp932(tail, encoded);
+        const std::size_t cut = platform::Cp932CutLength(encoded, kAreaBytes);
+        platform::AppendDecodedCp932(std::string_view(encoded).substr(0, cut), area);
+    }
+    area.resize(platform::TrimTrailingBlanks(std::u16string_view(area)).size());
+}
+
+EntryJoiner::Step EntryJoiner::Add(std::u16string_view area, std::int32_t lineNumber) {
+    if (closed_) {
+        open_.clear();
+        closed_ = false;
+    }
+    const std::u16string_view piece = platform::TrimLeadingBlanks(area);
+    if (IsLevelPrefix(piece)) {
+        startLine_ = lineNumber;
+    }
+    if (area.empty() || area.back() != u'.') {
+        open_ += piece;
+        open_ += u"  ";
+        return Step::Open;
+    }
+    open_ += piece;
+    open_.erase(0, open_.size() - platform::TrimLeadingBlanks(std::u16string_view(open_)).size());
+    closed_ = true;
+    if (!IsLevelPrefix(open_)) {
+        return Step::LevelRejected;
+    }
+    open_.back() = u' '; // the period becomes the blank that ends every entry
+    return Step::Entry;
+}
+
+namespace {
+
+// A count line: label, the count grouped by thousands right-aligned in 8, " ) 行".
+std::u16string CountLine(std::u16string_view label, std::int64_t count) {
+    std::u16string line(label);
+    line += AlignRight(FormatGrouped(count), 8);
+    line += texts::kTextCountTail;
+    return line;
+}
+
+} // namespace
+
+void WriteCountLine(platform::TextFileWriter& log, std::u16string_view label, std::int64_t count) {
+    log.WriteLine(CountLine(label, count));
+}
+
+std::array<std::u16string, 6> CountReportLines(const Step2Counts& counts) {
+    const std::int64_t invalid =
+        static_cast<std::int64_t>(counts.ignored) + counts.sequenceRejected;
+    return {
+        CountLine(texts::kTextCountAllLines, invalid + counts.valid),
+        CountLine(texts::kTextCountValidLines, counts.valid),
+        CountLine(texts::kTextCountInvalidLines, invalid),
+        CountLine(texts::kTextCountEntries, counts.entries),
+        CountLine(texts::kTextCountSequenceRejected, counts.sequenceRejected),
+        CountLine(texts::kTextCountLevelRejected, counts.levelRejected),
+    };
+}
+
+} // namespace zembro

@@ -1,0 +1,68 @@
+// The pieces of Step 2, each a plain function or a small value: the kind of a source line, the
+// area of a valid line, the joining of an entry's lines, and the report of the counts.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zembro {
+
+// Columns 7 to 72 of a fixed-format line: the area Step 2 examines is 66 bytes wide.
+inline constexpr std::size_t kAreaBytes = 66;
+
+enum class LineKind {
+    Ignored,           // the ruler, a line that ends before the start column, or "*" there
+    IndicatorRejected, // the start column holds neither a blank nor "*"
+    SequenceRejected,  // the first six characters are not six single-byte characters
+    Valid,
+};
+
+// The kind of a source line whose start column (the indicator) is at startIndex (0-based).
+LineKind ClassifyLine(std::u16string_view line, std::size_t startIndex);
+
+// The area of a valid line from its start column on: cut to its first 66 code page 932 bytes
+// and stripped of trailing blanks. When the cut falls inside a double-byte character, the
+// broken half is dropped. encoded is scratch space.
+void TakeArea(std::u16string_view tail, std::string& encoded, std::u16string& area);
+
+// Joins the areas of valid lines into data description entries: an area that does not end in
+// a period leaves the entry open, and one that does closes it.
+class EntryJoiner {
+public:
+    enum class Step {
+        Open,          // the entry goes on in the next valid line
+        Entry,         // an entry is complete: Entry() and StartLine()
+        LevelRejected, // the closed text does not begin with a level number
+    };
+
+    // Adds the area of valid line lineNumber.
+    Step Add(std::u16string_view area, std::int32_t lineNumber);
+    // After Step::Entry, until the next Add: the entry, its leading blanks gone and its period
+    // turned into the blank that ends every entry.
+    const std::u16string& Entry() const { return open_; }
+    // The line where the entry's level number stood.
+    std::int32_t StartLine() const { return startLine_; }
+
+private:
+    std::u16string open_;
+    std::int32_t startLine_ = 0;
+    bool closed_ = false;
+};
+
+// What Step 2 counted in one pass.
+struct Step2Counts {
+    std::int32_t lines = 0;            // every line read
+    std::int32_t ignored = 0;          // LineKind::Ignored
+    std::int32_t sequenceRejected = 0; // LineKind::IndicatorRejected and SequenceRejected
+    std::int32_t valid = 0;            // LineKind::Valid
+    std::int32_t entries = 0;          // entries written
+    std::int32_t levelRejected = 0;    // entries without a level number
+};
+
+// The six count lines that end Step 2's section of the log, in order.
+std::array<std::u16string, 6> CountReportLines(const Step2Counts& counts);
+
+} // namespace zembro

@@ -1,0 +1,32 @@
+#include "platform/TemporaryFolder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace zembro::platform {
+
+TemporaryFolder::TemporaryFolder(std::string_view prefix) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
+    if (pattern.back() != '/') {
+        pattern += '/';
+    }
+    pattern += prefix;
+    pattern += "XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) {
+        path_ = std::move(pattern);
+    } else {
+        error_ = std::error_code(errno, std::generic_category());
+    }
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    if (!path_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+}
+
+} // namespace zembro::platform

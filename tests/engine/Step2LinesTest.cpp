@@ -1,0 +1,172 @@
+// The pieces of Step 2 and the OCCURS reader of Step 3, each over a table of values.
+#include "engine/Step2Lines.h"
+
+#include "EngineTestSupport.h"
+#include "engine/EngineTexts.h"
+#include "engine/Step3Occurs.h"
+#include "platform/Program.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zembro::testing {
+namespace {
+
+TEST(ClassifyLine, GivesTheKindOfEachLine) {
+    struct Case {
+        const char* line; // UTF-8
+        std::size_t startIndex;
+        LineKind kind;
+    };
+    const Case cases[] = {
+        {"", 6, LineKind::Ignored},
+        {"000010", 6, LineKind::Ignored}, // ends before the start column
+        {"000010*    05  A PIC X.", 6, LineKind::Ignored},
+        {"000010/    05  A PIC X.", 6, LineKind::IndicatorRejected},
+        {"000010D    05  A PIC X.", 6, LineKind::IndicatorRejected},
+        {"000010-    05  A PIC X.", 6, LineKind::IndicatorRejected},
+        {"000010 01  REC.", 6, LineKind::Valid},
+        {"ABCDEF 01  REC.", 6, LineKind::Valid},             // any single-byte sequence area
+        {"ｱｲｳｴｵｶ 01  REC.", 6, LineKind::Valid},             // half-width katakana take one byte
+        {"0000日0 01  REC.", 6, LineKind::SequenceRejected}, // six characters, seven bytes
+        {"12 X", 2, LineKind::SequenceRejected},             // fewer than six characters
+        {"000010 01  REC.", 7, LineKind::IndicatorRejected}, // column 8 holds "0"
+        {"000010  01 REC.", 7, LineKind::Valid},
+        {"000010 *   REC.", 7, LineKind::Ignored},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClassifyLine(U16(c.line), c.startIndex), c.kind) << c.line;
+    }
+    EXPECT_EQ(ClassifyLine(platform::RulerText, 6), LineKind::Ignored);
+}
+
+TEST(TakeArea, CutsAt66BytesWithoutHalfACharacterAndDropsTrailingBlanks) {
+    const std::string kanji32 = [] {
+        std::string text;
+        for (int i = 0; i < 32; ++i) {
+            text += "日";
+        }
+        return text;
+    }();
+    struct Case {
+        std::string tail; // UTF-8
+        std::string area;
+    };
+    const Case cases[] = {
+        {" 01  REC.   ", " 01  REC."},
+        {"", ""},
+        {"      ", ""},
+        {std::string(70, 'X'), std::string(66, 'X')},
+        {std::string(60, 'X') + "      YYYY", std::string(60, 'X')}, // the cut leaves blanks
+        {" " + kanji32 + "日", " " + kanji32},               // 67 bytes: the last character goes
+        {std::string(65, 'X') + "日", std::string(65, 'X')}, // its first half would be byte 66
+        {std::string(64, 'X') + "日Z", std::string(64, 'X') + "日"},
+        {"  ９  PIC N(2).  ", "  ９  PIC N(2)."},
+    };
+    std::string encoded;
+    std::u16string area = u"left over";
+    for (const Case& c : cases) {
+        TakeArea(U16(c.tail), encoded, area);
+        EXPECT_EQ(U8(area), c.area) << c.tail;
+    }
+}
+
+TEST(EntryJoiner, JoinsTheLinesOfAnEntryUpToItsPeriod) {
+    struct Step {
+        const char* area;
+        std::int32_t line;
+        EntryJoiner::Step step;
+        const char* entry; // after Step::Entry
+        std::int32_t startLine;
+    };
+    const Step steps[] = {
+        {" 01  REC.", 1, EntryJoiner::Step::Entry, "01  REC ", 1},
+        {"     05  A", 2, EntryJoiner::Step::Open, nullptr, 0},
+        {"         PIC X.", 3, EntryJoiner::Step::Entry, "05  A  PIC X ", 2},
+        {"     PIC X.", 4, EntryJoiner::Step::LevelRejected, nullptr, 0},
+        {"", 5, EntryJoiner::Step::Open, nullptr, 0},
+        {" 05 B.", 6, EntryJoiner::Step::Entry, "05 B ", 6},
+        {"     05  C  PIC", 7, EntryJoiner::Step::Open, nullptr, 0},
+        {"     9(3)", 8, EntryJoiner::Step::Open, nullptr, 0},
+        // "9(" compares as a level prefix, so the start line moved to line 8.
+        {"     COMP-3.", 9, EntryJoiner::Step::Entry, "05  C  PIC  9(3)  COMP-3 ", 8},
+        {"00", 10, EntryJoiner::Step::Open, nullptr, 0},
+        {"ZZ.", 11, EntryJoiner::Step::LevelRejected, nullptr, 0}, // "00" is no level
+    };
+    EntryJoiner joiner;
+    for (const Step& s : steps) {
+        ASSERT_EQ(joiner.Add(U16(s.area), s.line), s.step) << "line " << s.line;
+        if (s.step == EntryJoiner::Step::Entry) {
+            EXPECT_EQ(U8(joiner.Entry()), s.entry) << "line " << s.line;
+            EXPECT_EQ(joiner.StartLine(), s.startLine) << "line " << s.line;
+        }
+    }
+}
+
+TEST(CountReportLines, LabelsEachCountRightAlignedInEight) {
+    Step2Counts counts;
+    counts.lines = 10;
+    counts.ignored = 2;
+    counts.sequenceRejected = 3;
+    counts.valid = 5;
+    counts.entries = 4;
+    counts.levelRejected = 1;
+    const auto line = [](std::u16string_view label, std::u16string_view count) {
+        return std::u16string(label) + std::u16string(count) +
+               std::u16string(texts::kTextCountTail);
+    };
+    const std::array<std::u16string, 6> expected = {
+        line(texts::kTextCountAllLines, u"      10"),
+        line(texts::kTextCountValidLines, u"       5"),
+        line(texts::kTextCountInvalidLines, u"       5"),
+        line(texts::kTextCountEntries, u"       4"),
+        line(texts::kTextCountSequenceRejected, u"       3"),
+        line(texts::kTextCountLevelRejected, u"       1"),
+    };
+    EXPECT_EQ(CountReportLines(counts), expected);
+
+    // Grouped by thousands; a count wider than eight is kept whole.
+    Step2Counts big;
+    big.valid = 1234567;
+    big.ignored = 2147483647;
+    big.sequenceRejected = 2147483647;
+    const std::array<std::u16string, 6> lines = CountReportLines(big);
+    EXPECT_EQ(lines[0], line(texts::kTextCountAllLines, u"4,296,201,861"));
+    EXPECT_EQ(lines[1], line(texts::kTextCountValidLines, u"1,234,567"));
+    EXPECT_EQ(lines[2], line(texts::kTextCountInvalidLines, u"4,294,967,294"));
+    EXPECT_EQ(lines[3], line(texts::kTextCountEntries, u"       0"));
+}
+
+TEST(ReadOccurs, ReadsTheCountAfterTheFirstOccurs) {
+    struct Case {
+        const char* entry;
+        bool hasWord;
+        bool present;
+        std::int64_t written;
+        std::int64_t times;
+        bool negative;
+    };
+    const Case cases[] = {
+        {"05  A  PIC X ", false, false, 1, 1, false},
+        {"05  A  PIC X  OCCURS 3 ", true, true, 3, 3, false},
+        {"05  A  OCCURS  2.5 ", true, true, 2, 2, false}, // halves to the even count
+        {"05  A  OCCURS  3.5  TIMES ", true, true, 4, 4, false},
+        {"05  A  OCCURS 1 2 ", true, true, 12, 12, false}, // blanks inside a number are skipped
+        {"05  A  OCCURS -2 ", true, true, -2, 0, true},
+        {"05  A  OCCURS ", true, true, 0, 0, false}, // nothing after the word
+        {"05  A  OCCURS  X ", true, true, 0, 0, false},
+        {"05  XOCCURS  OCCURS 5 ", true, true, 0, 0, false}, // the first "OCCURS" counts
+        {"05  A  OCCURS 99999999999 ", true, true, 99999999999, 99999999999, false},
+    };
+    for (const Case& c : cases) {
+        const OccursClause clause = ReadOccurs(U16(c.entry), c.hasWord);
+        EXPECT_EQ(clause.present, c.present) << c.entry;
+        EXPECT_EQ(clause.written, c.written) << c.entry;
+        EXPECT_EQ(clause.times, c.times) << c.entry;
+        EXPECT_EQ(clause.negative, c.negative) << c.entry;
+    }
+}
+
+} // namespace
+} // namespace zembro::testing
