@@ -91,14 +91,14 @@ TEST(Cp932Cut, KeepsWholeCharactersUpToTheEndColumn) {
          72},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Cp932CutLength(c.raw, 72), c.kept) << c.label;
+        EXPECT_EQ(platform::Cp932CutLength(c.raw, 72), c.kept) << c.label;
         EXPECT_EQ(CutSlowly(c.raw, 72), c.kept) << c.label;
     }
     // Every place of one double-byte character around the end column.
     for (std::size_t before = 60; before <= 76; ++before) {
         for (const std::string& after : {std::string(), std::string("B"), kanji}) {
             const std::string raw = std::string(before, 'A') + kanji + after;
-            EXPECT_EQ(Cp932CutLength(raw, 72), CutSlowly(raw, 72)) << before << after.size();
+            EXPECT_EQ(platform::Cp932CutLength(raw, 72), CutSlowly(raw, 72)) << before << after.size();
         }
     }
 }
