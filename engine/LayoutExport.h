@@ -25,6 +25,12 @@ public:
     void OnOccursGroupEnd(std::size_t entryIndex, std::int64_t occurrenceBytes) override;
     void OnWalkEnd(std::int64_t total) override;
 
+    // Room for this many entries before the walk starts.
+    void Reserve(std::size_t entries) {
+        rows_.reserve(entries);
+        walkGroup_.reserve(entries);
+    }
+
     const std::vector<LayoutRow>& Rows() const { return rows_; }
     std::vector<LayoutRow> TakeRows() { return std::move(rows_); }
     bool HasWalkEnded() const { return walkEnded_; }

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 
 namespace zembro {
@@ -122,6 +123,9 @@ void ZembroF1::StartCount() {
     }
     // Every count is recorded, so the layout view shows the last one whenever it is opened.
     LayoutRecorder recorder;
+    // No more entries than lines: room for them all at once saves moving the rows as they
+    // grow, and pages that no entry fills are never touched.
+    recorder.Reserve(static_cast<std::size_t>(box_->document()->blockCount()));
     engine_->SetLayoutObserver(&recorder);
     engine_->StartCount();
     engine_->SetLayoutObserver(nullptr);
