@@ -802,6 +802,19 @@ class Checker:
                     head = head[:-1]
                 self.add_stdin("boundaries/utf8-%d-%d" % (boundary, shift),
                                head + "\U0001f600\u6f22".encode() + data[len(head):])
+        # A surrogate pair (and a character code page 932 lacks) across a 64 Ki piece of the
+        # text in UTF-16 units, as the work-file writer takes it; the lines before it are ASCII.
+        for boundary in (32768, 65536, 131072):
+            for shift in (-2, -1, 0, 1):
+                head = bytearray()
+                n = 0
+                while len(head) < boundary - 300:
+                    n += 1
+                    head += b"%06d     05  P%05d PIC X(%d).\n" % (n % 1000000, n, n % 5 + 1)
+                line = b"000001     05  PAIR PIC X(4) VALUE '"
+                head += line + b"A" * (boundary + shift - 1 - len(head) - len(line))
+                self.add_stdin("boundaries/pair-%d%+d" % (boundary, shift),
+                               bytes(head) + "\U0001f600\u00a7'.\n000002     05  END PIC X.\n".encode())
         # Names that the totals line and the batch list must carry.
         welcome = "".join(l + "\r\n" for l in CRAFTED["welcome"]).encode("cp932")
         self.add_file("names/with,comma.cbl", welcome)
@@ -922,6 +935,23 @@ class Checker:
                 label, len(a), len(b))]
         return "\n".join(out[:30])
 
+    OVERFLOW_LINE = " ERR理由 サイズが32ビット整数の範囲を超えました。".encode()
+    SIZED = re.compile(rb"\u2192  (\d+) Byte$".decode("unicode_escape").encode())
+
+    @classmethod
+    def without_fitting_overflow(cls, log):
+        """The log without the overflow line under an entry whose size fits in 32 bits (a
+        picture of more than 2**31 digits, COMP-3): the newer build no longer warns there."""
+        lines = log.split(b"\n")
+        kept = []
+        for line in lines:
+            if line == cls.OVERFLOW_LINE and kept:
+                size = cls.SIZED.search(kept[-1])
+                if size and int(size.group(1)) <= 2147483647:
+                    continue
+            kept.append(line)
+        return b"\n".join(kept)
+
     def compare_count(self, case, base, new, path_text=None):
         """Differences between two zembro-count runs: (expected list, regression list)."""
         expected, wrong = [], []
@@ -936,6 +966,10 @@ class Checker:
             if new_out.replace(quoted + b",", path_text + b",") == base_out:
                 expected.append(("file name quoted in the totals line", new_out.decode(errors="replace").strip()))
                 new_out = base_out
+        if base_out != new_out and self.without_fitting_overflow(base_out) == new_out:
+            expected.append(("no overflow line for a size that fits though its digits pass 32 bits",
+                             case))
+            new_out = base_out
         if base_out != new_out:
             wrong.append(self.diff_text(base_out, new_out, "stdout"))
         if base["stderr"] != new_stderr:
@@ -1145,6 +1179,11 @@ class Checker:
         missing = os.fsencode(os.path.join(self.inputs_dir, "no-such-file.cbl"))
         jobs.append((self.count_case, ("unreadable|missing", [missing])))
         jobs.append((self.count_case, ("unreadable|missing-and-present", [missing, crafted[0]])))
+        jobs.append((self.count_case, ("unreadable|folder", [self.inputs_dir])))
+        jobs.append((self.count_case, ("unreadable|settings-missing",
+                                       ["--settings", missing, crafted[0]])))
+        jobs.append((self.count_case, ("unreadable|settings-folder",
+                                       ["--settings", self.inputs_dir, crafted[0]])))
         if self.programs["base"]["window"] and not self.args.no_window:
             jobs.append((self.window_case, ("missing-file|default", missing, None)))
             jobs.append((self.window_case, ("missing-file|end999", missing, "end999")))
