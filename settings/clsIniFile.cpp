@@ -63,6 +63,20 @@ bool IsSameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The first ']' that is a character of its own: the second byte of a double-byte character
+// may be 0x5D (U+042C "Ь" is 0x84 0x5D) and does not close the section name.
+std::size_t FindSectionClose(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ']') {
+            return i;
+        }
+        if (platform::IsCp932LeadByte(static_cast<unsigned char>(text[i]))) {
+            ++i;
+        }
+    }
+    return std::string_view::npos;
+}
+
 enum class LineKind { Other, Section, Key };
 
 struct IniLine {
@@ -109,7 +123,7 @@ IniLine ParseIniLine(std::string_view raw) {
         return line;
     }
     if (text.front() == '[') {
-        const std::size_t close = text.find(']');
+        const std::size_t close = FindSectionClose(text);
         if (close != std::string_view::npos) {
             line.kind = LineKind::Section;
             line.name = TrimBlanks(text.substr(1, close - 1));

@@ -123,6 +123,16 @@ TEST_F(IniFileTest, DoubleByteNamesCompareExactly) {
     EXPECT_EQ(ini_.mGetString("S", "\u30C2", "none"), "none");
 }
 
+TEST_F(IniFileTest, ADoubleByteSectionNameEndingIn0x5DIsNotCutThere) {
+    // U+042C is 0x84 0x5D: its second byte is "]", which does not close the section name.
+    const std::string section = "\u042C";
+    ASSERT_TRUE(ini_.mSetString(section, "Key", "1"));
+    EXPECT_EQ(FileBytes(), Cp932("[" + section + "]\r\nKey=1\r\n"));
+    EXPECT_EQ(ini_.mGetString(section, "Key", "none"), "1");
+    ASSERT_TRUE(ini_.mSetString(section, "Key", "2"));
+    EXPECT_EQ(FileBytes(), Cp932("[" + section + "]\r\nKey=2\r\n"));
+}
+
 TEST_F(IniFileTest, NewKeysGoToTheEndOfTheirSectionAndNewSectionsToTheEnd) {
     PutFile("; settings\r\n[Settings]\r\nMainLeft=1\r\n\r\n[Option]\r\nOptLine1=1\r\n");
     ASSERT_TRUE(ini_.mSetString("Settings", "MainTop", "2"));
