@@ -19,7 +19,8 @@ using texts::kBannerStepEnd;
 using texts::kTextWorkFileFailed;
 constexpr std::u16string_view kDebugOnMark = u"DEBUG * ON";
 
-// Our own texts for failures the count rules leave open.
+// Warnings for a debug log or a batch list line that could not be written: the run goes on
+// and its total stands, so the user learns which file is missing its part.
 constexpr std::u16string_view kTextLogFailed = u"デバッグログを書き込めませんでした。";
 constexpr std::u16string_view kTextListFailed =
     u"結果リスト（ZembroList.txt）に書き込めませんでした。";

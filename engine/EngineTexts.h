@@ -64,14 +64,14 @@ inline constexpr std::u16string_view kBannerStepEnd =
 // The line that closes the entry and start-line files; it reads as one more level-01 entry.
 inline constexpr std::u16string_view kEndMarker = u"01 dummy eof";
 
-// Our own text for a work file that could not be read or written.
+// The warning after a work file could not be read or written: the total then misses entries.
 inline constexpr std::u16string_view kTextWorkFileFailed =
     u"作業ファイルの読み書きに失敗したため、カウント結果は正しくありません。";
 
-// Step 2's unexpected error for a start column below 1 (our own description).
+// Step 2's unexpected error for a start column below 1.
 inline constexpr std::u16string_view kTextStartColumnBelowOne =
     u"開始桁に1未満の値が設定されています";
-// Step 2's unexpected error for a line count beyond 32 bits (our own description).
+// Step 2's unexpected error for a line count beyond 32 bits.
 inline constexpr std::u16string_view kTextCounterOverflow = u"行数が32ビット整数の上限を超えました";
 
 // Compiler rules: the reason of a COPY (or EXEC) statement, whose text is not read.

@@ -19,7 +19,7 @@ using texts::kBannerStep2;
 using texts::kBannerStepEnd;
 using texts::kEndMarker;
 
-// Descriptions of the failures that end the program (number and text are ours to choose).
+// A file failure of Step 2 ends the program: its errno and message go up as the failure.
 
 [[noreturn]] void ThrowFileFailure(const platform::FileError& error) {
     throw Step2Failure{error.code, platform::Utf16FromUtf8(error.message)};

@@ -31,7 +31,8 @@ using texts::kTextWorkFileFailed;
 constexpr std::int32_t kNoSkip = 100;
 constexpr std::size_t kPositionWidth = 10;
 
-// Our own texts: reasons appended to an entry's log line, and the box for the 32-bit range.
+// Reasons appended to an entry's log line when its size could not be read as written, and the
+// box for a total beyond the 32-bit range.
 constexpr std::u16string_view kTextUnpairedParen =
     u"PICTURE文字列の括弧が対応していません。サイズが正しくない可能性があります。";
 constexpr std::u16string_view kTextNegativeRepeat =
@@ -117,7 +118,9 @@ struct WalkEntry {
     std::u16string lineNumber; // the line of wkZembro.003 beside it
 };
 
-// The walk of one run of Step 3 over the open work files (AnalysisState and its procedures).
+// The walk of one run of Step 3 over the open work files: it reads each entry with its start
+// line, sizes it, keeps the running offset and the OCCURS groups open around it, and writes
+// the log and listing lines.
 class ItemWalk {
 public:
     ItemWalk(RunState& state, LayoutObserver* observer, ClassicComparison* comparison,
