@@ -90,7 +90,7 @@ std::string WindowUsageText(std::string_view programFolder) {
     text += "\n(ZEMBRO_HOME names another folder).\n"
             "\n"
             "Exit status: 0 done; 1 a batch count could not count or could not write its\n"
-            "list line; 2 no folder for these files could be made.\n";
+            "list line; 2 no folder for these files could be made; 3 not enough memory.\n";
     return text;
 }
 

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned choice = reader.TakeByte();
     const std::string_view rawSection = reader.TakeUntil('\0');
     const std::string_view rawKey = reader.TakeUntil('\0');
-    const std::string value(reader.TakeUntil('\0'));
+    const std::string_view value = reader.TakeUntil('\0');
     const std::string_view fileBytes = reader.Rest();
 
     testing::MemoryFiles files;
@@ -86,14 +86,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Reads are the most of a load and the cheapest; writes and the whole settings reader
     // come less often.
     const unsigned kind = choice % 32;
-    const std::string section = UsableName(rawSection, "Option");
-    const std::string key = UsableName(rawKey, "OptPath");
+    // The fuzzer's names, made usable only where they are used.
+    const bool ownNames = kind >= 28 || kind % 2 == 1;
+    const std::string section = ownNames ? UsableName(rawSection, "Option") : std::string();
+    const std::string key = ownNames ? UsableName(rawKey, "OptPath") : std::string();
     if (kind < 28) {
         // Reading garbage: every value fits the profile buffer, and reads as its kind or not
         // at all; a number out of range gives the default. The names are the fuzzer's, or
         // those of the settings keys.
         const OptionKey& option = kOptionKeys[(choice / 4) % kOptionKeys.size()];
-        const bool ownNames = kind % 2 == 1;
         const std::string_view readSection = ownNames ? std::string_view(section) : "Option";
         const std::string_view readKey = ownNames ? std::string_view(key) : option.name;
         if (kind % 4 < 2) {
@@ -135,8 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: {
         // Writes in one replace give the bytes that as many single writes give: the same
         // places for new keys and sections, the same cuts, the same line ends.
-        const std::vector<IniValue> values = {
-            {section, key, value}, {"Option", "OptPath", value}, {section, "Zembro-Key", "x"}};
+        const std::vector<IniValue> values = {{section, key, std::string(value)},
+                                              {"Option", "OptPath", std::string(value)},
+                                              {section, "Zembro-Key", "x"}};
         for (const IniValue& one : values) {
             ZEMBRO_FUZZ_CHECK(ini.mSetString(one.section, one.key, one.value));
         }

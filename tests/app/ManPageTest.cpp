@@ -2,6 +2,7 @@
 #include "cli/CommandLine.h"
 #include "cli/CountCommandLine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -82,6 +83,30 @@ TEST(ManPages, NameEveryOptionOfTheUsageTexts) {
                 << option << " is not described in data/man/" << program.page;
         }
         EXPECT_NE(page.find(".SH EXIT STATUS"), std::string::npos) << program.page;
+    }
+    // Every exit status the usage text lists has its paragraph on the page.
+    const struct {
+        const char* page;
+        std::string usage;
+        int highestStatus;
+    } statuses[] = {
+        {"zembro.1", zembro::WindowUsageText("/folder"), 3},
+        {"zembro-count.1", zembro::count::UsageText(), 4},
+    };
+    for (const auto& program : statuses) {
+        const std::string page = ReadManPage(program.page);
+        const std::string section =
+            page.substr(std::min(page.find(".SH EXIT STATUS"), page.size()));
+        for (int status = 0; status <= program.highestStatus; ++status) {
+            const std::string number = std::to_string(status);
+            EXPECT_NE(section.find("\n.B " + number + "\n"), std::string::npos)
+                << program.page << " has no paragraph for exit status " << number;
+            EXPECT_NE(program.usage.find(number + " "), std::string::npos)
+                << program.page << ": the usage text does not list exit status " << number;
+        }
+        EXPECT_EQ(section.find("\n.B " + std::to_string(program.highestStatus + 1) + "\n"),
+                  std::string::npos)
+            << program.page;
     }
     EXPECT_NE(ReadManPage("zembro.1").find("ZEMBRO_HOME"), std::string::npos);
     EXPECT_NE(ReadManPage("zembro.1").find("/NOMSG"), std::string::npos);
