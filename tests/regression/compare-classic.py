@@ -8,7 +8,9 @@ Runs zembro-count of both build folders (default options: classic rules, encodin
 the project's fixtures, the fuzz corpora, generated copybooks and code page 932 sources made
 here for the hard corners of the classic rules, under several settings files, and compares
 standard output, standard error and the exit status of the totals, the --listing and the --log
-runs, and every work file a run writes. The window program of both builds then counts each
+runs, and every work file a run writes. The --layout export is compared where it already
+spoke before: the total, and the position, length, occurs, total and picture of every entry the
+older export counted. The window program of both builds then counts each
 file in batch mode ("PATH /NOMSG") in a fresh program folder, and its ZembroList.txt,
 Zembro.log, Zembro.ini and work files are compared.
 
@@ -28,7 +30,10 @@ Differences that the newer build makes on purpose are listed apart from the othe
 - a note on standard error about entries that the compiler rules would size;
 - a file name holding a comma or a quote is quoted in the totals line;
 - settings keys that only the newer build writes to Zembro.ini;
-- a file name that is not valid UTF-8 opens in the newer build.
+- a file name that is not valid UTF-8 opens in the newer build;
+- a batch run that showed a message box ends with exit status 1;
+- no overflow line in the log under a picture whose digits pass 32 bits while its size fits;
+- the layout export saturates where the older one wrapped round.
 Anything else is reported as a regression, and the exit status is 1.
 
 Time-of-day fields and the elapsed seconds of a log are masked. Nothing here runs under ctest:
@@ -38,6 +43,7 @@ the older build is not part of a normal checkout.
 import argparse
 import concurrent.futures
 import difflib
+import json
 import os
 import re
 import shutil
@@ -988,6 +994,71 @@ class Checker:
                                             "work file " + name))
         return expected, wrong
 
+    @staticmethod
+    def compare_layout(base_text, new_text, header_lines):
+        """The layout export's classic facts: the export gained columns and places redefining
+        entries over their area on purpose, so only what the older export already said about
+        the entries it counted is compared, with the line numbers now counted in the file."""
+        try:
+            base = json.loads(base_text)
+            new = json.loads(new_text.splitlines()[0]) if new_text.strip() else None
+        except (ValueError, IndexError) as error:
+            return ["layout: no JSON (%s)" % error], []
+        if new is None:
+            return ["layout: nothing written"], []
+        wrong, saturated = [], []
+        for key in ("total", "errorSeen"):
+            if base.get(key) != new.get(key):
+                wrong.append("layout %s %r, now %r" % (key, base.get(key), new.get(key)))
+        # Entries by their line in the file; the newer export also lists entries the older one
+        # left out (after a level 0 stop), and gives conditions, renames and COPY lines no place.
+        by_line = {}
+        for b in new.get("entries", []):
+            by_line.setdefault(b.get("line"), []).append(b)
+        for a in base.get("entries", []):
+            line = a.get("line") - header_lines if isinstance(a.get("line"), int) else None
+            where = "layout entry line %s %s" % (line, a.get("name"))
+            matches = [b for b in by_line.get(line, []) if b.get("name") == a.get("name")]
+            if not matches:
+                wrong.append(where + ": missing now")
+                continue
+            b = matches[0]
+            counted_before = a.get("kind") in ("group", "elementary")
+            if counted_before and b.get("counted") is not True:
+                if not b.get("note") and b.get("kind") not in ("condition", "renames"):
+                    wrong.append("%s: counted before, now %r without a note" % (where, b.get("kind")))
+                continue
+            if not counted_before and b.get("counted") is True:
+                wrong.append("%s: left out before, now counted" % where)
+                continue
+            if counted_before:
+                for key in ("level", "position", "length", "occurs", "total", "picture"):
+                    if a.get(key) != b.get(key) and b.get(key) == 2**63 - 1:
+                        # The older export wrapped where the count saturates; the newer one
+                        # saturates too.
+                        saturated.append("%s: %s %r, now %r" % (where, key, a.get(key), b.get(key)))
+                    elif a.get(key) != b.get(key):
+                        wrong.append("%s: %s %r, now %r" % (where, key, a.get(key), b.get(key)))
+            if len(wrong) > 20:
+                break
+        return wrong, saturated
+
+    def layout_case(self, case, args, header_lines, stdin_path=None):
+        case_dir = self.case_dir(case)
+        base = self.run_count("base", case_dir, ["--layout", "--format", "json"] + args, stdin_path)
+        new = self.run_count("new", case_dir, ["--layout", "--format", "json"] + args, stdin_path)
+        wrong, expected = [], []
+        if base["status"] != new["status"]:
+            wrong.append("exit status %s, now %s" % (base["status"], new["status"]))
+        if base["status"] in (0, 1):
+            w, saturated = self.compare_layout(base["stdout"].decode("utf-8", "replace"),
+                                               new["stdout"].decode("utf-8", "replace"),
+                                               header_lines)
+            wrong += w
+            if saturated:
+                expected.append(("layout export saturates where it wrapped", saturated[0]))
+        self.record(case, expected, wrong, case_dir, {"base": base, "new": new})
+
     def record(self, case, expected, wrong, case_dir, runs):
         self.compared += 1
         for category, detail in expected:
@@ -1149,6 +1220,11 @@ class Checker:
                     args = (["--settings", self.settings[ini]] if ini else []) + mode + [path]
                     case = "%s|%s|%s" % (label, ini or "default", mode[0] if mode else "totals")
                     jobs.append((self.count_case, (case, args, None, utf8, path)))
+            if not utf8:
+                for ini in (None, "end999", "colcalc-off"):
+                    args = (["--settings", self.settings[ini]] if ini else []) + [path]
+                    jobs.append((self.layout_case, ("%s|%s|--layout" % (label, ini or "default"),
+                                                    args, 2)))
             window_settings = [None]
             if label.startswith("crafted/") and label not in heavy:
                 window_settings += ["colcalc-off", "end999", "start8-end60", "start0", "end0",
@@ -1169,6 +1245,8 @@ class Checker:
                     args = (["--settings", self.settings[ini]] if ini else []) + mode + ["-"]
                     case = "stdin:%s|%s|%s" % (label, ini or "default", mode[0] if mode else "totals")
                     jobs.append((self.count_case, (case, args, path)))
+        for label, path in self.stdin_texts:
+            jobs.append((self.layout_case, ("stdin:%s|default|--layout" % label, ["-"], 0, path)))
         # Several files in one run: nothing of one count may leak into the next.
         crafted = [p for l, p in self.input_files if l.startswith("crafted/") and l not in heavy
                    and not is_auto_utf8(read_bytes(p))]
