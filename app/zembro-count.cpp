@@ -115,6 +115,45 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         std::cout << FormatLayoutCsvHeader(); // one header over the rows of every file
     }
     for (const std::string& file : options.files) {
+        if (options.mode == OutputMode::Totals && file != "-") {
+            // Only the total is printed: the file is counted as it is read, never held whole.
+            LoadedSourceStream stream(
+                platform::DecodeFileNameForDisplay(file),
+                [&file](std::unique_ptr<platform::FileSource>& source) {
+                    return platform::UserPaths().OpenReader(file, source);
+                },
+                platform::UserPaths().Where(file), settings.OptEncoding, settings.OptLinePos1,
+                platform::kMaxUserFileBytes);
+            platform::FileError error = stream.Prepare();
+            CountResult result;
+            if (!error) {
+                result = CountLoadedFile(stream, engineOptions, std::cerr);
+                error = result.readError;
+            }
+            if (error) {
+                std::cerr << "zembro-count: cannot read " << file << ": " << error.message << '\n';
+                status = std::max(status, kExitUsage);
+                continue;
+            }
+            if (result.failed) {
+                std::cout.flush();
+                return kExitFailed;
+            }
+            if (result.fileFailed) {
+                status = std::max(status, kExitFailed);
+                continue;
+            }
+            std::cout << QuoteCsvField(file) << ',' << result.total << '\n';
+            if (result.errorSeen) {
+                status = std::max(status, kExitRejected);
+            }
+            countedOtherwise += result.compilerCountedOtherwise;
+            errno = 0;
+            if (!std::cout.flush()) {
+                return ReportOutputFailure(errno);
+            }
+            continue;
+        }
         CountInput input;
         if (!ReadCountInput(file, settings, input)) {
             status = std::max(status, kExitUsage);

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Times zembro-count (median of several runs) on a generated 50,000-line copybook against cobc -fsyntax-only on the
-# same copybook wrapped in a program, and checks the peak memory of zembro-count.
+# Times zembro-count on a generated copybook (50,000 lines by default) against cobc
+# -fsyntax-only on the same copybook wrapped in a program: both pinned to one CPU, run
+# alternately, with the min and median of each and the ratio of the medians. Then the peak
+# memory of zembro-count's totals at 5,000, 50,000 and 500,000 lines.
 #
 #   bench/run-bench.sh [BUILD_DIR] [LINES]
 #
 # BUILD_DIR defaults to build/ (made by ./test.sh); it is configured when it has no cache.
-# ZEMBRO_BENCH_SKIP_BUILD=1 uses the programs already built there.
+# ZEMBRO_BENCH_SKIP_BUILD=1 uses the programs already built there. RUNS (default 11) sets the
+# runs of each side; CPU (default the last one) the CPU both are pinned to.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="$(realpath -m "${1:-$ROOT/build}")"
 LINES="${2:-50000}"
-RUNS=7
+RUNS="${RUNS:-11}"
+CPU="${CPU:-$(($(nproc) - 1))}"
 
 if [ "${ZEMBRO_BENCH_SKIP_BUILD:-}" != 1 ]; then
     if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
@@ -39,29 +43,27 @@ PROGRAM="$WORK/bench.cbl"
     printf '           STOP RUN.\r\n'
 } >"$PROGRAM"
 
-MEASURE="$ROOT/bench/measure.py"
-
-SOURCE_BYTES=$(stat -c %s "$COPYBOOK")
-echo "copybook: $(wc -l <"$COPYBOOK") lines, $SOURCE_BYTES bytes"
-
-read -r COUNT_S COUNT_KB < <(python3 "$MEASURE" "$RUNS" "$WORK/out.txt" "$COUNT" "$COPYBOOK")
-echo "zembro-count: median ${COUNT_S} s of $RUNS runs, peak ${COUNT_KB} KB, output: $(cat "$WORK/out.txt")"
+echo "copybook: $(wc -l <"$COPYBOOK") lines, $(stat -c %s "$COPYBOOK") bytes"
+echo "zembro-count output: $("$COUNT" "$COPYBOOK")"
 
 if command -v cobc >/dev/null 2>&1; then
-    read -r COBC_S COBC_KB < <(python3 "$MEASURE" 1 "$WORK/cobc.txt" cobc -std=ibm -fsyntax-only "$PROGRAM")
-    echo "cobc -std=ibm -fsyntax-only: ${COBC_S} s (one run), peak ${COBC_KB} KB"
-    awk -v z="$COUNT_S" -v c="$COBC_S" 'BEGIN {
-        r = c / z
-        printf "ratio: zembro-count is %.1fx faster than cobc (target 50x): %s\n", r, (r >= 50 ? "met" : "NOT met")
-    }'
+    python3 "$ROOT/bench/compare.py" "$RUNS" "$CPU" \
+        zembro-count "$COUNT $COPYBOOK" \
+        cobc "cobc -std=ibm -fsyntax-only $PROGRAM"
 else
-    echo "cobc not installed: no ratio"
+    echo "cobc not installed: zembro-count alone"
+    python3 "$ROOT/bench/compare.py" "$RUNS" "$CPU" \
+        zembro-count "$COUNT $COPYBOOK" zembro-count-again "$COUNT $COPYBOOK"
 fi
 
-BUDGET_KB=$(( (3 * SOURCE_BYTES + 20 * 1024 * 1024) / 1024 ))
-if [ "$COUNT_KB" -le "$BUDGET_KB" ]; then
-    VERDICT="met"
+# Peak memory of the totals at three sizes: it should not grow with the input. GNU time
+# starts the counter straight away (a fork of Python would count Python's pages too).
+if [ -x /usr/bin/time ]; then
+    for lines in 5000 50000 500000; do
+        "$BUILD_DIR/zembro-generate-copybook" "$lines" "$WORK/size.cpy"
+        kb=$(/usr/bin/time -f %M "$COUNT" "$WORK/size.cpy" 2>&1 >/dev/null | tail -1)
+        echo "peak memory at $lines lines ($(stat -c %s "$WORK/size.cpy") bytes): $kb KB"
+    done
 else
-    VERDICT="NOT met"
+    echo "no /usr/bin/time: no peak memory"
 fi
-echo "peak memory: ${COUNT_KB} KB against 3 x source + 20 MB = ${BUDGET_KB} KB: $VERDICT"

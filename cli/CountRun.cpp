@@ -7,6 +7,7 @@
 #include "platform/TemporaryFolder.h"
 #include "platform/TextFile.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -141,6 +142,21 @@ void CountHost::AdoptSourceText(std::u16string&& text) {
     text_ = std::move(text);
 }
 
+std::u16string CountHost::SourceTextStart(std::size_t length) {
+    std::u16string start = stream_ != nullptr ? stream_->FirstLine() : text_.substr(0, length);
+    start.resize(std::min(start.size(), length));
+    return start;
+}
+
+platform::FileError
+CountHost::StreamSourceText(const std::function<void(std::string_view bytes)>& write) {
+    if (stream_ == nullptr) {
+        return {};
+    }
+    streamError_ = stream_->WriteTo(write);
+    return streamError_;
+}
+
 MessageAnswer CountHost::ShowMessage(std::u16string_view text, MessageIcon,
                                      MessageButtons buttons) {
     messages_ << "Zembro: " << platform::Utf8FromUtf16(ToLfLineEnds(text)) << '\n';
@@ -149,8 +165,11 @@ MessageAnswer CountHost::ShowMessage(std::u16string_view text, MessageIcon,
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 
-CountResult CountSourceText(std::u16string text, const EngineOptions& options, bool debugMode,
-                            LayoutObserver* observer, std::ostream& messages, bool keepListing) {
+namespace {
+
+// One count on the host in a private folder.
+CountResult CountOnHost(CountHost& host, const EngineOptions& options, bool debugMode,
+                        LayoutObserver* observer, std::ostream& messages) {
     CountResult result;
     PrivateFolder folder;
     if (!folder.IsMade()) {
@@ -160,8 +179,6 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
         return result;
     }
 
-    CountHost host(std::move(text), messages);
-    host.SetListingShown(keepListing);
     platform::SystemClock clock;
     platform::DiskFiles files(folder.Path());
     Engine engine(host, options, files, clock);
@@ -180,7 +197,25 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
     if (files.Exists(kLogFileName)) {
         result.hasLog = !platform::ReadWholeFile(files, kLogFileName, result.logBytes);
     }
+    result.readError = host.StreamError();
     return result;
+}
+
+} // namespace
+
+CountResult CountSourceText(std::u16string text, const EngineOptions& options, bool debugMode,
+                            LayoutObserver* observer, std::ostream& messages, bool keepListing) {
+    CountHost host(std::move(text), messages);
+    host.SetListingShown(keepListing);
+    return CountOnHost(host, options, debugMode, observer, messages);
+}
+
+CountResult CountLoadedFile(LoadedSourceStream& stream, const EngineOptions& options,
+                            std::ostream& messages) {
+    CountHost host(std::u16string(), messages);
+    host.SetListingShown(false);
+    host.SetSourceStream(&stream);
+    return CountOnHost(host, options, false, nullptr, messages);
 }
 
 LayoutReport MakeLayoutReport(LayoutRecorder& recorder, const CountResult& result,

@@ -5,6 +5,7 @@
 #include "engine/EngineOptions.h"
 #include "engine/Layout.h"
 #include "engine/LayoutExport.h"
+#include "engine/SourceStream.h"
 #include "platform/SourceEncoding.h"
 
 #include <cstdint>
@@ -22,7 +23,16 @@ public:
 
     std::u16string SourceText() override { return text_; }
     void SetSourceText(std::u16string_view text) override;
-    bool IsSourceTextEmpty() override { return text_.empty(); }
+    bool IsSourceTextEmpty() override { return stream_ == nullptr && text_.empty(); }
+    // Counts the text the stream gives as the count reads it, instead of a text of its own:
+    // a count whose text nobody looks at afterwards (the totals) never holds it whole.
+    void SetSourceStream(LoadedSourceStream* stream) { stream_ = stream; }
+    bool StreamsSourceText() override { return stream_ != nullptr; }
+    std::u16string SourceTextStart(std::size_t length) override;
+    platform::FileError
+    StreamSourceText(const std::function<void(std::string_view bytes)>& write) override;
+    // The failure of the stream's read, when it met one.
+    const platform::FileError& StreamError() const { return streamError_; }
     std::u16string_view BorrowSourceText(std::u16string&) override { return text_; }
     void AdoptSourceText(std::u16string&& text) override;
     bool IsListingShown() override { return listingShown_; }
@@ -45,6 +55,8 @@ public:
 
 private:
     std::u16string text_;
+    LoadedSourceStream* stream_ = nullptr;
+    platform::FileError streamError_;
     std::u16string status_;
     std::ostream& messages_;
     bool endRequested_ = false;
@@ -63,6 +75,8 @@ struct CountResult {
     // Under the classic rules: entries the compiler rules would count otherwise.
     std::int64_t compilerCountedOtherwise = 0;
     CountRules rules = CountRules::Classic; // the rules the count used
+    // A streamed source that could not be read to its end: nothing was counted.
+    platform::FileError readError;
 };
 
 // Runs the Start command on text in a private temporary folder under $TMPDIR (or /tmp),
@@ -72,6 +86,11 @@ struct CountResult {
 CountResult CountSourceText(std::u16string text, const EngineOptions& options, bool debugMode,
                             LayoutObserver* observer, std::ostream& messages,
                             bool keepListing = true);
+
+// The same for a file the stream reads as the count goes (after its Prepare); only the totals
+// of such a count are kept, never its text.
+CountResult CountLoadedFile(LoadedSourceStream& stream, const EngineOptions& options,
+                            std::ostream& messages);
 
 // The layout of a finished count: the recorder's rows with the count's total, and the lines
 // the counted text holds before the source's own (2 for a loaded file, 0 for pasted text).

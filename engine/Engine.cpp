@@ -176,9 +176,14 @@ RunOutcome Engine::RunCount() {
     impl_->ResetRun();
     const double started = clock_.SecondsSinceMidnight();
 
-    impl_->capturedView = host_.BorrowSourceText(impl_->capturedText);
-    impl_->hasCapturedText = true;
-    state_.LogOn = state_.DebugMode || impl_->capturedView.starts_with(kDebugOnMark);
+    if (host_.StreamsSourceText()) {
+        state_.LogOn = state_.DebugMode ||
+                       host_.SourceTextStart(kDebugOnMark.size()).starts_with(kDebugOnMark);
+    } else {
+        impl_->capturedView = host_.BorrowSourceText(impl_->capturedText);
+        impl_->hasCapturedText = true;
+        state_.LogOn = state_.DebugMode || impl_->capturedView.starts_with(kDebugOnMark);
+    }
     if (state_.LogOn) {
         if (const platform::FileError error =
                 state_.LogFile.Open(files_, kLogFileName, platform::TextFileWriter::Mode::Create)) {
@@ -227,6 +232,9 @@ RunOutcome Engine::TakeOutcome() {
 }
 
 bool Engine::Step1CaptureInput() {
+    if (host_.StreamsSourceText()) {
+        return Step1CaptureStream();
+    }
     std::u16string_view text;
     if (impl_->hasCapturedText) {
         text = impl_->capturedView;
@@ -266,6 +274,51 @@ bool Engine::Step1CaptureInput() {
         log.WriteLine(u"");
     }
     return !error;
+}
+
+bool Engine::Step1CaptureStream() {
+    platform::TextFileWriter& log = state_.LogFile;
+    const bool logOn = state_.LogOn;
+    if (logOn) {
+        log.WriteLine(texts::kTextStep1Heading);
+        std::u16string banner(kBannerStep1);
+        banner += WidenAscii(clock_.TimeOfDay());
+        log.WriteLine(banner);
+    }
+    // The text goes to the log and to the capture as it comes: the same bytes that WriteLine
+    // of the whole text gives to both.
+    platform::TextFileWriter capture;
+    platform::FileError error =
+        capture.Open(files_, kWorkFile001, platform::TextFileWriter::Mode::Create);
+    const platform::FileError readError =
+        host_.StreamSourceText([&capture, &log, logOn](std::string_view bytes) {
+            capture.WriteBytes(bytes);
+            if (logOn) {
+                log.WriteBytes(bytes);
+            }
+        });
+    if (logOn) {
+        log.WriteBytes("\r\n");
+    }
+    if (!error) {
+        capture.WriteBytes("\r\n");
+        error = capture.Close();
+    }
+    if (error) {
+        impl_->RecordFileFailure(DescribeFileFailure(kTextWorkFileFailed, error));
+    }
+    if (error || readError) {
+        capture.Close();
+        files_.Remove(kWorkFile001);
+    }
+    if (logOn) {
+        std::u16string banner(kBannerStepEnd);
+        banner += WidenAscii(clock_.TimeOfDay());
+        log.WriteLine(banner);
+        log.WriteLine(u"");
+        log.WriteLine(u"");
+    }
+    return !error && !readError;
 }
 
 void Engine::ExpandPositions() {

@@ -64,6 +64,9 @@ public:
 private:
     struct Impl;
 
+    // Step 1 for a host that streams its text.
+    bool Step1CaptureStream();
+
     // The outcome of the run that ends, with the total and ErrorSeen of RunState.
     RunOutcome TakeOutcome();
 

@@ -3,7 +3,10 @@
 #pragma once
 
 #include "platform/MessageBox.h"
+#include "platform/WorkFiles.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +36,17 @@ public:
     // False when the host throws the source box's text away after the count (a counter that
     // prints only totals): the listing is then checked for being readable, not decoded.
     virtual bool IsListingShown() { return true; }
+    // A host that reads its source text from a file while the count runs, instead of holding
+    // it, says so here; Step 1 then takes the text from StreamSourceText, already in code page
+    // 932 with CR LF between lines, piece by piece, and SourceTextStart gives its first length
+    // characters (for the DEBUG mark). A failed read is the host's to report: the run then
+    // counts nothing and says nothing of it.
+    virtual bool StreamsSourceText() { return false; }
+    virtual std::u16string SourceTextStart(std::size_t /*length*/) { return {}; }
+    virtual platform::FileError
+    StreamSourceText(const std::function<void(std::string_view bytes)>& /*write*/) {
+        return {};
+    }
     // Applies the configured font and colours to the source box (the window's styling).
     virtual void subFontStsSetting() = 0;
     // Sets the status box text and repaints it at once.

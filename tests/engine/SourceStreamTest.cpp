@@ -1,0 +1,208 @@
+// A file streamed as zembro-count counts it gives, byte for byte, what the file load's whole
+// text gives once encoded: whatever its line ends, encoding and the places where the reader's
+// pieces cut it.
+#include "engine/SourceStream.h"
+
+#include "EngineTestSupport.h"
+#include "engine/SourceText.h"
+#include "platform/Cp932.h"
+#include "platform/TextFile.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace zembro::testing {
+namespace {
+
+constexpr std::size_t kPiece = 1 << 16; // the stream's read size
+
+struct Streamed {
+    platform::FileError error;
+    std::string bytes;
+    platform::TextEncoding encoding = platform::TextEncoding::Cp932;
+};
+
+Streamed Stream(const std::string& contents, platform::EncodingChoice choice, int optLinePos1,
+                std::uint64_t limit = UINT64_MAX) {
+    MemoryFiles files;
+    files.Put("A.CBL", contents);
+    LoadedSourceStream stream(
+        u"/src/A.CBL",
+        [&files](std::unique_ptr<platform::FileSource>& source) {
+            return files.OpenReader("A.CBL", source);
+        },
+        "A.CBL", choice, optLinePos1, limit);
+    Streamed streamed;
+    streamed.error = stream.Prepare();
+    if (!streamed.error) {
+        streamed.error =
+            stream.WriteTo([&streamed](std::string_view bytes) { streamed.bytes += bytes; });
+    }
+    streamed.encoding = stream.Encoding();
+    return streamed;
+}
+
+std::string Expected(const std::string& contents, platform::EncodingChoice choice,
+                     int optLinePos1) {
+    return platform::EncodeCp932(
+        BuildLoadedSourceTextFromFile(u"/src/A.CBL", contents, choice, optLinePos1).text);
+}
+
+std::vector<std::pair<std::string, std::string>> Inputs() {
+    const std::string line = "000010     05  WK-AAA   PIC X(5).";
+    std::vector<std::pair<std::string, std::string>> inputs = {
+        {"empty", ""},
+        {"one line, no end", line},
+        {"crlf", line + "\r\n" + line + "\r\n"},
+        {"lone cr and lf", line + "\r" + line + "\n" + line + "\r\n\n\r" + line},
+        {"cp932", "000010 01  \x93\xfa\x96{.\r\n000020 05 \x82\xa0 PIC N.\r\n"},
+        {"nec and ibm rows", "\xed\x40\xfa\x5c\x87\x40\r\n"},
+        {"lead byte before a line end", "abc\x93\r\nxyz\x82\n"},
+        {"invalid bytes", "\x80\xa0\xfd\xfe\xff\x85\x40\r\n"},
+        {"utf-8", "000010 01  日本語.\r\n000020 05 ｱ PIC X.\n"},
+        {"utf-8 mark", "\xEF\xBB\xBF" + line + "\r\n日本\r\n"},
+        {"mark alone", "\xEF\xBB\xBF"},
+        {"half a mark", "\xEF\xBB"},
+        {"broken utf-8", "日本\xE6\x97\r\n\xF0\x9F\x98\x80 four bytes\r\n"},
+        {"nul", std::string("a\0b\r\n", 5)},
+    };
+    // Pieces cut inside a CR LF, just after it, inside a double-byte character and inside a
+    // UTF-8 sequence.
+    for (const std::size_t at : {kPiece - 1, kPiece, kPiece + 1}) {
+        std::string ascii(at - 1, 'A');
+        inputs.push_back({"cr lf around a piece end", ascii + "\r\n" + line + "\r\n"});
+        inputs.push_back({"lone cr around a piece end", ascii + "\r" + line});
+        inputs.push_back({"cp932 around a piece end", ascii + "\x93\xfa\r\n"});
+        inputs.push_back({"utf-8 around a piece end", ascii + "日本\r\n"});
+    }
+    inputs.push_back({"a line over three pieces", std::string(3 * kPiece + 5, 'B') + "\r\nx"});
+    inputs.push_back({"a cr held over a piece",
+                      std::string(kPiece - 1, 'C') + "\r" + std::string(kPiece, 'D') + "\r\n"});
+    std::string big;
+    for (int i = 0; i < 30000; ++i) {
+        big += i % 97 == 0 ? "000010 05 \x93\xfa PIC N.\n" : line + "\r\n";
+    }
+    inputs.push_back({"many pieces", big});
+    return inputs;
+}
+
+TEST(LoadedSourceStream, GivesTheEncodedLoadedTextByteForByte) {
+    for (const auto& [label, contents] : Inputs()) {
+        for (const auto choice : {platform::EncodingChoice::Auto, platform::EncodingChoice::Cp932,
+                                  platform::EncodingChoice::Utf8}) {
+            for (const int optLinePos1 : {7, 0, 120}) {
+                const Streamed streamed = Stream(contents, choice, optLinePos1);
+                ASSERT_FALSE(streamed.error) << label;
+                EXPECT_EQ(streamed.bytes, Expected(contents, choice, optLinePos1))
+                    << label << ", choice " << static_cast<int>(choice) << ", column "
+                    << optLinePos1;
+                EXPECT_EQ(streamed.encoding, platform::ChooseTextEncoding(choice, contents))
+                    << label;
+            }
+        }
+    }
+}
+
+TEST(LoadedSourceStream, AFileBeyondTheLimitFailsAsTheWholeReadDoes) {
+    const std::string contents(1000, 'A');
+    const Streamed streamed = Stream(contents, platform::EncodingChoice::Cp932, 7, 999);
+    EXPECT_EQ(streamed.error.code, EFBIG);
+    EXPECT_NE(streamed.error.message.find("A.CBL"), std::string::npos) << streamed.error.message;
+    const Streamed fits = Stream(contents, platform::EncodingChoice::Cp932, 7, 1000);
+    EXPECT_FALSE(fits.error);
+}
+
+TEST(LoadedSourceStream, AReadFailureEndsTheStream) {
+    MemoryFiles memory;
+    memory.Put("A.CBL", std::string(3 * kPiece, 'A'));
+    FailingFiles files(memory);
+    int reads = 0;
+    files.SetRule([&reads](std::string_view, FileOperation operation) {
+        return operation == FileOperation::Read && ++reads == 2 ? EIO : 0;
+    });
+    LoadedSourceStream stream(
+        u"A.CBL",
+        [&files](std::unique_ptr<platform::FileSource>& source) {
+            return files.OpenReader("A.CBL", source);
+        },
+        "A.CBL", platform::EncodingChoice::Cp932, 7, UINT64_MAX);
+    ASSERT_FALSE(stream.Prepare());
+    std::size_t written = 0;
+    const platform::FileError error =
+        stream.WriteTo([&written](std::string_view bytes) { written += bytes.size(); });
+    EXPECT_EQ(error.code, EIO);
+    EXPECT_LT(written, 3 * kPiece);
+}
+
+// A host that streams a file's text instead of holding it.
+class StreamingHost : public RecordingHost {
+public:
+    explicit StreamingHost(LoadedSourceStream& stream) : stream_(stream) {}
+    bool StreamsSourceText() override { return true; }
+    bool IsSourceTextEmpty() override { return false; }
+    std::u16string SourceTextStart(std::size_t length) override {
+        return stream_.FirstLine().substr(0, length);
+    }
+    platform::FileError
+    StreamSourceText(const std::function<void(std::string_view bytes)>& write) override {
+        return stream_.WriteTo(write);
+    }
+
+private:
+    LoadedSourceStream& stream_;
+};
+
+// Step 1 of a streamed text writes the log and the capture a held text gives; the count after
+// it is the same.
+TEST(LoadedSourceStream, ACountOfTheStreamIsTheCountOfTheText) {
+    const std::string contents = "000010 01  REC.\r\n000020     05  A PIC X(3).\r"
+                                 "000030/    REJECTED\n000040     05  \x93\xfa PIC N(2).";
+    for (const bool debug : {true, false}) {
+        for (const bool colCalc : {true, false}) {
+            EngineOptions options;
+            options.OptColCalc = colCalc;
+            FixedClock clock;
+
+            MemoryFiles held;
+            RecordingHost holder;
+            holder.sourceText = BuildLoadedSourceTextFromFile(u"/src/A.CBL", contents,
+                                                              platform::EncodingChoice::Auto, 7)
+                                    .text;
+            holder.listingShown = false;
+            Engine heldEngine(holder, options, held, clock);
+            heldEngine.State().DebugMode = debug;
+            const RunOutcome heldOutcome = heldEngine.StartCount();
+
+            MemoryFiles source;
+            source.Put("A.CBL", contents);
+            LoadedSourceStream stream(
+                u"/src/A.CBL",
+                [&source](std::unique_ptr<platform::FileSource>& file) {
+                    return source.OpenReader("A.CBL", file);
+                },
+                "A.CBL", platform::EncodingChoice::Auto, 7, UINT64_MAX);
+            ASSERT_FALSE(stream.Prepare());
+            MemoryFiles streamedFiles;
+            StreamingHost streamer(stream);
+            streamer.listingShown = false;
+            Engine streamedEngine(streamer, options, streamedFiles, clock);
+            streamedEngine.State().DebugMode = debug;
+            const RunOutcome streamedOutcome = streamedEngine.StartCount();
+
+            EXPECT_EQ(streamedOutcome.total, heldOutcome.total);
+            EXPECT_EQ(streamedOutcome.errorSeen, heldOutcome.errorSeen);
+            EXPECT_TRUE(streamedOutcome.errorSeen); // the rejected line
+            EXPECT_EQ(streamer.statusTexts, holder.statusTexts);
+            EXPECT_EQ(streamedFiles.Names(), held.Names());
+            if (debug) {
+                ASSERT_NE(held.Find("Zembro.log"), nullptr);
+                ASSERT_NE(streamedFiles.Find("Zembro.log"), nullptr);
+                EXPECT_EQ(*streamedFiles.Find("Zembro.log"), *held.Find("Zembro.log"));
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace zembro::testing
