@@ -45,6 +45,80 @@ void Engine::SetDataColumns() {
     }
 }
 
+namespace {
+
+void ThrowIfFailed(const platform::FileError& error) {
+    if (error) {
+        ThrowFileFailure(error);
+    }
+}
+
+// A line or entry number with at least three digits, the line mark and the text.
+std::u16string& MarkWithNumber(std::u16string& out, std::int32_t number, std::u16string_view text) {
+    out.clear();
+    AppendAtLeastThreeDigits(out, number);
+    out += texts::kTextLineMark;
+    out += text;
+    return out;
+}
+
+// " n " and CR LF, all single bytes, written as bytes.
+void WriteStartLine(platform::TextFileWriter& startLines, std::int32_t line) {
+    char text[24] = {' '};
+    char* end = std::to_chars(text + 1, text + 20, line).ptr;
+    *end++ = ' ';
+    *end++ = '\r';
+    *end++ = '\n';
+    startLines.WriteBytes(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+// The rejected lines of a logged run, each with its reason, kept in wkZembro.0021 until the
+// end of the pass.
+class RejectionFile {
+public:
+    RejectionFile(platform::WorkFiles& files, bool logOn) : files_(files), logOn_(logOn) {
+        if (logOn_) {
+            ThrowIfFailed(
+                file_.Open(files_, kWorkFile0021, platform::TextFileWriter::Mode::Create));
+        }
+    }
+    // The line exactly as read, all columns, after its number; the reason on a line of its own.
+    void Write(std::int32_t lineNumber, std::string_view rawLine, std::u16string_view reason) {
+        if (!logOn_) {
+            return;
+        }
+        file_.Write(MarkWithNumber(scratch_, lineNumber, u""));
+        file_.WriteBytes(rawLine);
+        file_.WriteBytes("\r\n");
+        scratch_.assign(texts::kTextReason);
+        scratch_ += reason;
+        file_.WriteLine(scratch_);
+    }
+    // Copies the rejections into the log.
+    void CopyTo(platform::TextFileWriter& log, std::string& raw) {
+        ThrowIfFailed(file_.Close());
+        platform::TextLineReader copy;
+        ThrowIfFailed(copy.Open(files_, kWorkFile0021));
+        while (copy.ReadRawLine(raw)) {
+            log.WriteBytes(raw);
+            log.WriteBytes("\r\n");
+        }
+        ThrowIfFailed(copy.Error());
+    }
+    void CloseAndRemove() {
+        ThrowIfFailed(file_.Close());
+        files_.Remove(kWorkFile0021);
+    }
+
+private:
+    platform::WorkFiles& files_;
+    bool logOn_;
+    platform::TextFileWriter file_;
+    std::u16string scratch_;
+};
+
+} // namespace
+
 void Engine::Step2ExtractLines() {
     if (options_.OptCountRules == CountRules::Compiler) {
         Step2CompilerEntries();
@@ -56,33 +130,20 @@ void Engine::Step2ExtractLines() {
         platform::TextFileWriter& log = state_.LogFile;
 
         SetDataColumns();
-
-        platform::TextFileWriter rejected;
         if (logOn) {
             log.WriteLine(texts::kTextStep2Heading);
             std::u16string banner(kBannerStep2);
             banner += WidenAscii(clock_.TimeOfDay());
             log.WriteLine(banner);
-            if (const platform::FileError error =
-                    rejected.Open(files_, kWorkFile0021, platform::TextFileWriter::Mode::Create)) {
-                ThrowFileFailure(error);
-            }
         }
-
+        RejectionFile rejected(files_, logOn);
         platform::TextLineReader input;
         platform::TextFileWriter entries;
         platform::TextFileWriter startLines;
-        if (const platform::FileError error = input.Open(files_, kWorkFile001)) {
-            ThrowFileFailure(error);
-        }
-        if (const platform::FileError error =
-                entries.Open(files_, kWorkFile002, platform::TextFileWriter::Mode::Create)) {
-            ThrowFileFailure(error);
-        }
-        if (const platform::FileError error =
-                startLines.Open(files_, kWorkFile003, platform::TextFileWriter::Mode::Create)) {
-            ThrowFileFailure(error);
-        }
+        ThrowIfFailed(input.Open(files_, kWorkFile001));
+        ThrowIfFailed(entries.Open(files_, kWorkFile002, platform::TextFileWriter::Mode::Create));
+        ThrowIfFailed(
+            startLines.Open(files_, kWorkFile003, platform::TextFileWriter::Mode::Create));
         if (state_.DataStartColumn < 1) {
             std::u16string description(texts::kTextStartColumnBelowOne);
             description += u" (";
@@ -94,91 +155,46 @@ void Engine::Step2ExtractLines() {
 
         Step2Counts counts;
         EntryJoiner joiner;
-        std::string& raw = run.raw;
         std::string_view rawLine;
-        std::u16string& lineBuffer = run.line;
-        std::u16string& area = run.area;
-        std::u16string& scratch = run.text;
         std::string encoded;
-
-        const auto writeRejection = [&](std::u16string_view reason) {
-            scratch.clear();
-            AppendAtLeastThreeDigits(scratch, counts.lines);
-            scratch += texts::kTextLineMark;
-            rejected.Write(scratch);
-            rejected.WriteBytes(rawLine); // the line exactly as read, all columns
-            rejected.WriteBytes("\r\n");
-            scratch.assign(texts::kTextReason);
-            scratch += reason;
-            rejected.WriteLine(scratch);
-        };
-
         while (input.ReadRawLineView(rawLine)) {
             Increment(counts.lines);
-            const std::u16string_view line = platform::DecodeCp932Over(rawLine, lineBuffer);
-            switch (ClassifyLine(line, startIndex)) {
-            case LineKind::Ignored:
+            const std::u16string_view line = platform::DecodeCp932Over(rawLine, run.line);
+            const LineKind kind = ClassifyLine(line, startIndex);
+            if (kind == LineKind::Ignored) {
                 Increment(counts.ignored);
                 continue;
-            case LineKind::IndicatorRejected:
+            }
+            if (kind != LineKind::Valid) {
                 Increment(counts.sequenceRejected);
                 state_.ErrorSeen = true;
-                if (logOn) {
-                    std::u16string reason(texts::kTextReasonIndicatorHead);
+                std::u16string reason(texts::kTextReasonSequence);
+                if (kind == LineKind::IndicatorRejected) {
+                    reason.assign(texts::kTextReasonIndicatorHead);
                     AppendDecimal(reason, state_.DataStartColumn);
                     reason += texts::kTextReasonIndicatorTail;
-                    writeRejection(reason);
                 }
+                rejected.Write(counts.lines, rawLine, reason);
                 continue;
-            case LineKind::SequenceRejected:
-                Increment(counts.sequenceRejected);
-                state_.ErrorSeen = true;
-                if (logOn) {
-                    writeRejection(texts::kTextReasonSequence);
-                }
-                continue;
-            case LineKind::Valid:
-                break;
             }
 
             Increment(counts.valid);
-            TakeArea(line.substr(startIndex), encoded, area);
-            switch (joiner.Add(area, counts.lines)) {
-            case EntryJoiner::Step::Open:
-                break;
-            case EntryJoiner::Step::Entry: {
+            TakeArea(line.substr(startIndex), encoded, run.area);
+            const EntryJoiner::Step step = joiner.Add(run.area, counts.lines);
+            if (step == EntryJoiner::Step::Entry) {
                 Increment(counts.entries);
-                const std::u16string& entry = joiner.Entry();
-                entries.WriteLine(entry);
+                entries.WriteLine(joiner.Entry());
                 if (logOn) {
-                    scratch.clear();
-                    AppendAtLeastThreeDigits(scratch, counts.lines);
-                    scratch += texts::kTextLineMark;
-                    scratch += entry;
-                    log.WriteLine(scratch);
+                    log.WriteLine(MarkWithNumber(run.text, counts.lines, joiner.Entry()));
                 }
-                // " n " and CR LF, all single bytes, written as bytes.
-                char startLine[24] = {' '};
-                char* end = std::to_chars(startLine + 1, startLine + 20, joiner.StartLine()).ptr;
-                *end++ = ' ';
-                *end++ = '\r';
-                *end++ = '\n';
-                startLines.WriteBytes(
-                    std::string_view(startLine, static_cast<std::size_t>(end - startLine)));
-                break;
-            }
-            case EntryJoiner::Step::LevelRejected:
+                WriteStartLine(startLines, joiner.StartLine());
+            } else if (step == EntryJoiner::Step::LevelRejected) {
                 Increment(counts.levelRejected);
                 state_.ErrorSeen = true;
-                if (logOn) {
-                    writeRejection(texts::kTextReasonLevel);
-                }
-                break;
+                rejected.Write(counts.lines, rawLine, texts::kTextReasonLevel);
             }
         }
-        if (const platform::FileError& error = input.Error()) {
-            ThrowFileFailure(error);
-        }
+        ThrowIfFailed(input.Error());
 
         if (logOn && state_.ErrorSeen) {
             log.WriteLine(u"");
@@ -186,20 +202,7 @@ void Engine::Step2ExtractLines() {
             std::u16string banner(kBannerStep2);
             banner += WidenAscii(clock_.TimeOfDay());
             log.WriteLine(banner);
-            if (const platform::FileError error = rejected.Close()) {
-                ThrowFileFailure(error);
-            }
-            platform::TextLineReader copy;
-            if (const platform::FileError error = copy.Open(files_, kWorkFile0021)) {
-                ThrowFileFailure(error);
-            }
-            while (copy.ReadRawLine(raw)) {
-                log.WriteBytes(raw);
-                log.WriteBytes("\r\n");
-            }
-            if (const platform::FileError& error = copy.Error()) {
-                ThrowFileFailure(error);
-            }
+            rejected.CopyTo(log, run.raw);
         }
         if (logOn) {
             std::u16string banner(kBannerStepEnd);
@@ -208,22 +211,15 @@ void Engine::Step2ExtractLines() {
             for (const std::u16string& countLine : CountReportLines(counts)) {
                 log.WriteLine(countLine);
             }
-            if (const platform::FileError error = rejected.Close()) {
-                ThrowFileFailure(error);
-            }
-            files_.Remove(kWorkFile0021);
+            rejected.CloseAndRemove();
         }
 
         // An entry that no period closed is dropped without a message.
         input.Close();
         entries.WriteLine(kEndMarker);
-        if (const platform::FileError error = entries.Close()) {
-            ThrowFileFailure(error);
-        }
+        ThrowIfFailed(entries.Close());
         startLines.WriteLine(kEndMarker);
-        if (const platform::FileError error = startLines.Close()) {
-            ThrowFileFailure(error);
-        }
+        ThrowIfFailed(startLines.Close());
         if (logOn) {
             log.WriteLine(u"");
             log.WriteLine(u"");
