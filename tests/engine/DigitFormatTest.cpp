@@ -98,7 +98,8 @@ TEST(Cp932Cut, KeepsWholeCharactersUpToTheEndColumn) {
     for (std::size_t before = 60; before <= 76; ++before) {
         for (const std::string& after : {std::string(), std::string("B"), kanji}) {
             const std::string raw = std::string(before, 'A') + kanji + after;
-            EXPECT_EQ(platform::Cp932CutLength(raw, 72), CutSlowly(raw, 72)) << before << after.size();
+            EXPECT_EQ(platform::Cp932CutLength(raw, 72), CutSlowly(raw, 72))
+                << before << after.size();
         }
     }
 }
