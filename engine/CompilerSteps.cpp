@@ -202,13 +202,7 @@ void Engine::Step2CompilerEntries() {
                 startLines.Open(files_, kWorkFile003, platform::TextFileWriter::Mode::Create)) {
             ThrowFileFailure(error);
         }
-        if (state_.DataStartColumn < 1) {
-            std::u16string description(texts::kTextStartColumnBelowOne);
-            description += u" (";
-            AppendDecimal(description, state_.DataStartColumn);
-            description += u')';
-            throw Step2Failure{EINVAL, description};
-        }
+        ThrowIfStartColumnBelowOne();
 
         compiler::CompilerSourceReader reader(state_.DataStartColumn, options_.SourceFormatFree);
         std::string_view raw;

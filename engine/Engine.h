@@ -72,6 +72,8 @@ private:
 
     // DataStartColumn and DataEndColumn from the column settings.
     void SetDataColumns();
+    // Step 2's unexpected error for a start column below 1 (Step2Failure).
+    void ThrowIfStartColumnBelowOne() const;
     // Step 2's unexpected error: logged, shown, and the program asked to end.
     void EndOnStep2Failure(const Step2Failure& failure);
     // Steps 2 and 3 under the compiler rules (engine/CompilerSteps.cpp).

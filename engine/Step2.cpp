@@ -119,6 +119,16 @@ private:
 
 } // namespace
 
+void Engine::ThrowIfStartColumnBelowOne() const {
+    if (state_.DataStartColumn < 1) {
+        std::u16string description(texts::kTextStartColumnBelowOne);
+        description += u" (";
+        AppendDecimal(description, state_.DataStartColumn);
+        description += u')';
+        throw Step2Failure{EINVAL, description};
+    }
+}
+
 void Engine::Step2ExtractLines() {
     if (options_.OptCountRules == CountRules::Compiler) {
         Step2CompilerEntries();
@@ -144,13 +154,7 @@ void Engine::Step2ExtractLines() {
         ThrowIfFailed(entries.Open(files_, kWorkFile002, platform::TextFileWriter::Mode::Create));
         ThrowIfFailed(
             startLines.Open(files_, kWorkFile003, platform::TextFileWriter::Mode::Create));
-        if (state_.DataStartColumn < 1) {
-            std::u16string description(texts::kTextStartColumnBelowOne);
-            description += u" (";
-            AppendDecimal(description, state_.DataStartColumn);
-            description += u')';
-            throw Step2Failure{EINVAL, description};
-        }
+        ThrowIfStartColumnBelowOne();
         const std::size_t startIndex = static_cast<std::size_t>(state_.DataStartColumn) - 1;
 
         Step2Counts counts;

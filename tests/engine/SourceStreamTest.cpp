@@ -17,6 +17,17 @@ namespace {
 
 constexpr std::size_t kPiece = 1 << 16; // the stream's read size
 
+// A stream of the file A.CBL of a store, named /src/A.CBL in its header line.
+LoadedSourceStream StreamOf(platform::WorkFiles& files, platform::EncodingChoice choice,
+                            int optLinePos1, std::uint64_t limit = UINT64_MAX) {
+    return LoadedSourceStream(
+        u"/src/A.CBL",
+        [&files](std::unique_ptr<platform::FileSource>& source) {
+            return files.OpenReader("A.CBL", source);
+        },
+        "A.CBL", choice, optLinePos1, limit);
+}
+
 struct Streamed {
     platform::FileError error;
     std::string bytes;
@@ -27,12 +38,7 @@ Streamed Stream(const std::string& contents, platform::EncodingChoice choice, in
                 std::uint64_t limit = UINT64_MAX) {
     MemoryFiles files;
     files.Put("A.CBL", contents);
-    LoadedSourceStream stream(
-        u"/src/A.CBL",
-        [&files](std::unique_ptr<platform::FileSource>& source) {
-            return files.OpenReader("A.CBL", source);
-        },
-        "A.CBL", choice, optLinePos1, limit);
+    LoadedSourceStream stream = StreamOf(files, choice, optLinePos1, limit);
     Streamed streamed;
     streamed.error = stream.Prepare();
     if (!streamed.error) {
@@ -121,12 +127,7 @@ TEST(LoadedSourceStream, AReadFailureEndsTheStream) {
     files.SetRule([&reads](std::string_view, FileOperation operation) {
         return operation == FileOperation::Read && ++reads == 2 ? EIO : 0;
     });
-    LoadedSourceStream stream(
-        u"A.CBL",
-        [&files](std::unique_ptr<platform::FileSource>& source) {
-            return files.OpenReader("A.CBL", source);
-        },
-        "A.CBL", platform::EncodingChoice::Cp932, 7, UINT64_MAX);
+    LoadedSourceStream stream = StreamOf(files, platform::EncodingChoice::Cp932, 7);
     ASSERT_FALSE(stream.Prepare());
     std::size_t written = 0;
     const platform::FileError error =
@@ -176,12 +177,7 @@ TEST(LoadedSourceStream, ACountOfTheStreamIsTheCountOfTheText) {
 
             MemoryFiles source;
             source.Put("A.CBL", contents);
-            LoadedSourceStream stream(
-                u"/src/A.CBL",
-                [&source](std::unique_ptr<platform::FileSource>& file) {
-                    return source.OpenReader("A.CBL", file);
-                },
-                "A.CBL", platform::EncodingChoice::Auto, 7, UINT64_MAX);
+            LoadedSourceStream stream = StreamOf(source, platform::EncodingChoice::Auto, 7);
             ASSERT_FALSE(stream.Prepare());
             MemoryFiles streamedFiles;
             StreamingHost streamer(stream);
