@@ -258,6 +258,7 @@ LayoutView::LayoutView(QWidget* owner) : QWidget(owner, Qt::Window) {
 }
 
 void LayoutView::ShowReport(LayoutReport report, const QString& sourceName) {
+    waiting_ = nullptr;
     sourceName_ = sourceName.isEmpty() ? QStringLiteral("-") : sourceName;
     model_->SetReport(std::move(report));
     // Widths from the header and the first rows only: measuring every row of a long layout
@@ -276,7 +277,30 @@ void LayoutView::ShowReport(LayoutReport report, const QString& sourceName) {
     ShowSummary();
 }
 
+void LayoutView::ShowReportLater(ReportBuilder build, const QString& sourceName) {
+    waiting_ = std::move(build);
+    waitingName_ = sourceName;
+    if (isVisible()) {
+        BuildWaitingReport();
+    }
+}
+
+void LayoutView::BuildWaitingReport() {
+    if (!waiting_) {
+        return;
+    }
+    const ReportBuilder build = std::move(waiting_);
+    waiting_ = nullptr;
+    ShowReport(build(), waitingName_);
+}
+
+void LayoutView::showEvent(QShowEvent* event) {
+    BuildWaitingReport();
+    QWidget::showEvent(event);
+}
+
 void LayoutView::Clear() {
+    waiting_ = nullptr;
     sourceName_ = QStringLiteral("-");
     model_->Clear();
     ShowSummary();
@@ -319,6 +343,7 @@ void LayoutView::ChooseRow(const QModelIndex& index) {
 }
 
 void LayoutView::CopySelection() {
+    BuildWaitingReport();
     std::vector<int> rows;
     for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
         rows.push_back(index.row());
@@ -331,6 +356,7 @@ void LayoutView::CopySelection() {
 }
 
 void LayoutView::Save(SaveFormat format) {
+    BuildWaitingReport();
     const bool csv = format == SaveFormat::Csv;
     const QString suffix = csv ? QStringLiteral("csv") : QStringLiteral("jsonl");
     SaveDialogRequest request;

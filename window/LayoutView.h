@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -78,12 +79,24 @@ public:
     // The layout of the count just made; sourceName is the file the box holds, "-" for pasted
     // text (the export's file column and the name the Save dialog proposes).
     void ShowReport(LayoutReport report, const QString& sourceName);
+    // The layout of a count made while the view was closed, built only when the view is
+    // opened or its rows are asked for: a user who never looks at it never pays for it.
+    using ReportBuilder = std::function<LayoutReport()>;
+    void ShowReportLater(ReportBuilder build, const QString& sourceName);
+    bool HasReportWaiting() const { return static_cast<bool>(waiting_); }
     void Clear();
     // Shows the window beside its owner the first time, then where the user left it.
     void Open();
 
-    LayoutModel& Model() { return *model_; }
-    LayoutTable& Table() { return *table_; }
+    // The rows of the last count (a layout still waiting is built first).
+    LayoutModel& Model() {
+        BuildWaitingReport();
+        return *model_;
+    }
+    LayoutTable& Table() {
+        BuildWaitingReport();
+        return *table_;
+    }
 
     // The selected rows, as LayoutRowsAsTabText gives them, on the clipboard.
     void CopySelection();
@@ -94,14 +107,20 @@ signals:
     // The user chose an entry: the 1-based line of the counted text on which it starts.
     void EntryChosen(std::int32_t textLine);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void ChooseRow(const QModelIndex& index);
     void ShowSummary();
+    void BuildWaitingReport();
 
     LayoutModel* model_ = nullptr;
     LayoutTable* table_ = nullptr;
     QLabel* summary_ = nullptr;
     QString sourceName_ = QStringLiteral("-");
+    ReportBuilder waiting_; // the last count's layout, not built yet
+    QString waitingName_;
     bool placed_ = false;
 };
 

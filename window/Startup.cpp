@@ -10,6 +10,7 @@
 #include "settings/SettingsIO.h"
 #include "ui/DialogSeam.h"
 #include "ui/QtText.h"
+#include "window/LayoutView.h"
 #include "window/SourceBox.h"
 #include "window/WindowTexts.h"
 #include "window/ZembroF1.h"
@@ -19,6 +20,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+#include <memory>
 
 namespace zembro {
 namespace {
@@ -121,7 +123,17 @@ void ZembroF1::StartCount() {
         engine_->StartCount();
         return;
     }
-    // Every count is recorded, so the layout view shows the last one whenever it is opened.
+    if (!layoutView_->isVisible()) {
+        // The layout is made from the counted text only when the view is opened: a count
+        // made while it is closed keeps that text and records nothing.
+        auto counted = std::make_shared<std::u16string>();
+        countedText_ = counted.get();
+        engine_->StartCount();
+        countedText_ = nullptr;
+        ShowCountLayoutLater(std::move(counted));
+        return;
+    }
+    // The view is open: it follows the count as it is made.
     LayoutRecorder recorder;
     // No more entries than lines: room for them all at once saves moving the rows as they
     // grow, and pages that no entry fills are never touched.

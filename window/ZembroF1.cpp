@@ -13,6 +13,7 @@
 #include "ui/Fonts.h"
 #include "ui/QtText.h"
 #include "ui/Twips.h"
+#include "window/LayoutRebuild.h"
 #include "window/LayoutView.h"
 #include "window/SearchBar.h"
 #include "window/SourceBox.h"
@@ -495,6 +496,14 @@ bool ZembroF1::IsListingShown() {
 }
 
 std::u16string_view ZembroF1::BorrowSourceText(std::u16string& storage) {
+    if (countedText_ != nullptr) {
+        // The count's text is kept for its layout: the box's own copy goes with the listing.
+        const std::u16string_view text = box_->BorrowText(*countedText_);
+        if (text.data() != countedText_->data()) {
+            countedText_->assign(text);
+        }
+        return *countedText_;
+    }
     return box_->BorrowText(storage);
 }
 
@@ -597,18 +606,38 @@ void ZembroF1::LoadDroppedFile(const std::string& path) {
 
 // ---- The layout view ----
 
-void ZembroF1::ShowCountLayout(LayoutRecorder& recorder) {
-    LayoutReport report;
+QString ZembroF1::CountLayoutHeader(LayoutReport& report) {
     report.rules = LayoutRulesName(engine_->Options().OptCountRules);
     report.total = engine_->State().TotalBytes;
     report.errorSeen = engine_->State().ErrorSeen;
-    report.rows = recorder.TakeRows();
     // A loaded file's two header lines stay in front of its listing: lines are the file's own.
     const QTextBlock first = box_->document()->firstBlock();
     const std::optional<std::u16string> path =
         LoadedFilePathOf(ToU16(first.text() + QStringLiteral("\r\n") + first.next().text()));
     report.headerLines = path ? 2 : 0;
-    layoutView_->ShowReport(std::move(report), path ? FromView(*path) : QStringLiteral("-"));
+    return path ? FromView(*path) : QStringLiteral("-");
+}
+
+void ZembroF1::ShowCountLayout(LayoutRecorder& recorder) {
+    LayoutReport report;
+    const QString sourceName = CountLayoutHeader(report);
+    report.rows = recorder.TakeRows();
+    layoutView_->ShowReport(std::move(report), sourceName);
+}
+
+void ZembroF1::ShowCountLayoutLater(std::shared_ptr<const std::u16string> counted) {
+    LayoutReport report;
+    const QString sourceName = CountLayoutHeader(report);
+    // The settings and the debug mode of this count, whatever the user changes before the
+    // view is opened.
+    layoutView_->ShowReportLater(
+        [report = std::move(report), counted = std::move(counted), options = engine_->Options(),
+         debugMode = engine_->State().DebugMode]() {
+            LayoutReport built = report;
+            built.rows = RecordLayoutRows(*counted, options, debugMode);
+            return built;
+        },
+        sourceName);
 }
 
 void ZembroF1::SelectSourceLine(std::int32_t textLine) {

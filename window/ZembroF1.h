@@ -25,6 +25,7 @@ class QMenuBar;
 namespace zembro {
 
 class LayoutRecorder;
+struct LayoutReport;
 class LayoutView;
 class SearchBar;
 class SourceBox;
@@ -145,6 +146,12 @@ private:
     void SaveSettingsOnce();
     // Hands the layout of the count just made to the layout view.
     void ShowCountLayout(LayoutRecorder& recorder);
+    // Hands the view the layout of the count just made of counted, to be made when it is
+    // looked at.
+    void ShowCountLayoutLater(std::shared_ptr<const std::u16string> counted);
+    // The report's fields but its rows, from the count just made; returns the source's name
+    // ("-" for pasted text).
+    QString CountLayoutHeader(LayoutReport& report);
     int Px(double twips) const;
     std::int32_t Tw(double pixels) const;
 
@@ -185,6 +192,8 @@ private:
     QWidget* commandBar_ = nullptr;         // Picture1
     QLineEdit* status_ = nullptr;           // Label1
     LayoutView* layoutView_ = nullptr;      // LayoutView: a window of its own
+    // During a count made while the layout view is closed: where the counted text is kept.
+    std::u16string* countedText_ = nullptr;
 };
 
 } // namespace zembro

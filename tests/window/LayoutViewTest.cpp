@@ -11,6 +11,9 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 
 namespace zembro::testing {
@@ -213,6 +216,117 @@ TEST_F(LayoutViewTest, FollowsEachCountAndIsEmptiedByClear) {
     Action("MenuClear").trigger();
     EXPECT_EQ(Model().rowCount(), 0);
     EXPECT_TRUE(Model().Report().rows.empty());
+}
+
+// Every file of the program's folder with its bytes.
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] =
+            std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+}
+
+// A count made while the view is closed is laid out when the view is opened, from the text it
+// counted: the rows, the total and the header lines are those of the same count made with the
+// view open, and the program's files are left as that count left them.
+TEST_F(LayoutViewTest, ViewOpenedAfterACountShowsTheRowsOfACountMadeWhileOpen) {
+    struct Case {
+        const char* what;
+        std::u16string text;
+        bool loaded; // from a file (the box keeps the text) or typed in
+        std::int32_t rules;
+        bool debug;
+    };
+    const std::vector<Case> cases = {
+        {"pasted, classic", kCopybook, false, 0, false},
+        {"loaded, classic", kCopybook, true, 0, false},
+        {"loaded, compiler", kCopybook, true, 1, false},
+        {"pasted, compiler, debug mode", kCopybook, false, 1, true},
+        {"doubtful sizes and a level 0 ending the walk",
+         u"000010 01  REC.\r\n"
+         u"000020     05  A PIC X(3.\r\n"
+         u"000030     05  B PIC 9(-2).\r\n"
+         u"000040     05  T OCCURS -1.\r\n"
+         u"000050         10  C PIC X.\r\n"
+         u"000060 00  AFTER.\r\n"
+         u"000070     05  D PIC X(4).\r\n",
+         false, 0, false},
+        {"lines the box splits otherwise", u"000010 01  R.\r000020     05  A PIC X(2).\n", false, 0,
+         false},
+    };
+    const std::string path = PathOf("CASE.CBL");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        W().Settings().OptCountRules = c.rules;
+        if (W().CountEngine().State().DebugMode != c.debug) {
+            W().ToggleDebugMode();
+        }
+        const auto countText = [&] {
+            if (c.loaded) {
+                WriteBytes(path, platform::EncodeCp932(c.text));
+                W().LoadSourceFile(QString::fromStdString(path));
+            } else {
+                W().SetSourceText(c.text);
+            }
+            W().StartCount();
+        };
+
+        // Open during the count: the view follows it.
+        Action("MenuLayout").trigger();
+        ASSERT_TRUE(WaitUntil([&] { return View().isVisible(); }));
+        countText();
+        EXPECT_FALSE(View().HasReportWaiting());
+        const LayoutReport recorded = Model().Report();
+        const QString recordedSummary =
+            Find<QLabel>(View(), QStringLiteral("LayoutSummary")).text();
+        View().close();
+        ASSERT_TRUE(WaitUntil([&] { return !View().isVisible(); }));
+
+        // Closed during the count: nothing is laid out until the view is opened.
+        countText();
+        EXPECT_TRUE(View().HasReportWaiting());
+        const std::map<std::string, std::string> filesAfterCount = FolderFiles(folder_);
+        // What the user changes before opening the view does not change the count's layout.
+        W().Settings().OptCountRules = 1 - c.rules;
+        Action("MenuLayout").trigger();
+        ASSERT_TRUE(WaitUntil([&] { return View().isVisible(); }));
+        EXPECT_FALSE(View().HasReportWaiting());
+        const LayoutReport& built = View().Model().Report();
+
+        ASSERT_FALSE(recorded.rows.empty());
+        EXPECT_EQ(FormatLayoutJsonLine(built, "f"), FormatLayoutJsonLine(recorded, "f"));
+        EXPECT_EQ(built.headerLines, recorded.headerLines);
+        EXPECT_EQ(built.headerLines, c.loaded ? 2 : 0);
+        EXPECT_EQ(Find<QLabel>(View(), QStringLiteral("LayoutSummary")).text(), recordedSummary);
+        // Building it wrote nothing into the program's folder (work files, log, list).
+        EXPECT_EQ(FolderFiles(folder_), filesAfterCount);
+        View().close();
+        ASSERT_TRUE(WaitUntil([&] { return !View().isVisible(); }));
+    }
+}
+
+// A count made while the view is closed and then cleared leaves nothing to show; rows asked
+// for without opening the view are those of the count.
+TEST_F(LayoutViewTest, ClearDropsALayoutWaitingForTheView) {
+    LoadAndCount();
+    ASSERT_TRUE(View().HasReportWaiting());
+    Action("MenuClear").trigger();
+    EXPECT_FALSE(View().HasReportWaiting());
+    Action("MenuLayout").trigger();
+    ASSERT_TRUE(WaitUntil([&] { return View().isVisible(); }));
+    EXPECT_EQ(Model().rowCount(), 0);
+
+    View().close();
+    ASSERT_TRUE(WaitUntil([&] { return !View().isVisible(); }));
+    W().SetSourceText(u"000010 01  WORK-AREA.\r\n"
+                      u"000020     03  WK-AAA             PIC  X(5).\r\n");
+    W().StartCount();
+    ASSERT_TRUE(View().HasReportWaiting());
+    EXPECT_EQ(Model().rowCount(), 2);
+    EXPECT_FALSE(View().HasReportWaiting());
 }
 
 TEST(LayoutRowsAsTabText, QuotesOnlyWhatASpreadsheetWouldSplit) {
