@@ -450,8 +450,9 @@ std::int64_t Plus(std::int64_t a, std::int64_t b) {
 
 class Layout {
 public:
-    Layout(const std::vector<EntryClauses>& entries, RecordLayout& out)
-        : entries_(entries), out_(out) {}
+    Layout(const std::vector<EntryClauses>& entries, const std::vector<Node>& nodes,
+           RecordLayout& out)
+        : entries_(entries), nodes_(nodes), out_(out) {}
 
     // Places a subtree starting at offset (from the record's start); returns the alignment
     // that a table around it has to keep (1 when it holds no SYNC item that counts).
@@ -459,16 +460,15 @@ public:
     std::int64_t Place(std::size_t node, std::int64_t offset, Usage inherited,
                        const EntryClauses* inheritedSign);
 
-    std::vector<Node> nodes;
-
 private:
     const std::vector<EntryClauses>& entries_;
+    const std::vector<Node>& nodes_;
     RecordLayout& out_;
 };
 
 std::int64_t Layout::Place(std::size_t nodeIndex, std::int64_t offset, Usage inherited,
                            const EntryClauses* inheritedSign) {
-    const Node& node = nodes[nodeIndex];
+    const Node& node = nodes_[nodeIndex];
     PlacedEntry* self = node.entry == kNoEntry ? nullptr : &out_.entries[node.entry];
     const EntryClauses* clauses = node.entry == kNoEntry ? nullptr : &entries_[node.entry];
     const Usage usage = (clauses != nullptr && clauses->usage) ? *clauses->usage : inherited;
@@ -501,14 +501,14 @@ std::int64_t Layout::Place(std::size_t nodeIndex, std::int64_t offset, Usage inh
     const std::size_t lastChild = node.children.size();
     for (std::size_t k = 0; k < lastChild; ++k) {
         const std::size_t childNode = node.children[k];
-        const std::size_t childEntry = nodes[childNode].entry;
+        const std::size_t childEntry = nodes_[childNode].entry;
         const EntryClauses& child = entries_[childEntry];
         PlacedEntry& placed = out_.entries[childEntry];
         if (!child.redefines.empty()) {
             // The redefined entry is the nearest earlier sibling of that name.
             std::optional<std::size_t> target;
             for (std::size_t j = k; j-- > 0;) {
-                const std::size_t sibling = nodes[node.children[j]].entry;
+                const std::size_t sibling = nodes_[node.children[j]].entry;
                 if (entries_[sibling].name == child.redefines) {
                     target = sibling;
                     break;
@@ -527,7 +527,7 @@ std::int64_t Layout::Place(std::size_t nodeIndex, std::int64_t offset, Usage inh
         }
         const std::int64_t at = Plus(offset, used);
         const std::int64_t inner = Place(childNode, at, usage, sign);
-        if (nodes[childNode].children.empty()) {
+        if (nodes_[childNode].children.empty()) {
             if (child.sync && placed.role == EntryRole::Elementary) {
                 const std::int64_t align = SyncAlignment(placed.usage, placed.size);
                 const std::int64_t slack = (align - at % align) % align;
@@ -555,146 +555,197 @@ std::int64_t Layout::Place(std::size_t nodeIndex, std::int64_t offset, Usage inh
     return keep;
 }
 
-} // namespace
+// A record of the layout: its root node, and for a redefining 01 record the name it redefines.
+struct Record {
+    std::size_t root;
+    std::u16string redefines;
+    std::u16string name;
+};
 
-RecordLayout LayOutEntries(const std::vector<EntryClauses>& entries) {
-    RecordLayout out;
-    out.entries.resize(entries.size());
-    Layout layout(entries, out);
-    std::vector<Node>& nodes = layout.nodes;
-
-    // The records: a root node each; entries hang below by level number.
-    struct Record {
-        std::size_t root;
-        std::u16string redefines; // a redefining 01 record
-        std::u16string name;
-    };
+// The entries as a tree: a root node per record, each entry below the nearest open entry of a
+// lower level number.
+struct RecordTree {
+    std::vector<Node> nodes;
     std::vector<Record> records;
-    std::vector<std::size_t> open; // nodes of the open entries, outermost first
-    std::vector<std::size_t> recordOf(entries.size(), 0);
-    const auto startRecord = [&](std::size_t entry) {
-        nodes.push_back(Node{entry, {}});
-        records.push_back(Record{nodes.size() - 1,
-                                 entry == kNoEntry ? u"" : entries[entry].redefines,
-                                 entry == kNoEntry ? u"" : entries[entry].name});
-        open.assign(1, nodes.size() - 1);
-    };
+    std::vector<std::size_t> recordOf; // the record of each entry
+    std::vector<std::size_t> open;     // nodes of the open entries, outermost first
+};
+
+// entry is kNoEntry for the implicit record of entries that no 01 or 77 entry heads.
+void StartRecord(RecordTree& tree, const std::vector<EntryClauses>& entries, std::size_t entry) {
+    tree.nodes.push_back(Node{entry, {}});
+    tree.records.push_back(Record{tree.nodes.size() - 1,
+                                  entry == kNoEntry ? u"" : entries[entry].redefines,
+                                  entry == kNoEntry ? u"" : entries[entry].name});
+    tree.open.assign(1, tree.nodes.size() - 1);
+}
+
+// An entry of level 02-49 hangs below the nearest open entry of a lower level number.
+void AddSubordinateEntry(RecordTree& tree, const std::vector<EntryClauses>& entries,
+                         std::size_t e) {
+    const std::int32_t level = entries[e].level;
+    if (tree.records.empty() || tree.open.empty()) {
+        StartRecord(tree, entries, kNoEntry);
+    }
+    // Close the entries at this level or deeper; the root stays.
+    while (tree.open.size() > 1 && entries[tree.nodes[tree.open.back()].entry].level >= level) {
+        tree.open.pop_back();
+    }
+    const std::size_t parent = tree.open.back();
+    if (tree.nodes[parent].entry != kNoEntry && entries[tree.nodes[parent].entry].level == 77) {
+        // Nothing is subordinate to a level-77 item: the entry starts a record of its own.
+        StartRecord(tree, entries, kNoEntry);
+    }
+    tree.nodes.push_back(Node{e, {}});
+    tree.nodes[tree.open.back()].children.push_back(tree.nodes.size() - 1);
+    tree.open.push_back(tree.nodes.size() - 1);
+}
+
+// Levels 88 and 66 take no node (no storage of their own); 01 and 77 start a record.
+RecordTree BuildRecordTree(const std::vector<EntryClauses>& entries, RecordLayout& out) {
+    RecordTree tree;
+    tree.recordOf.assign(entries.size(), 0);
     for (std::size_t e = 0; e < entries.size(); ++e) {
         const std::int32_t level = entries[e].level;
         if (level == 88 || level == 66) {
             out.entries[e].role = level == 88 ? EntryRole::Condition : EntryRole::Renames;
-            if (records.empty()) {
-                startRecord(kNoEntry);
+            if (tree.records.empty()) {
+                StartRecord(tree, entries, kNoEntry);
             }
-            recordOf[e] = records.size() - 1;
-            continue;
-        }
-        if (level == 1 || level == 77) {
-            startRecord(e);
-            recordOf[e] = records.size() - 1;
-            continue;
-        }
-        if (records.empty() || open.empty()) {
-            startRecord(kNoEntry);
-        }
-        // Close the entries at this level or deeper; the root stays.
-        while (open.size() > 1 && entries[nodes[open.back()].entry].level >= level) {
-            open.pop_back();
-        }
-        const std::size_t parent = open.back();
-        if (nodes[parent].entry != kNoEntry && entries[nodes[parent].entry].level == 77) {
-            // Nothing is subordinate to a level-77 item: the entry starts a record of its own.
-            startRecord(kNoEntry);
-        }
-        nodes.push_back(Node{e, {}});
-        nodes[open.back()].children.push_back(nodes.size() - 1);
-        open.push_back(nodes.size() - 1);
-        recordOf[e] = records.size() - 1;
-    }
-
-    // Place the records one after the other; a redefining record shares the area of the record
-    // it redefines, and the area takes the larger size.
-    std::vector<std::int64_t> recordStart(records.size(), 0);
-    std::vector<std::int64_t> recordSize(records.size(), 0);
-    std::int64_t next = 0;
-    for (std::size_t r = 0; r < records.size(); ++r) {
-        layout.Place(records[r].root, 0, Usage::Display, nullptr);
-        const std::size_t rootEntry = nodes[records[r].root].entry;
-        std::int64_t size = 0;
-        if (rootEntry == kNoEntry) {
-            for (const std::size_t child : nodes[records[r].root].children) {
-                const PlacedEntry& placed = out.entries[nodes[child].entry];
-                size = std::max(size, Plus(placed.offset, Times(placed.size, placed.occurs)));
-            }
+        } else if (level == 1 || level == 77) {
+            StartRecord(tree, entries, e);
         } else {
-            size = Times(out.entries[rootEntry].size, out.entries[rootEntry].occurs);
+            AddSubordinateEntry(tree, entries, e);
         }
-        recordSize[r] = size;
+        tree.recordOf[e] = tree.records.size() - 1;
+    }
+    return tree;
+}
+
+// The bytes of a placed record: its root entry's storage, or for the implicit record the end
+// of its furthest entry.
+std::int64_t RecordSize(const RecordTree& tree, std::size_t r, const RecordLayout& out) {
+    const std::size_t root = tree.records[r].root;
+    const std::size_t rootEntry = tree.nodes[root].entry;
+    if (rootEntry != kNoEntry) {
+        return Times(out.entries[rootEntry].size, out.entries[rootEntry].occurs);
+    }
+    std::int64_t size = 0;
+    for (const std::size_t child : tree.nodes[root].children) {
+        const PlacedEntry& placed = out.entries[tree.nodes[child].entry];
+        size = std::max(size, Plus(placed.offset, Times(placed.size, placed.occurs)));
+    }
+    return size;
+}
+
+// The nearest earlier record of the name that record r redefines.
+std::optional<std::size_t> FindRedefinedRecord(const RecordTree& tree, std::size_t r) {
+    for (std::size_t j = r; j-- > 0;) {
+        if (tree.records[j].name == tree.records[r].redefines) {
+            return j;
+        }
+    }
+    return std::nullopt;
+}
+
+// Places the records one after the other; a redefining record shares the area of the record
+// it redefines, and the area takes the larger size. Returns each record's start and sets the
+// total.
+std::vector<std::int64_t> PlaceRecords(Layout& layout, const RecordTree& tree, RecordLayout& out) {
+    std::vector<std::int64_t> recordStart(tree.records.size(), 0);
+    std::int64_t next = 0;
+    for (std::size_t r = 0; r < tree.records.size(); ++r) {
+        layout.Place(tree.records[r].root, 0, Usage::Display, nullptr);
+        const std::size_t rootEntry = tree.nodes[tree.records[r].root].entry;
+        const std::int64_t size = RecordSize(tree, r, out);
         std::int64_t start = next;
-        if (!records[r].redefines.empty()) {
+        if (!tree.records[r].redefines.empty()) {
+            const std::optional<std::size_t> redefined = FindRedefinedRecord(tree, r);
+            if (redefined) {
+                start = recordStart[*redefined];
+            }
             if (rootEntry != kNoEntry) {
                 out.entries[rootEntry].redefines = true;
-                out.entries[rootEntry].redefinesFound = false;
-            }
-            for (std::size_t j = r; j-- > 0;) {
-                if (records[j].name == records[r].redefines) {
-                    start = recordStart[j];
-                    if (rootEntry != kNoEntry) {
-                        out.entries[rootEntry].redefinesFound = true;
-                    }
-                    break;
-                }
+                out.entries[rootEntry].redefinesFound = redefined.has_value();
             }
         }
         recordStart[r] = start;
         next = std::max(next, Plus(start, size));
     }
     out.total = next;
+    return recordStart;
+}
+
+// A condition name stands where its conditional variable (the nearest earlier entry with
+// storage) starts, and takes no bytes.
+void PlaceConditionName(const std::vector<EntryClauses>& entries, RecordLayout& out,
+                        std::size_t e) {
+    PlacedEntry& placed = out.entries[e];
+    for (std::size_t j = e; j-- > 0;) {
+        if (entries[j].level != 88 && entries[j].level != 66) {
+            placed.offset = out.entries[j].offset;
+            placed.usage = out.entries[j].usage;
+            placed.record = out.entries[j].record;
+            break;
+        }
+    }
+    placed.size = 0;
+}
+
+// The nearest earlier entry of that name in the same record as entry e, for RENAMES.
+std::optional<std::size_t> FindRenamedEntry(const std::vector<EntryClauses>& entries,
+                                            const RecordTree& tree, std::size_t e,
+                                            const std::u16string& name) {
+    for (std::size_t j = e; j-- > 0;) {
+        if (tree.recordOf[j] != tree.recordOf[e]) {
+            break;
+        }
+        if (entries[j].level != 88 && entries[j].level != 66 && entries[j].name == name) {
+            return j;
+        }
+    }
+    return std::nullopt;
+}
+
+// RENAMES a THRU b: from the start of a to the end of b, in the same record.
+void PlaceRenames(const std::vector<EntryClauses>& entries, const RecordTree& tree,
+                  RecordLayout& out, std::size_t e) {
+    PlacedEntry& placed = out.entries[e];
+    const std::optional<std::size_t> from =
+        FindRenamedEntry(entries, tree, e, entries[e].renamesFrom);
+    const std::optional<std::size_t> thru =
+        entries[e].renamesThru.empty() ? from
+                                       : FindRenamedEntry(entries, tree, e, entries[e].renamesThru);
+    if (!from || !thru) {
+        placed.redefinesFound = false;
+        return;
+    }
+    const PlacedEntry& a = out.entries[*from];
+    const PlacedEntry& b = out.entries[*thru];
+    placed.offset = a.offset;
+    placed.size = std::max<std::int64_t>(0, Plus(b.offset, Times(b.size, b.occurs)) - a.offset);
+    placed.usage = a.usage;
+}
+
+} // namespace
+
+RecordLayout LayOutEntries(const std::vector<EntryClauses>& entries) {
+    RecordLayout out;
+    out.entries.resize(entries.size());
+    const RecordTree tree = BuildRecordTree(entries, out);
+    Layout layout(entries, tree.nodes, out);
+    const std::vector<std::int64_t> recordStart = PlaceRecords(layout, tree, out);
 
     // Positions, and the entries without storage of their own.
     for (std::size_t e = 0; e < entries.size(); ++e) {
         PlacedEntry& placed = out.entries[e];
-        placed.record = static_cast<std::int32_t>(recordOf[e]);
+        placed.record = static_cast<std::int32_t>(tree.recordOf[e]);
         if (placed.role == EntryRole::Condition) {
-            // A condition name stands where its conditional variable starts.
-            for (std::size_t j = e; j-- > 0;) {
-                if (entries[j].level != 88 && entries[j].level != 66) {
-                    placed.offset = out.entries[j].offset;
-                    placed.usage = out.entries[j].usage;
-                    placed.record = out.entries[j].record;
-                    break;
-                }
-            }
-            placed.size = 0;
+            PlaceConditionName(entries, out, e);
         } else if (placed.role == EntryRole::Renames) {
-            // RENAMES a THRU b: from the start of a to the end of b, in the same record.
-            const auto find = [&](const std::u16string& name) -> std::optional<std::size_t> {
-                for (std::size_t j = e; j-- > 0;) {
-                    if (recordOf[j] != recordOf[e]) {
-                        break;
-                    }
-                    if (entries[j].level != 88 && entries[j].level != 66 &&
-                        entries[j].name == name) {
-                        return j;
-                    }
-                }
-                return std::nullopt;
-            };
-            const std::optional<std::size_t> from = find(entries[e].renamesFrom);
-            const std::optional<std::size_t> thru =
-                entries[e].renamesThru.empty() ? from : find(entries[e].renamesThru);
-            if (from && thru) {
-                const PlacedEntry& a = out.entries[*from];
-                const PlacedEntry& b = out.entries[*thru];
-                placed.offset = a.offset;
-                placed.size =
-                    std::max<std::int64_t>(0, Plus(b.offset, Times(b.size, b.occurs)) - a.offset);
-                placed.usage = a.usage;
-            } else {
-                placed.redefinesFound = false;
-            }
+            PlaceRenames(entries, tree, out, e);
         }
-        placed.position = Plus(Plus(recordStart[recordOf[e]], placed.offset), 1);
+        placed.position = Plus(Plus(recordStart[tree.recordOf[e]], placed.offset), 1);
     }
     return out;
 }

@@ -26,10 +26,6 @@ namespace {
 using compiler::EntryRole;
 using compiler::PlacedEntry;
 
-[[noreturn]] void ThrowFileFailure(const platform::FileError& error) {
-    throw Step2Failure{error.code, platform::Utf16FromUtf8(error.message)};
-}
-
 std::u16string RejectReasonText(compiler::RejectReason reason, std::int32_t startColumn) {
     switch (reason) {
     case compiler::RejectReason::Indicator: {
@@ -44,16 +40,6 @@ std::u16string RejectReasonText(compiler::RejectReason reason, std::int32_t star
         break;
     }
     return std::u16string(texts::kTextReasonLevel);
-}
-
-// " n " and CR LF: a start line as wkZembro.003 holds it.
-void WriteStartLine(platform::TextFileWriter& file, std::int32_t line) {
-    char text[24] = {' '};
-    char* end = std::to_chars(text + 1, text + 20, line).ptr;
-    *end++ = ' ';
-    *end++ = '\r';
-    *end++ = '\n';
-    file.WriteBytes(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 // "size Byte", or "size x count = total Byte".
@@ -169,319 +155,274 @@ std::u16string EntryName(const std::u16string& text) {
     return words.size() > 1 ? words[1] : std::u16string();
 }
 
+// Reads the captured text into the reader; a line count beyond 32 bits ends the program.
+void ReadCompilerSource(platform::TextLineReader& input, compiler::CompilerSourceReader& reader,
+                        std::u16string& line) {
+    std::string_view raw;
+    while (input.ReadRawLineView(raw)) {
+        if (reader.Counts().lines == std::numeric_limits<std::int32_t>::max()) {
+            throw Step2Failure{EOVERFLOW, std::u16string(texts::kTextCounterOverflow)};
+        }
+        reader.AddLine(platform::DecodeCp932Over(raw, line));
+    }
+    if (const platform::FileError& error = input.Error()) {
+        ThrowFileFailure(error);
+    }
+    reader.Finish();
+}
+
+// Each entry into wkZembro.002, its start line into wkZembro.003, and with the log on its log
+// line under the number of the line it ends on.
+void WriteSourceEntries(const std::vector<compiler::SourceEntry>& sourceEntries, Step2Files& files,
+                        platform::TextFileWriter* log, std::u16string& scratch) {
+    for (const compiler::SourceEntry& entry : sourceEntries) {
+        files.entries.WriteLine(entry.text);
+        WriteStartLine(files.startLines, entry.startLine);
+        if (log != nullptr) {
+            MarkWithNumber(scratch, entry.endLine, entry.text);
+            log->WriteLine(scratch);
+        }
+    }
+}
+
+// Each rejected line as read, then the reason it was rejected.
+void WriteRejectedLines(const std::vector<compiler::SourceReject>& rejects,
+                        std::int32_t startColumn, RejectionFile& rejected) {
+    for (const compiler::SourceReject& reject : rejects) {
+        rejected.WriteText(reject.line, reject.raw, RejectReasonText(reject.reason, startColumn));
+    }
+}
+
+// The six count lines that end Step 2's section of the log.
+void WriteSourceCounts(platform::TextFileWriter& log, const compiler::SourceCounts& counts) {
+    const std::int64_t invalid =
+        static_cast<std::int64_t>(counts.ignoredLines) + counts.indicatorRejected;
+    WriteCountLine(log, texts::kTextCountAllLines, counts.lines);
+    WriteCountLine(log, texts::kTextCountValidLines, counts.lines - invalid);
+    WriteCountLine(log, texts::kTextCountInvalidLines, invalid);
+    WriteCountLine(log, texts::kTextCountEntries, counts.entries);
+    WriteCountLine(log, texts::kTextCountSequenceRejected, counts.indicatorRejected);
+    WriteCountLine(log, texts::kTextCountLevelRejected, counts.entriesRejected);
+}
+
+// The entries of wkZembro.002 up to the end marker, with their start lines.
+struct StoredEntries {
+    std::vector<std::u16string> texts;
+    std::vector<std::int64_t> lines;
+    bool markerSeen = false;
+};
+
+StoredEntries ReadStoredEntries(platform::TextLineReader& entryFile,
+                                platform::TextLineReader& startFile) {
+    StoredEntries stored;
+    std::u16string text;
+    std::u16string lineText;
+    while (entryFile.ReadLine(text)) {
+        if (!startFile.ReadLine(lineText)) {
+            lineText.clear();
+        }
+        if (text == texts::kEndMarker) {
+            stored.markerSeen = true;
+            break;
+        }
+        stored.lines.push_back(RoundHalfEven(LeadingNumber(lineText)));
+        stored.texts.push_back(std::move(text));
+    }
+    return stored;
+}
+
+std::vector<compiler::EntryClauses> ReadAllClauses(const std::vector<std::u16string>& texts) {
+    std::vector<compiler::EntryClauses> clauses;
+    clauses.reserve(texts.size());
+    for (const std::u16string& entry : texts) {
+        clauses.push_back(compiler::ReadEntryClauses(entry));
+    }
+    return clauses;
+}
+
+// Follows the entries in order: a redefining entry and its members (up to the next entry of
+// its level or a lower one) overlay an area; condition names and RENAMES stand outside it.
+class OverlayTracker {
+public:
+    bool Overlays(std::int32_t level, bool redefines) {
+        if (level != 88 && level <= redefiningLevel_) {
+            redefiningLevel_ = 0;
+        }
+        if (redefines && redefiningLevel_ == 0) {
+            redefiningLevel_ = level;
+        }
+        return redefiningLevel_ != 0 && level != 88 && level != 66;
+    }
+
+private:
+    std::int32_t redefiningLevel_ = 0; // of the redefining entry whose members follow
+};
+
+// The layout export's row of one placed entry.
+LayoutEntry ExportEntry(const std::u16string& text, std::int64_t line,
+                        const compiler::EntryClauses& clauses, const PlacedEntry& placed,
+                        bool overlays) {
+    const bool storesItself =
+        placed.role == EntryRole::Elementary || placed.role == EntryRole::Unsized;
+    LayoutEntry entry;
+    entry.line = static_cast<std::int32_t>(line);
+    entry.level = clauses.level;
+    entry.name = EntryName(text);
+    // A redefining entry and its members overlay an area: the export's Redefines.
+    entry.kind = overlays ? LayoutKind::Ignored : KindOf(placed.role);
+    entry.redefines = clauses.redefines;
+    entry.position = placed.position;
+    entry.occurs = placed.occurs;
+    entry.hasOccurs = clauses.hasOccurs;
+    if (storesItself) {
+        entry.picSize = placed.size;
+        entry.picture = clauses.picture;
+    }
+    entry.length = placed.size;
+    entry.ruling.rules = CountRules::Compiler;
+    if (storesItself) {
+        entry.ruling.usage = compiler::UsageName(placed.usage);
+    }
+    entry.ruling.counted = placed.role != EntryRole::Unsized;
+    entry.ruling.note = RulingNote(placed);
+    return entry;
+}
+
+// The entry's log line (with log), then each reason its count is in doubt: no size, or a
+// redefined or renamed entry that is not there. Returns whether it is in doubt.
+bool LogPlacedEntry(platform::TextFileWriter* log, std::size_t index, const std::u16string& text,
+                    const PlacedEntry& placed, std::u16string& scratch) {
+    if (log != nullptr) {
+        MarkWithNumber(scratch, static_cast<std::int64_t>(index) + 1, text);
+        scratch += Annotation(placed);
+        log->WriteLine(scratch);
+    }
+    bool inDoubt = false;
+    const auto doubt = [&](std::u16string_view reason) {
+        inDoubt = true;
+        if (log != nullptr) {
+            scratch.assign(texts::kTextReason);
+            scratch += reason;
+            log->WriteLine(scratch);
+        }
+    };
+    if (placed.role == EntryRole::Unsized) {
+        doubt(texts::kTextUnsized);
+    }
+    if (!placed.redefinesFound) {
+        doubt(placed.role == EntryRole::Renames ? texts::kTextRenamedMissing
+                                                : texts::kTextRedefinedMissing);
+    }
+    return inDoubt;
+}
+
+// The listing: each entry's position beside the line it starts on (the first entry of a line
+// when several share it); the source lines after the last entry's too when allLines.
+void WriteCompilerListing(platform::TextLineReader& source, platform::TextFileWriter& listing,
+                          const std::vector<std::int64_t>& lines,
+                          const compiler::RecordLayout& layout, std::size_t width, bool allLines) {
+    const std::int64_t lastLine = lines.empty() ? 0 : lines.back();
+    std::size_t next = 0;
+    std::int64_t lineNumber = 0;
+    std::string raw;
+    std::string out;
+    char position[24];
+    while ((lineNumber < lastLine || allLines) && source.ReadRawLine(raw)) {
+        ++lineNumber;
+        out.clear();
+        if (next < lines.size() && lines[next] <= lineNumber) {
+            const std::size_t length = static_cast<std::size_t>(
+                std::to_chars(position, position + sizeof position, layout.entries[next].position)
+                    .ptr -
+                position);
+            AppendListingLine(out, raw, width, std::string_view(position, length));
+            while (next < lines.size() && lines[next] <= lineNumber) {
+                ++next;
+            }
+        } else {
+            out = raw;
+        }
+        out += "\r\n";
+        listing.WriteBytes(out);
+    }
+}
+
 } // namespace
 
 void Engine::Step2CompilerEntries() {
     try {
         const bool logOn = state_.LogOn;
         platform::TextFileWriter& log = state_.LogFile;
-        SetDataColumns();
-
-        platform::TextFileWriter rejected;
-        if (logOn) {
-            log.WriteLine(texts::kTextStep2Heading);
-            std::u16string banner(texts::kBannerStep2);
-            banner += WidenAscii(clock_.TimeOfDay());
-            log.WriteLine(banner);
-            if (const platform::FileError error =
-                    rejected.Open(files_, kWorkFile0021, platform::TextFileWriter::Mode::Create)) {
-                ThrowFileFailure(error);
-            }
-        }
-        platform::TextLineReader input;
-        platform::TextFileWriter entries;
-        platform::TextFileWriter startLines;
-        if (const platform::FileError error = input.Open(files_, kWorkFile001)) {
-            ThrowFileFailure(error);
-        }
-        if (const platform::FileError error =
-                entries.Open(files_, kWorkFile002, platform::TextFileWriter::Mode::Create)) {
-            ThrowFileFailure(error);
-        }
-        if (const platform::FileError error =
-                startLines.Open(files_, kWorkFile003, platform::TextFileWriter::Mode::Create)) {
-            ThrowFileFailure(error);
-        }
-        ThrowIfStartColumnBelowOne();
+        BeginStep2();
+        RejectionFile rejected(files_, logOn);
+        Step2Files files;
+        OpenStep2Files(files);
 
         compiler::CompilerSourceReader reader(state_.DataStartColumn, options_.SourceFormatFree);
-        std::string_view raw;
-        std::u16string& line = impl_->line;
-        while (input.ReadRawLineView(raw)) {
-            if (reader.Counts().lines == std::numeric_limits<std::int32_t>::max()) {
-                throw Step2Failure{EOVERFLOW, std::u16string(texts::kTextCounterOverflow)};
-            }
-            reader.AddLine(platform::DecodeCp932Over(raw, line));
-        }
-        if (const platform::FileError& error = input.Error()) {
-            ThrowFileFailure(error);
-        }
-        reader.Finish();
+        ReadCompilerSource(files.input, reader, impl_->line);
 
         std::u16string& scratch = impl_->text;
-        for (const compiler::SourceEntry& entry : reader.Entries()) {
-            entries.WriteLine(entry.text);
-            WriteStartLine(startLines, entry.startLine);
-            if (logOn) {
-                scratch.clear();
-                AppendAtLeastThreeDigits(scratch, entry.endLine);
-                scratch += texts::kTextLineMark;
-                scratch += entry.text;
-                log.WriteLine(scratch);
-            }
-        }
+        WriteSourceEntries(reader.Entries(), files, logOn ? &log : nullptr, scratch);
         const std::vector<compiler::SourceReject>& rejects = reader.Rejects();
         if (!rejects.empty()) {
             state_.ErrorSeen = true;
         }
         if (logOn && !rejects.empty()) {
-            for (const compiler::SourceReject& reject : rejects) {
-                scratch.clear();
-                AppendAtLeastThreeDigits(scratch, reject.line);
-                scratch += texts::kTextLineMark;
-                scratch += reject.raw;
-                rejected.WriteLine(scratch);
-                scratch.assign(texts::kTextReason);
-                scratch += RejectReasonText(reject.reason, state_.DataStartColumn);
-                rejected.WriteLine(scratch);
-            }
-            log.WriteLine(u"");
-            log.WriteLine(texts::kTextStep2RejectHeading);
-            std::u16string banner(texts::kBannerStep2);
-            banner += WidenAscii(clock_.TimeOfDay());
-            log.WriteLine(banner);
-            if (const platform::FileError error = rejected.Close()) {
-                ThrowFileFailure(error);
-            }
-            platform::TextLineReader copy;
-            if (const platform::FileError error = copy.Open(files_, kWorkFile0021)) {
-                ThrowFileFailure(error);
-            }
+            WriteRejectedLines(rejects, state_.DataStartColumn, rejected);
+            WriteRejectedHeading();
             std::string copied;
-            while (copy.ReadRawLine(copied)) {
-                log.WriteBytes(copied);
-                log.WriteBytes("\r\n");
-            }
-            if (const platform::FileError& error = copy.Error()) {
-                ThrowFileFailure(error);
-            }
+            rejected.CopyTo(log, copied);
         }
         if (logOn) {
-            std::u16string banner(texts::kBannerStepEnd);
-            banner += WidenAscii(clock_.TimeOfDay());
-            log.WriteLine(banner);
-            const compiler::SourceCounts& counts = reader.Counts();
-            const std::int64_t invalid =
-                static_cast<std::int64_t>(counts.ignoredLines) + counts.indicatorRejected;
-            WriteCountLine(log, texts::kTextCountAllLines, counts.lines);
-            WriteCountLine(log, texts::kTextCountValidLines, counts.lines - invalid);
-            WriteCountLine(log, texts::kTextCountInvalidLines, invalid);
-            WriteCountLine(log, texts::kTextCountEntries, counts.entries);
-            WriteCountLine(log, texts::kTextCountSequenceRejected, counts.indicatorRejected);
-            WriteCountLine(log, texts::kTextCountLevelRejected, counts.entriesRejected);
-            if (const platform::FileError error = rejected.Close()) {
-                ThrowFileFailure(error);
-            }
-            files_.Remove(kWorkFile0021);
+            WriteLogBanner(texts::kBannerStepEnd);
+            WriteSourceCounts(log, reader.Counts());
+            rejected.CloseAndRemove();
         }
-
-        input.Close();
-        entries.WriteLine(texts::kEndMarker);
-        if (const platform::FileError error = entries.Close()) {
-            ThrowFileFailure(error);
-        }
-        startLines.WriteLine(texts::kEndMarker);
-        if (const platform::FileError error = startLines.Close()) {
-            ThrowFileFailure(error);
-        }
-        if (logOn) {
-            log.WriteLine(u"");
-            log.WriteLine(u"");
-        }
+        EndStep2(files);
     } catch (const Step2Failure& failure) {
         EndOnStep2Failure(failure);
     }
 }
 
 void Engine::Step3CompilerLayout() {
-    platform::TextFileWriter& log = state_.LogFile;
-    if (state_.LogOn) {
-        log.WriteLine(texts::kTextStep3Heading);
-        std::u16string banner(texts::kBannerStep3);
-        banner += WidenAscii(clock_.TimeOfDay());
-        log.WriteLine(banner);
-    }
-    state_.TotalBytes = 0;
-
-    platform::TextLineReader entryFile;
-    platform::TextLineReader source;
-    platform::TextLineReader startFile;
-    platform::TextFileWriter listing;
-    platform::FileError failure = entryFile.Open(files_, kWorkFile002);
+    Step3Files files;
+    platform::FileError failure = BeginStep3(files);
     if (!failure) {
-        failure = source.Open(files_, kWorkFile001);
-    }
-    if (!failure) {
-        failure = startFile.Open(files_, kWorkFile003);
-    }
-    if (!failure) {
-        failure = listing.Open(files_, kWorkFile004, platform::TextFileWriter::Mode::Create);
-    }
-
-    if (!failure) {
-        // The entries up to the end marker, and their start lines.
-        std::vector<std::u16string> texts;
-        std::vector<std::int64_t> lines;
-        std::u16string text;
-        std::u16string lineText;
-        bool markerSeen = false;
-        while (entryFile.ReadLine(text)) {
-            if (!startFile.ReadLine(lineText)) {
-                lineText.clear();
-            }
-            if (text == texts::kEndMarker) {
-                markerSeen = true;
-                break;
-            }
-            lines.push_back(RoundHalfEven(LeadingNumber(lineText)));
-            texts.push_back(std::move(text));
-        }
-        std::vector<compiler::EntryClauses> clauses;
-        clauses.reserve(texts.size());
-        for (const std::u16string& entry : texts) {
-            clauses.push_back(compiler::ReadEntryClauses(entry));
-        }
+        const StoredEntries stored = ReadStoredEntries(files.entries, files.startLines);
+        const std::vector<compiler::EntryClauses> clauses = ReadAllClauses(stored.texts);
         const compiler::RecordLayout layout = compiler::LayOutEntries(clauses);
 
         bool overflow = IsBeyond32Bits(layout.total);
+        OverlayTracker overlay;
         std::u16string scratch;
-        std::int32_t redefiningLevel = 0; // of the redefining entry whose members follow
-        for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (std::size_t i = 0; i < stored.texts.size(); ++i) {
             const PlacedEntry& placed = layout.entries[i];
-            const std::int32_t level = clauses[i].level;
-            if (level != 88 && level <= redefiningLevel) {
-                redefiningLevel = 0;
-            }
-            if (placed.redefines && redefiningLevel == 0) {
-                redefiningLevel = level;
-            }
-            const bool overlays = redefiningLevel != 0 && level != 88 && level != 66;
+            const bool overlays = overlay.Overlays(clauses[i].level, placed.redefines);
             overflow = overflow || IsBeyond32Bits(placed.position);
-            if (state_.LogOn) {
-                scratch.clear();
-                AppendAtLeastThreeDigits(scratch, static_cast<std::int64_t>(i) + 1);
-                scratch += texts::kTextLineMark;
-                scratch += texts[i];
-                scratch += Annotation(placed);
-                log.WriteLine(scratch);
-            }
-            const auto doubt = [&](std::u16string_view reason) {
+            if (LogPlacedEntry(state_.LogOn ? &state_.LogFile : nullptr, i, stored.texts[i], placed,
+                               scratch)) {
                 state_.ErrorSeen = true;
-                if (state_.LogOn) {
-                    std::u16string reasonLine(texts::kTextReason);
-                    reasonLine += reason;
-                    log.WriteLine(reasonLine);
-                }
-            };
-            if (placed.role == EntryRole::Unsized) {
-                doubt(texts::kTextUnsized);
-            }
-            if (!placed.redefinesFound) {
-                doubt(placed.role == EntryRole::Renames ? texts::kTextRenamedMissing
-                                                        : texts::kTextRedefinedMissing);
             }
             if (observer_ != nullptr) {
-                LayoutEntry entry;
-                entry.line = static_cast<std::int32_t>(lines[i]);
-                entry.level = clauses[i].level;
-                entry.name = EntryName(texts[i]);
-                // A redefining entry and its members overlay an area: the export's Redefines.
-                entry.kind = overlays ? LayoutKind::Ignored : KindOf(placed.role);
-                entry.redefines = clauses[i].redefines;
-                entry.position = placed.position;
-                entry.occurs = placed.occurs;
-                entry.hasOccurs = clauses[i].hasOccurs;
-                if (placed.role == EntryRole::Elementary || placed.role == EntryRole::Unsized) {
-                    entry.picSize = placed.size;
-                    entry.picture = clauses[i].picture;
-                }
-                entry.length = placed.size;
-                entry.ruling.rules = CountRules::Compiler;
-                if (placed.role == EntryRole::Elementary || placed.role == EntryRole::Unsized) {
-                    entry.ruling.usage = compiler::UsageName(placed.usage);
-                }
-                entry.ruling.counted = placed.role != EntryRole::Unsized;
-                entry.ruling.note = RulingNote(placed);
-                observer_->OnEntry(entry);
+                observer_->OnEntry(
+                    ExportEntry(stored.texts[i], stored.lines[i], clauses[i], placed, overlays));
             }
         }
-        if (state_.LogOn && markerSeen) {
+        if (state_.LogOn && stored.markerSeen) {
             // The end marker's line stays open, as under the classic rules.
-            scratch.clear();
-            AppendAtLeastThreeDigits(scratch, static_cast<std::int64_t>(texts.size()) + 1);
-            scratch += texts::kTextLineMark;
-            scratch += texts::kEndMarker;
-            log.Write(scratch);
+            MarkWithNumber(scratch, static_cast<std::int64_t>(stored.texts.size()) + 1,
+                           texts::kEndMarker);
+            state_.LogFile.Write(scratch);
         }
         if (observer_ != nullptr) {
             observer_->OnWalkEnd(layout.total);
         }
-
-        // The listing: each entry's position beside the line it starts on (the first entry of
-        // a line when several share it).
         const std::size_t width =
             state_.DataEndColumn > 1 ? static_cast<std::size_t>(state_.DataEndColumn) - 1 : 0;
-        const std::int64_t lastLine = lines.empty() ? 0 : lines.back();
-        std::size_t next = 0;
-        std::int64_t lineNumber = 0;
-        std::string raw;
-        std::string out;
-        char position[24];
-        while ((lineNumber < lastLine || options_.OptColCalc) && source.ReadRawLine(raw)) {
-            ++lineNumber;
-            out.clear();
-            if (next < lines.size() && lines[next] <= lineNumber) {
-                const std::size_t length =
-                    static_cast<std::size_t>(std::to_chars(position, position + sizeof position,
-                                                           layout.entries[next].position)
-                                                 .ptr -
-                                             position);
-                AppendListingLine(out, raw, width, std::string_view(position, length));
-                while (next < lines.size() && lines[next] <= lineNumber) {
-                    ++next;
-                }
-            } else {
-                out = raw;
-            }
-            out += "\r\n";
-            listing.WriteBytes(out);
-        }
-
-        if (overflow) {
-            state_.TotalBytes = static_cast<std::int32_t>(
-                std::clamp<std::int64_t>(layout.total, std::numeric_limits<std::int32_t>::min(),
-                                         std::numeric_limits<std::int32_t>::max()));
-            std::u16string warning(texts::kTextTotalOverflow);
-            warning += u"\r\n";
-            warning += texts::kTextComputedTotal;
-            AppendDecimal(warning, layout.total);
-            warning += u" Byte";
-            impl_->RecordWarning(warning);
-        } else {
-            state_.TotalBytes = static_cast<std::int32_t>(layout.total);
-        }
-        if (const platform::FileError& error = entryFile.Error()) {
-            failure = error;
-        } else if (const platform::FileError& error = startFile.Error()) {
-            failure = error;
-        } else if (const platform::FileError& error = source.Error()) {
-            failure = error;
-        }
-        source.Close();
-        startFile.Close();
-        if (platform::FileError error = listing.Close(); error && !failure) {
-            failure = error;
-        }
+        WriteCompilerListing(files.source, files.listing, stored.lines, layout, width,
+                             options_.OptColCalc);
+        SetTotalBytes(layout.total, overflow);
+        failure = CloseStep3Files(files);
         if (!failure && options_.OptColCalc) {
             ExpandPositions();
         }
@@ -489,23 +430,7 @@ void Engine::Step3CompilerLayout() {
     if (failure) {
         impl_->RecordWarning(DescribeFileFailure(texts::kTextWorkFileFailed, failure));
     }
-
-    source.Close();
-    startFile.Close();
-    listing.Close();
-    files_.Remove(kWorkFile003);
-    files_.Remove(kWorkFile004);
-    entryFile.Close();
-    files_.Remove(kWorkFile001);
-    files_.Remove(kWorkFile002);
-
-    if (state_.LogOn) {
-        log.Write(u"\r\n"); // ends the end marker's open log line
-        std::u16string banner(texts::kBannerStepEnd);
-        banner += WidenAscii(clock_.TimeOfDay());
-        log.WriteLine(banner);
-        log.WriteLine(u"");
-    }
+    EndStep3(files);
 }
 
 } // namespace zembro

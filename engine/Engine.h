@@ -15,11 +15,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace zembro {
 
 class LayoutObserver;
 struct Step2Failure;
+struct Step2Files;
+struct Step3Files;
 
 class Engine {
 public:
@@ -76,6 +79,16 @@ private:
     void ThrowIfStartColumnBelowOne() const;
     // Step 2's unexpected error: logged, shown, and the program asked to end.
     void EndOnStep2Failure(const Step2Failure& failure);
+    // What both counting rules' Steps 2 and 3 do around their own reading (engine/StepFiles.cpp).
+    void WriteLogBanner(std::u16string_view head);
+    void BeginStep2();
+    void OpenStep2Files(Step2Files& files);
+    void WriteRejectedHeading();
+    void EndStep2(Step2Files& files);
+    platform::FileError BeginStep3(Step3Files& files);
+    void SetTotalBytes(std::int64_t total, bool overflow);
+    platform::FileError CloseStep3Files(Step3Files& files);
+    void EndStep3(Step3Files& files);
     // Steps 2 and 3 under the compiler rules (engine/CompilerSteps.cpp).
     void Step2CompilerEntries();
     void Step3CompilerLayout();

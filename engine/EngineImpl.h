@@ -17,6 +17,53 @@ struct Step2Failure {
     std::u16string description;
 };
 
+// A file failure of Step 2 ends the program: its errno and message go up as the failure.
+[[noreturn]] void ThrowFileFailure(const platform::FileError& error);
+void ThrowIfFailed(const platform::FileError& error);
+
+// A line or entry number with at least three digits, the line mark and the text.
+std::u16string& MarkWithNumber(std::u16string& out, std::int64_t number, std::u16string_view text);
+
+// " n " and CR LF, all single bytes, written as bytes: a start line as wkZembro.003 holds it.
+void WriteStartLine(platform::TextFileWriter& startLines, std::int32_t line);
+
+// Step 2's work files, under either counting rules: the captured text it reads (wkZembro.001),
+// the entries (wkZembro.002) and their start lines (wkZembro.003) it writes.
+struct Step2Files {
+    platform::TextLineReader input;
+    platform::TextFileWriter entries;
+    platform::TextFileWriter startLines;
+};
+
+// The rejected lines of a logged run, each with its reason, kept in wkZembro.0021 until the
+// end of the pass. Step2Failure on a file failure.
+class RejectionFile {
+public:
+    RejectionFile(platform::WorkFiles& files, bool logOn);
+    // The line exactly as read, all columns, after its number; the reason on a line of its own.
+    void Write(std::int32_t lineNumber, std::string_view rawLine, std::u16string_view reason);
+    // The same for a line kept as text.
+    void WriteText(std::int64_t lineNumber, std::u16string_view line, std::u16string_view reason);
+    // Copies the rejections into the log.
+    void CopyTo(platform::TextFileWriter& log, std::string& raw);
+    void CloseAndRemove();
+
+private:
+    platform::WorkFiles& files_;
+    bool logOn_;
+    platform::TextFileWriter file_;
+    std::u16string scratch_;
+};
+
+// Step 3's work files: the entries and their start lines it reads, the captured text it lists
+// beside their positions, and the listing (wkZembro.004) it writes.
+struct Step3Files {
+    platform::TextLineReader entries;
+    platform::TextLineReader source;
+    platform::TextLineReader startLines;
+    platform::TextFileWriter listing;
+};
+
 struct Engine::Impl {
     // What the run will report; its warning and its end of the program are filled as the
     // steps meet them.

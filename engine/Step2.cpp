@@ -15,15 +15,7 @@ namespace zembro {
 
 namespace {
 
-using texts::kBannerStep2;
 using texts::kBannerStepEnd;
-using texts::kEndMarker;
-
-// A file failure of Step 2 ends the program: its errno and message go up as the failure.
-
-[[noreturn]] void ThrowFileFailure(const platform::FileError& error) {
-    throw Step2Failure{error.code, platform::Utf16FromUtf8(error.message)};
-}
 
 // Adds one to a counter of the pass; a count beyond 32 bits ends the program.
 void Increment(std::int32_t& counter) {
@@ -45,80 +37,6 @@ void Engine::SetDataColumns() {
     }
 }
 
-namespace {
-
-void ThrowIfFailed(const platform::FileError& error) {
-    if (error) {
-        ThrowFileFailure(error);
-    }
-}
-
-// A line or entry number with at least three digits, the line mark and the text.
-std::u16string& MarkWithNumber(std::u16string& out, std::int32_t number, std::u16string_view text) {
-    out.clear();
-    AppendAtLeastThreeDigits(out, number);
-    out += texts::kTextLineMark;
-    out += text;
-    return out;
-}
-
-// " n " and CR LF, all single bytes, written as bytes.
-void WriteStartLine(platform::TextFileWriter& startLines, std::int32_t line) {
-    char text[24] = {' '};
-    char* end = std::to_chars(text + 1, text + 20, line).ptr;
-    *end++ = ' ';
-    *end++ = '\r';
-    *end++ = '\n';
-    startLines.WriteBytes(std::string_view(text, static_cast<std::size_t>(end - text)));
-}
-
-// The rejected lines of a logged run, each with its reason, kept in wkZembro.0021 until the
-// end of the pass.
-class RejectionFile {
-public:
-    RejectionFile(platform::WorkFiles& files, bool logOn) : files_(files), logOn_(logOn) {
-        if (logOn_) {
-            ThrowIfFailed(
-                file_.Open(files_, kWorkFile0021, platform::TextFileWriter::Mode::Create));
-        }
-    }
-    // The line exactly as read, all columns, after its number; the reason on a line of its own.
-    void Write(std::int32_t lineNumber, std::string_view rawLine, std::u16string_view reason) {
-        if (!logOn_) {
-            return;
-        }
-        file_.Write(MarkWithNumber(scratch_, lineNumber, u""));
-        file_.WriteBytes(rawLine);
-        file_.WriteBytes("\r\n");
-        scratch_.assign(texts::kTextReason);
-        scratch_ += reason;
-        file_.WriteLine(scratch_);
-    }
-    // Copies the rejections into the log.
-    void CopyTo(platform::TextFileWriter& log, std::string& raw) {
-        ThrowIfFailed(file_.Close());
-        platform::TextLineReader copy;
-        ThrowIfFailed(copy.Open(files_, kWorkFile0021));
-        while (copy.ReadRawLine(raw)) {
-            log.WriteBytes(raw);
-            log.WriteBytes("\r\n");
-        }
-        ThrowIfFailed(copy.Error());
-    }
-    void CloseAndRemove() {
-        ThrowIfFailed(file_.Close());
-        files_.Remove(kWorkFile0021);
-    }
-
-private:
-    platform::WorkFiles& files_;
-    bool logOn_;
-    platform::TextFileWriter file_;
-    std::u16string scratch_;
-};
-
-} // namespace
-
 void Engine::ThrowIfStartColumnBelowOne() const {
     if (state_.DataStartColumn < 1) {
         std::u16string description(texts::kTextStartColumnBelowOne);
@@ -139,22 +57,13 @@ void Engine::Step2ExtractLines() {
         const bool logOn = state_.LogOn;
         platform::TextFileWriter& log = state_.LogFile;
 
-        SetDataColumns();
-        if (logOn) {
-            log.WriteLine(texts::kTextStep2Heading);
-            std::u16string banner(kBannerStep2);
-            banner += WidenAscii(clock_.TimeOfDay());
-            log.WriteLine(banner);
-        }
+        BeginStep2();
         RejectionFile rejected(files_, logOn);
-        platform::TextLineReader input;
-        platform::TextFileWriter entries;
-        platform::TextFileWriter startLines;
-        ThrowIfFailed(input.Open(files_, kWorkFile001));
-        ThrowIfFailed(entries.Open(files_, kWorkFile002, platform::TextFileWriter::Mode::Create));
-        ThrowIfFailed(
-            startLines.Open(files_, kWorkFile003, platform::TextFileWriter::Mode::Create));
-        ThrowIfStartColumnBelowOne();
+        Step2Files files;
+        OpenStep2Files(files);
+        platform::TextLineReader& input = files.input;
+        platform::TextFileWriter& entries = files.entries;
+        platform::TextFileWriter& startLines = files.startLines;
         const std::size_t startIndex = static_cast<std::size_t>(state_.DataStartColumn) - 1;
 
         Step2Counts counts;
@@ -201,17 +110,11 @@ void Engine::Step2ExtractLines() {
         ThrowIfFailed(input.Error());
 
         if (logOn && state_.ErrorSeen) {
-            log.WriteLine(u"");
-            log.WriteLine(texts::kTextStep2RejectHeading);
-            std::u16string banner(kBannerStep2);
-            banner += WidenAscii(clock_.TimeOfDay());
-            log.WriteLine(banner);
+            WriteRejectedHeading();
             rejected.CopyTo(log, run.raw);
         }
         if (logOn) {
-            std::u16string banner(kBannerStepEnd);
-            banner += WidenAscii(clock_.TimeOfDay());
-            log.WriteLine(banner);
+            WriteLogBanner(kBannerStepEnd);
             for (const std::u16string& countLine : CountReportLines(counts)) {
                 log.WriteLine(countLine);
             }
@@ -219,15 +122,7 @@ void Engine::Step2ExtractLines() {
         }
 
         // An entry that no period closed is dropped without a message.
-        input.Close();
-        entries.WriteLine(kEndMarker);
-        ThrowIfFailed(entries.Close());
-        startLines.WriteLine(kEndMarker);
-        ThrowIfFailed(startLines.Close());
-        if (logOn) {
-            log.WriteLine(u"");
-            log.WriteLine(u"");
-        }
+        EndStep2(files);
     } catch (const Step2Failure& failure) {
         EndOnStep2Failure(failure);
     }

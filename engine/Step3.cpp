@@ -21,11 +21,7 @@ namespace zembro {
 
 namespace {
 
-using texts::kBannerStep3;
-using texts::kBannerStepEnd;
 using texts::kEndMarker;
-using texts::kTextComputedTotal;
-using texts::kTextTotalOverflow;
 using texts::kTextWorkFileFailed;
 // Above every two-digit level: no entry is being skipped.
 constexpr std::int32_t kNoSkip = 100;
@@ -451,34 +447,12 @@ void Engine::Step3AnalyzeItems() {
         Step3CompilerLayout();
         return;
     }
-    platform::TextFileWriter& log = state_.LogFile;
-    if (state_.LogOn) {
-        log.WriteLine(texts::kTextStep3Heading);
-        std::u16string banner(kBannerStep3);
-        banner += WidenAscii(clock_.TimeOfDay());
-        log.WriteLine(banner);
-    }
-    state_.TotalBytes = 0;
-
-    platform::TextLineReader entries;
-    platform::TextLineReader source;
-    platform::TextLineReader startLines;
-    platform::TextFileWriter listing;
-    platform::FileError failure = entries.Open(files_, kWorkFile002);
-    if (!failure) {
-        failure = source.Open(files_, kWorkFile001);
-    }
-    if (!failure) {
-        failure = startLines.Open(files_, kWorkFile003);
-    }
-    if (!failure) {
-        failure = listing.Open(files_, kWorkFile004, platform::TextFileWriter::Mode::Create);
-    }
-
+    Step3Files files;
+    platform::FileError failure = BeginStep3(files);
     if (!failure) {
         ClassicComparison comparison;
-        ItemWalk walk(state_, observer_, comparisonWanted_ ? &comparison : nullptr, entries,
-                      startLines, source, listing);
+        ItemWalk walk(state_, observer_, comparisonWanted_ ? &comparison : nullptr, files.entries,
+                      files.startLines, files.source, files.listing);
         const std::int64_t total = walk.AnalyzeItem(0);
         walk.NotifyEntriesAfterWalk();
         comparison.End();
@@ -486,35 +460,11 @@ void Engine::Step3AnalyzeItems() {
         if (observer_ != nullptr) {
             observer_->OnWalkEnd(total);
         }
-        if (walk.OverflowSeen() || IsBeyond32Bits(total)) {
-            // TotalBytes holds the nearest value it can; the box gives the computed total.
-            state_.TotalBytes = static_cast<std::int32_t>(
-                std::clamp<std::int64_t>(total, std::numeric_limits<std::int32_t>::min(),
-                                         std::numeric_limits<std::int32_t>::max()));
-            std::u16string text(kTextTotalOverflow);
-            text += u"\r\n";
-            text += kTextComputedTotal;
-            AppendDecimal(text, total);
-            text += u" Byte";
-            impl_->RecordWarning(text);
-        } else {
-            state_.TotalBytes = static_cast<std::int32_t>(total);
-        }
+        SetTotalBytes(total, walk.OverflowSeen() || IsBeyond32Bits(total));
         if (options_.OptColCalc) {
             walk.CopyRemainingSource();
         }
-        if (const platform::FileError& error = entries.Error()) {
-            failure = error;
-        } else if (const platform::FileError& error = startLines.Error()) {
-            failure = error;
-        } else if (const platform::FileError& error = source.Error()) {
-            failure = error;
-        }
-        source.Close();
-        startLines.Close();
-        if (platform::FileError error = listing.Close(); error && !failure) {
-            failure = error;
-        }
+        failure = CloseStep3Files(files);
         // A listing that is incomplete must not replace the source box.
         if (!failure && options_.OptColCalc) {
             ExpandPositions();
@@ -524,22 +474,7 @@ void Engine::Step3AnalyzeItems() {
         impl_->RecordFileFailure(DescribeFileFailure(kTextWorkFileFailed, failure));
     }
 
-    source.Close();
-    startLines.Close();
-    listing.Close();
-    files_.Remove(kWorkFile003);
-    files_.Remove(kWorkFile004);
-    entries.Close();
-    files_.Remove(kWorkFile001);
-    files_.Remove(kWorkFile002);
-
-    if (state_.LogOn) {
-        log.Write(u"\r\n"); // ends the end marker's open log line
-        std::u16string banner(kBannerStepEnd);
-        banner += WidenAscii(clock_.TimeOfDay());
-        log.WriteLine(banner);
-        log.WriteLine(u"");
-    }
+    EndStep3(files);
 }
 
 } // namespace zembro
