@@ -1316,7 +1316,7 @@ class Checker:
                     pictures.append("%s-%s-%s.png" % (stem, side, picture))
                     subprocess.run(["import", "-window", "root", pictures[-1]], env=env)
 
-            step(None, 2, "echo")
+            step(None, 2, "echo")  # the path echoed, or "DEBUG MODE START !!"
             step(["key", "Return"], 1.5)
             # Activated first, so the first activation's selection is not part of the count.
             step(["mousemove", "128", "299", "click", "1"], 1.5)
@@ -1324,6 +1324,9 @@ class Checker:
             step(["key", "Return"], 3, "after-ok")
             program.kill()
             program.wait()
+            log = os.path.join(home, "Zembro.log")
+            if os.path.exists(log):
+                shutil.copy(log, "%s-%s-Zembro.log" % (stem, side))
         finally:
             xvfb.kill()
             xvfb.wait()
@@ -1336,18 +1339,35 @@ class Checker:
                              "crafted/overflow.cbl", "crafted/dbcs-listing-cut.cbl",
                              "crafted/many-entries.cbl"):
                 continue
-            stem = os.path.join(self.work, "count-" + os.path.basename(label)[:-4])
-            base = self.window_count_pictures("base", path, stem)
-            new = self.window_count_pictures("new", path, stem)
-            for a, b in zip(base, new):
-                done = subprocess.run(["compare", "-metric", "AE", a, b, os.devnull],
-                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-                pixels = done.stdout.decode().strip()
-                self.compared += 1
-                print("window count %s: %s pixels differ" % (os.path.basename(b), pixels))
-                if pixels != "0":
-                    self.regressions.append(("window count " + label, "%s pixels differ; see %s and %s" % (
-                        pixels, a, b)))
+            self.compare_window_count(label, path)
+        # Debug mode: the welcome text counted, with its log.
+        self.compare_window_count("DEBUG", b"DEBUG")
+        stem = os.path.join(self.work, "count-DEBUG")
+        logs = [stem + "-base-Zembro.log", stem + "-new-Zembro.log"]
+        self.compared += 1
+        if not all(os.path.exists(l) for l in logs):
+            self.regressions.append(("window DEBUG", "no Zembro.log: " + " ".join(
+                l for l in logs if not os.path.exists(l))))
+        elif mask_times(read_bytes(logs[0])) != mask_times(read_bytes(logs[1])):
+            self.regressions.append(("window DEBUG Zembro.log", self.diff_text(
+                mask_times(read_bytes(logs[0])).decode("cp932", "replace").encode(),
+                mask_times(read_bytes(logs[1])).decode("cp932", "replace").encode(), "Zembro.log")))
+        else:
+            print("window DEBUG: Zembro.log the same")
+
+    def compare_window_count(self, label, path):
+        stem = os.path.join(self.work, "count-" + os.path.basename(label).split(".")[0])
+        base = self.window_count_pictures("base", path, stem)
+        new = self.window_count_pictures("new", path, stem)
+        for a, b in zip(base, new):
+            done = subprocess.run(["compare", "-metric", "AE", a, b, os.devnull],
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            pixels = done.stdout.decode().strip()
+            self.compared += 1
+            print("window count %s: %s pixels differ" % (os.path.basename(b), pixels))
+            if pixels != "0":
+                self.regressions.append(("window count " + label,
+                                         "%s pixels differ; see %s and %s" % (pixels, a, b)))
 
     def run(self):
         if self.args.screenshot:
