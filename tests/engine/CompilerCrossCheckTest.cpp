@@ -3,11 +3,12 @@
 // its length must be what the compiler lays out. The compiler's generated C holds each field's
 // offset and size (-fdump=ALL), its symbol listing each entry's size (-ftsymbols).
 //
-// Where these rules follow IBM instead of GnuCOBOL (a COMP-5 of 1-2 digits takes 2 bytes, a
-// national digit or insertion character 2 bytes, a table entry's SYNC slack at its end), the
-// copybook has a twin NAME.cobc.cpy that spells the same layout out in terms GnuCOBOL sizes
-// alike (PIC 9(3) COMP-5 for PIC 9 COMP-5, N for a national digit, FILLERs named ZSLACK-... for
-// the slack bytes); the compiler measures the twin, and the slack fillers are left out.
+// Where these rules follow IBM instead of GnuCOBOL, the compiler measures the copybook spelt in
+// terms GnuCOBOL sizes alike. A COMP-5 of 1-2 digits (2 bytes for IBM, 1 for GnuCOBOL) is
+// widened to 3 digits on the way to the compiler. A national digit or insertion character (2
+// bytes) and a table entry's SYNC slack at its end are written out by hand in a twin
+// NAME.cobc.cpy (N for a national digit, FILLERs named ZSLACK-... for the slack bytes, left out
+// of the comparison): where they go is the very rule under test, so the test does not compute it.
 #include "EngineTestSupport.h"
 #include "engine/CompilerRules.h"
 #include "engine/CompilerSource.h"
@@ -169,6 +170,28 @@ Measured MeasureWithRules(const std::string& copybook) {
     return m;
 }
 
+// PIC 9, 99, S9, S99 (or 9(1), 9(2)) COMP-5 as PIC 999 or S999 COMP-5: the same 2 bytes and
+// alignment under GnuCOBOL as the shorter picture takes for IBM.
+std::string WidenShortComp5(const std::string& copybook) {
+    static const std::regex shortComp5(
+        R"re((PIC(?:TURE)?\s+(?:IS\s+)?S?)(?:9{1,2}|9\(0*[12]\))(\s+(?:USAGE\s+(?:IS\s+)?)?COMP(?:UTATIONAL)?-5\b))re",
+        std::regex::icase);
+    return std::regex_replace(copybook, shortComp5, "$01999$02");
+}
+
+// Text past column 72 is the sequence area in fixed format: a widened line must still end
+// before it.
+bool WidenedLinesFit(const std::string& written, const std::string& widened) {
+    const std::vector<std::string> before = SplitLines(written);
+    const std::vector<std::string> after = SplitLines(widened);
+    for (std::size_t i = 0; i < std::min(before.size(), after.size()); ++i) {
+        if (after[i] != before[i] && after[i].size() > 72) {
+            return false;
+        }
+    }
+    return before.size() == after.size();
+}
+
 bool HasCobc() {
     return std::system("command -v cobc >/dev/null 2>&1") == 0;
 }
@@ -263,6 +286,27 @@ std::vector<std::string> CopybookNames() {
     return names;
 }
 
+TEST(CompilerCrossCheckCopybook, ShortComp5IsWidenedAndNothingElse) {
+    struct Case {
+        const char* written;
+        const char* measured;
+    };
+    const Case cases[] = {
+        {"PIC 9 COMP-5.", "PIC 999 COMP-5."},
+        {"PIC S99 COMP-5 SYNC.", "PIC S999 COMP-5 SYNC."},
+        {"pic 9(2) usage is computational-5.", "pic 999 usage is computational-5."},
+        {"PICTURE IS S9(1) COMP-5.", "PICTURE IS S999 COMP-5."},
+        {"PIC 999 COMP-5.", "PIC 999 COMP-5."},
+        {"PIC 9(5) COMP-5.", "PIC 9(5) COMP-5."},
+        {"PIC 99 COMP.", "PIC 99 COMP."},
+        {"PIC 99 COMP-3.", "PIC 99 COMP-3."},
+        {"PIC X9 COMP-5.", "PIC X9 COMP-5."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WidenShortComp5(c.written), c.measured) << c.written;
+    }
+}
+
 class CompilerCrossCheck : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CompilerCrossCheck, EveryRecordAndFieldAsTheCompilerLaysItOut) {
@@ -272,7 +316,9 @@ TEST_P(CompilerCrossCheck, EveryRecordAndFieldAsTheCompilerLaysItOut) {
     const fs::path fixtures = fs::path(ZEMBRO_FIXTURE_DIR) / "compiler";
     const std::string copybook = ReadText(fixtures / (GetParam() + ".cpy"));
     const fs::path twin = fixtures / (GetParam() + ".cobc.cpy");
-    const std::string oracleCopybook = fs::exists(twin) ? ReadText(twin) : copybook;
+    const std::string written = fs::exists(twin) ? ReadText(twin) : copybook;
+    const std::string oracleCopybook = WidenShortComp5(written);
+    ASSERT_TRUE(WidenedLinesFit(written, oracleCopybook)) << oracleCopybook;
 
     TempFolder folder("zembro-compiler-xcheck");
     ASSERT_TRUE(folder.IsMade());
