@@ -1,7 +1,7 @@
 // window_bench: what the window's big operations cost against a bare setPlainText of the same
 // text into the same widget. Run by hand (offscreen), pinned to one CPU:
 //   taskset -c 2 ./window_bench [lines] [runs of each compared side]
-#include "ui/DialogSeam.h"
+#include "BenchSupport.h"
 #include "ui/Fonts.h"
 #include "ui/QtText.h"
 #include "window/SearchBar.h"
@@ -46,11 +46,7 @@ std::string MakeCopybook(int lines) {
 
 double RunOnce(const std::function<void()>& prepare, const std::function<void()>& work) {
     prepare();
-    QApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    return zembro::bench::Milliseconds(work);
 }
 
 // The smallest of several runs, in milliseconds.
@@ -60,17 +56,6 @@ double BestOf(int runs, const std::function<void()>& prepare, const std::functio
         best = std::min(best, RunOnce(prepare, work));
     }
     return best;
-}
-
-struct Timings {
-    double min = 0;
-    double median = 0;
-};
-
-Timings Summarise(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    const std::size_t n = ms.size();
-    return {ms.front(), n % 2 == 1 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2};
 }
 
 // One side against the other, run alternately so that both meet the same state of the machine
@@ -89,8 +74,8 @@ void Compare(const char* name, const char* bareName, int runs, const std::functi
             side.push_back(RunOnce(prepare, work));
         }
     }
-    const Timings a = Summarise(side);
-    const Timings b = Summarise(bareSide);
+    const zembro::bench::Timings a = zembro::bench::Summarise(side);
+    const zembro::bench::Timings b = zembro::bench::Summarise(bareSide);
     std::printf("%-29s min %7.1f ms  median %7.1f ms\n", name, a.min, a.median);
     std::printf("%-29s min %7.1f ms  median %7.1f ms\n", bareName, b.min, b.median);
     std::printf("%-29s min %5.2f  median %5.2f (bar %.2f, %d runs each)\n", "  ratio",
@@ -125,21 +110,6 @@ private:
     bool painted_ = false;
 };
 
-class SilentDialogs final : public zembro::DialogSeam {
-public:
-    zembro::MessageAnswer ShowMessage(QWidget*, const QString&, zembro::MessageIcon,
-                                      zembro::MessageButtons) override {
-        return zembro::MessageAnswer::No;
-    }
-    QString ShowOpenDialog(QWidget*, const zembro::OpenDialogRequest&) override { return {}; }
-    QString ShowSaveDialog(QWidget*, const zembro::SaveDialogRequest&) override { return {}; }
-    std::int32_t ShowColorDialog(QWidget*, std::int32_t) override { return -1; }
-    std::optional<zembro::FontChoice> ShowFontDialog(QWidget*,
-                                                     const zembro::FontRequest&) override {
-        return std::nullopt;
-    }
-};
-
 QString ToQt(const std::u16string& text) {
     QString plain = zembro::FromView(text);
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -149,18 +119,13 @@ QString ToQt(const std::u16string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    zembro::bench::ChooseOffscreenPlatform();
     QApplication app(argc, argv);
     zembro::RegisterFontSubstitutions();
     const int lines = argc > 1 ? std::max(std::atoi(argv[1]), 10) : 100000;
-    SilentDialogs dialogs;
-    zembro::SetDialogs(&dialogs);
-
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("zembro-window-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
+    const zembro::bench::SilentDialogs dialogs;
+    const zembro::bench::BenchFolder benchFolder("zembro-window-bench");
+    const std::filesystem::path& folder = benchFolder.Path();
     const std::string copybookBytes = MakeCopybook(lines);
     const std::string copybookPath = (folder / "BIG.CBL").string();
     std::ofstream(copybookPath, std::ios::binary) << copybookBytes;
@@ -255,9 +220,5 @@ int main(int argc, char** argv) {
                 load / bareLoad);
     std::printf("search near the end           %9.2f ms   found %s (bar 50)\n", search,
                 found ? "yes" : "no");
-
-    zembro::SetDialogs(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
     return 0;
 }
