@@ -18,6 +18,26 @@ bool IsOffscreen() {
     return QGuiApplication::platformName() == QStringLiteral("offscreen");
 }
 
+// A file dialog with no display to show it on: said on standard error, and cancelled.
+void ReportCancelledFileDialog(const QString& title) {
+    std::fprintf(stderr, "Zembro: %s (no display: cancelled)\n", title.toLocal8Bit().constData());
+}
+
+// Runs a file dialog of the given mode; the chosen file, or an empty text when cancelled.
+QString RunFileDialog(QFileDialog& dialog, QFileDialog::FileMode fileMode,
+                      QFileDialog::AcceptMode acceptMode, const QString& defaultExt) {
+    dialog.setFileMode(fileMode);
+    dialog.setAcceptMode(acceptMode);
+    if (!defaultExt.isEmpty()) {
+        dialog.setDefaultSuffix(defaultExt);
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
 QString DisplayText(const QString& text) {
     QString display = text;
     display.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -65,41 +85,23 @@ public:
 
     QString ShowOpenDialog(QWidget* owner, const OpenDialogRequest& request) override {
         if (IsOffscreen()) {
-            std::fprintf(stderr, "Zembro: %s (no display: cancelled)\n",
-                         request.title.toLocal8Bit().constData());
+            ReportCancelledFileDialog(request.title);
             return {};
         }
         QFileDialog dialog(owner, request.title, request.initialDir,
                            QtFilterFromWindowsFilter(request.filter));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        if (!request.defaultExt.isEmpty()) {
-            dialog.setDefaultSuffix(request.defaultExt);
-        }
-        if (dialog.exec() != QDialog::Accepted) {
-            return {};
-        }
-        const QStringList files = dialog.selectedFiles();
-        return files.isEmpty() ? QString() : files.first();
+        return RunFileDialog(dialog, QFileDialog::ExistingFile, QFileDialog::AcceptOpen,
+                             request.defaultExt);
     }
 
     QString ShowSaveDialog(QWidget* owner, const SaveDialogRequest& request) override {
         if (IsOffscreen()) {
-            std::fprintf(stderr, "Zembro: %s (no display: cancelled)\n",
-                         request.title.toLocal8Bit().constData());
+            ReportCancelledFileDialog(request.title);
             return {};
         }
         QFileDialog dialog(owner, request.title, request.initialPath, request.filter);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        if (!request.defaultExt.isEmpty()) {
-            dialog.setDefaultSuffix(request.defaultExt);
-        }
-        if (dialog.exec() != QDialog::Accepted) {
-            return {};
-        }
-        const QStringList files = dialog.selectedFiles();
-        return files.isEmpty() ? QString() : files.first();
+        return RunFileDialog(dialog, QFileDialog::AnyFile, QFileDialog::AcceptSave,
+                             request.defaultExt);
     }
 
     std::int32_t ShowColorDialog(QWidget* owner, std::int32_t initialColour) override {

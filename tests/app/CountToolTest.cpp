@@ -3,6 +3,7 @@
 #include "engine/EngineTexts.h"
 #include "platform/Cp932.h"
 #include "tests/support/EncodingCases.h"
+#include "tests/support/LineBreaks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +26,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zembro::testing::SplitLines;
 
 std::string ReadFileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -119,18 +121,6 @@ protected:
 
     fs::path dir_;
 };
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 TEST_F(CountToolTest, PrintsFileAndTotalPerFile) {
     const RunResult r = Run({"welcome.cbl", "nested.cbl", "two-records.cbl"});

@@ -14,6 +14,7 @@
 #include "engine/CompilerSource.h"
 #include "engine/LayoutExport.h"
 #include "platform/Cp932.h"
+#include "tests/support/LineBreaks.h"
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
@@ -63,15 +64,6 @@ std::string ReadText(const fs::path& path) {
     std::string s = text.str();
     s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
     return s;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 // Names compare without regard to case, as COBOL compares them.

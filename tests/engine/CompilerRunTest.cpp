@@ -4,28 +4,15 @@
 #include "EngineTestSupport.h"
 #include "engine/EngineTexts.h"
 #include "engine/LayoutExport.h"
-
-#include <sstream>
+#include "tests/support/LineBreaks.h"
 
 namespace zembro::testing {
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The position field of each listing line (columns 73 to 82), or "" for a line without one.
 std::vector<std::string> Positions(const std::u16string& listing) {
     std::vector<std::string> positions;
-    for (const std::string& line : Lines(U8(listing))) {
+    for (const std::string& line : SplitLines(U8(listing))) {
         std::string field = line.size() > 72 ? line.substr(72) : "";
         field.erase(0, field.find_first_not_of(' '));
         positions.push_back(field);
@@ -87,7 +74,7 @@ TEST_F(CompilerRun, LogKeepsItsSectionsWithTheCompilersDecisions) {
     });
     engine->StartCount();
     EXPECT_TRUE(engine->State().ErrorSeen); // the COPY statement
-    const std::vector<std::string> log = Lines(ReadText("Zembro.log"));
+    const std::vector<std::string> log = SplitLines(ReadText("Zembro.log"));
     const auto has = [&](const std::string& line) {
         return std::find(log.begin(), log.end(), line) != log.end();
     };
