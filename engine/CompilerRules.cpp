@@ -448,6 +448,9 @@ std::int64_t Plus(std::int64_t a, std::int64_t b) {
     return SaturatingAdd(a, b);
 }
 
+std::int64_t AlignSyncItem(PlacedEntry& placed, std::int64_t at);
+std::int64_t PadTableEntry(PlacedEntry& self, std::int64_t used, std::int64_t keep);
+
 class Layout {
 public:
     Layout(const std::vector<EntryClauses>& entries, const std::vector<Node>& nodes,
@@ -461,6 +464,17 @@ public:
                        const EntryClauses* inheritedSign);
 
 private:
+    // The storage of an elementary item of that usage, under the SIGN clause that applies.
+    void SizeElementary(PlacedEntry& self, const EntryClauses& clauses, Usage usage,
+                        const EntryClauses* sign) const;
+    // Places a group's members one after the other from offset, a redefining member over the
+    // entry it redefines; returns the bytes they take and raises keep for a table around them.
+    std::int64_t PlaceMembers(const Node& node, std::int64_t offset, Usage usage,
+                              const EntryClauses* sign, std::int64_t& keep);
+    // The redefined entry: the nearest earlier sibling of member k with that name.
+    std::optional<std::size_t> FindRedefinedSibling(const Node& node, std::size_t k,
+                                                    const std::u16string& name) const;
+
     const std::vector<EntryClauses>& entries_;
     const std::vector<Node>& nodes_;
     RecordLayout& out_;
@@ -482,42 +496,48 @@ std::int64_t Layout::Place(std::size_t nodeIndex, std::int64_t offset, Usage inh
     }
     if (node.children.empty()) {
         if (self != nullptr) {
-            EntryClauses effective = *clauses;
-            effective.signSeparate = sign != nullptr && sign->signSeparate;
-            const std::optional<std::int64_t> size = ElementarySize(usage, effective);
-            self->role = size ? EntryRole::Elementary : EntryRole::Unsized;
-            self->size = size.value_or(0);
+            SizeElementary(*self, *clauses, usage, sign);
         }
         return 1;
     }
     if (self != nullptr) {
         self->role = EntryRole::Group;
     }
+    std::int64_t keep = 1;
+    std::int64_t used = PlaceMembers(node, offset, usage, sign, keep);
+    if (self != nullptr) {
+        used = PadTableEntry(*self, used, keep);
+        self->size = used;
+    }
+    return keep;
+}
+
+void Layout::SizeElementary(PlacedEntry& self, const EntryClauses& clauses, Usage usage,
+                            const EntryClauses* sign) const {
+    EntryClauses effective = clauses;
+    effective.signSeparate = sign != nullptr && sign->signSeparate;
+    const std::optional<std::int64_t> size = ElementarySize(usage, effective);
+    self.role = size ? EntryRole::Elementary : EntryRole::Unsized;
+    self.size = size.value_or(0);
+}
+
+std::int64_t Layout::PlaceMembers(const Node& node, std::int64_t offset, Usage usage,
+                                  const EntryClauses* sign, std::int64_t& keep) {
     // used: bytes of the group so far; keep: the alignment a table of this group keeps. A SYNC
     // item raises it; a subordinate group sets it to its own (so a group without SYNC items
     // after a SYNC item leaves a table unpadded, as the compiler does).
     std::int64_t used = 0;
-    std::int64_t keep = 1;
-    const std::size_t lastChild = node.children.size();
-    for (std::size_t k = 0; k < lastChild; ++k) {
+    for (std::size_t k = 0; k < node.children.size(); ++k) {
         const std::size_t childNode = node.children[k];
         const std::size_t childEntry = nodes_[childNode].entry;
         const EntryClauses& child = entries_[childEntry];
         PlacedEntry& placed = out_.entries[childEntry];
         if (!child.redefines.empty()) {
-            // The redefined entry is the nearest earlier sibling of that name.
-            std::optional<std::size_t> target;
-            for (std::size_t j = k; j-- > 0;) {
-                const std::size_t sibling = nodes_[node.children[j]].entry;
-                if (entries_[sibling].name == child.redefines) {
-                    target = sibling;
-                    break;
-                }
-            }
+            const std::optional<std::size_t> target =
+                FindRedefinedSibling(node, k, child.redefines);
             placed.redefines = true;
             if (target) {
-                const PlacedEntry& redefined = out_.entries[*target];
-                Place(childNode, redefined.offset, usage, sign);
+                Place(childNode, out_.entries[*target].offset, usage, sign);
                 // The area takes the larger of the two.
                 used =
                     std::max(used, Plus(placed.offset - offset, Times(placed.size, placed.occurs)));
@@ -527,32 +547,48 @@ std::int64_t Layout::Place(std::size_t nodeIndex, std::int64_t offset, Usage inh
         }
         const std::int64_t at = Plus(offset, used);
         const std::int64_t inner = Place(childNode, at, usage, sign);
-        if (nodes_[childNode].children.empty()) {
-            if (child.sync && placed.role == EntryRole::Elementary) {
-                const std::int64_t align = SyncAlignment(placed.usage, placed.size);
-                const std::int64_t slack = (align - at % align) % align;
-                placed.offset = Plus(placed.offset, slack);
-                placed.slackBefore = slack;
-                used = Plus(used, slack);
-                keep = std::max(keep, align);
-            }
-        } else {
+        if (!nodes_[childNode].children.empty()) {
             keep = inner;
+        } else if (child.sync && placed.role == EntryRole::Elementary) {
+            const std::int64_t align = AlignSyncItem(placed, at);
+            used = Plus(used, placed.slackBefore);
+            keep = std::max(keep, align);
         }
         used = Plus(used, Times(placed.size, placed.occurs));
     }
-    // Every entry of a table keeps its SYNC items aligned: the entry is filled up to a multiple
-    // of their alignment, the slack standing at its end.
-    const std::int64_t occurs = self != nullptr ? self->occurs : 1;
-    if (occurs > 1 && used % keep != 0) {
-        const std::int64_t slack = keep - used % keep;
-        used = Plus(used, slack);
-        self->slackAfter = slack;
+    return used;
+}
+
+std::optional<std::size_t> Layout::FindRedefinedSibling(const Node& node, std::size_t k,
+                                                        const std::u16string& name) const {
+    for (std::size_t j = k; j-- > 0;) {
+        const std::size_t sibling = nodes_[node.children[j]].entry;
+        if (entries_[sibling].name == name) {
+            return sibling;
+        }
     }
-    if (self != nullptr) {
-        self->size = used;
+    return std::nullopt;
+}
+
+// A SYNC item placed at `at` moves on to the next multiple of its boundary, the bytes it skips
+// being its slack before; returns the boundary.
+std::int64_t AlignSyncItem(PlacedEntry& placed, std::int64_t at) {
+    const std::int64_t align = SyncAlignment(placed.usage, placed.size);
+    const std::int64_t slack = (align - at % align) % align;
+    placed.offset = Plus(placed.offset, slack);
+    placed.slackBefore = slack;
+    return align;
+}
+
+// Every entry of a table keeps its SYNC items aligned: the entry is filled up to a multiple of
+// their alignment (keep), the slack standing at its end. Returns the entry's bytes.
+std::int64_t PadTableEntry(PlacedEntry& self, std::int64_t used, std::int64_t keep) {
+    if (self.occurs <= 1 || used % keep == 0) {
+        return used;
     }
-    return keep;
+    const std::int64_t slack = keep - used % keep;
+    self.slackAfter = slack;
+    return Plus(used, slack);
 }
 
 // A record of the layout: its root node, and for a redefining 01 record the name it redefines.
