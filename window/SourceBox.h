@@ -24,6 +24,10 @@ public:
     // The text as Text gives it, from the kept copy when there is one (storage stays alone),
     // otherwise built into storage. Valid until the box changes.
     std::u16string_view BorrowText(std::u16string& storage) const;
+    // The text as Text gives it, into text, for a caller that keeps it: the kept copy is
+    // handed over when there is one (the document stays as it is, so the box's text does not
+    // change), otherwise the text is built.
+    void TakeText(std::u16string& text);
     bool IsTextEmpty() const;
     // Replaces the whole text; CR LF and a lone CR each end a line.
     void SetText(std::u16string_view text);

@@ -497,11 +497,8 @@ bool ZembroF1::IsListingShown() {
 
 std::u16string_view ZembroF1::BorrowSourceText(std::u16string& storage) {
     if (countedText_ != nullptr) {
-        // The count's text is kept for its layout: the box's own copy goes with the listing.
-        const std::u16string_view text = box_->BorrowText(*countedText_);
-        if (text.data() != countedText_->data()) {
-            countedText_->assign(text);
-        }
+        // The count's text is kept for its layout; the listing will replace it in the box.
+        box_->TakeText(*countedText_);
         return *countedText_;
     }
     return box_->BorrowText(storage);

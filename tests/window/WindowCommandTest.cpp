@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
+#include <vector>
 
 namespace zembro::testing {
 namespace {
@@ -720,11 +721,24 @@ TEST_F(WindowTest, SetSourceTextBreaksLinesAtCrLfAndLoneCr) {
 // of line end and for characters the box might treat apart.
 TEST_F(WindowTest, AdoptedTextReadsBackAsTheBoxHoldsIt) {
     using namespace std::string_literals;
-    const std::u16string texts[] = {
+    using namespace std::string_view_literals;
+    std::vector<std::u16string> texts = {
         u"A\r\nB\r\n"s,      u"A\rB"s,           u"A\nB"s,          u"A\r"s,          u"A\r\r\nB"s,
         u"A\u2028B"s,        u"A\u2029B"s,       u"A\uFDD0B"s,      u"A\uFDD1B"s,     u"A\0B\r\nC"s,
         u"\tA\u00A0\uFEFF"s, u"\U0001F600\r\n"s, u"\xD800x\xDC00"s, u"\uFFFC\uFFFD"s, u""s,
     };
+    // The same at every place of a longer line, so that each one is met at every position of
+    // a block of eight code units and across the end of one, and at the end of the text.
+    for (const std::u16string_view special :
+         {u"\r\n"sv, u"\r"sv, u"\n"sv, u"\r\r\n"sv, u"\u2028"sv, u"\u2029"sv, u"\uFDD0"sv,
+          u"\uFDD1"sv, u"\u3042\r\n"sv, u"\x0C"sv, u"\u2027\uFDCF\uFDD2"sv}) {
+        const std::u16string line = u"ABCDEFGHIJKLMNOPQRSTU";
+        for (std::size_t at = 0; at <= line.size(); ++at) {
+            std::u16string text = line;
+            text.insert(at, special);
+            texts.push_back(std::move(text));
+        }
+    }
     for (const std::u16string& text : texts) {
         W().SetSourceText(text);
         const std::u16string fromBox = W().SourceText();
