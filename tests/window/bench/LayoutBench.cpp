@@ -77,5 +77,25 @@ int main(int argc, char** argv) {
         }));
     }
     Print("fill the shown view and paint", fill);
+
+    // A count made with the view closed, then the view opened: its rows are made then, from
+    // the text the count kept.
+    std::vector<double> closedCount;
+    std::vector<double> open;
+    for (int i = 0; i < runs; ++i) {
+        view->close();
+        QApplication::processEvents();
+        window.LoadSourceFile(path);
+        closedCount.push_back(zembro::bench::Milliseconds([&] { window.StartCount(); }));
+        open.push_back(zembro::bench::Milliseconds([&] {
+            view->Open();
+            view->repaint();
+        }));
+    }
+    if (view->Model().Report().rows.size() != report.rows.size()) {
+        std::printf("  (the view opened after the count shows other rows)\n");
+    }
+    Print("count + redisplay, view closed", closedCount);
+    Print("open the view after that count", open);
     return 0;
 }
