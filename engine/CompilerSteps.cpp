@@ -428,7 +428,7 @@ void Engine::Step3CompilerLayout() {
         }
     }
     if (failure) {
-        impl_->RecordWarning(DescribeFileFailure(texts::kTextWorkFileFailed, failure));
+        impl_->RecordFileFailure(DescribeFileFailure(texts::kTextWorkFileFailed, failure));
     }
     EndStep3(files);
 }

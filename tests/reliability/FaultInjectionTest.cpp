@@ -161,6 +161,47 @@ constexpr FaultCase kFaultCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, EngineFault, ::testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// Under the compiler rules too, a work file that fails while Step 3 reads the entries or
+// writes the listing leaves a count that is not complete: a caller must not take its total.
+class CompilerRulesFault : public FolderTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(CompilerRulesFault, MarksTheCountNotComplete) {
+    const FaultCase& fault = GetParam();
+    RecordingHost host;
+    host.sourceText = std::u16string(kWelcomeSource);
+    EngineOptions options;
+    options.OptCountRules = CountRules::Compiler;
+    FixedClock clock;
+    platform::DiskFiles disk(folder_);
+    FailingFiles files(disk);
+    Engine engine(host, options, files, clock);
+
+    files.FailOn(std::string(fault.file), fault.operation, fault.code);
+    const RunOutcome failed = engine.StartCount();
+    files.FailNothing();
+    EXPECT_TRUE(failed.fileFailed);
+    EXPECT_TRUE(HasMessageNaming(host, platform::Utf16FromUtf8(fault.file)))
+        << "no message names " << fault.file;
+    EXPECT_EQ(host.sourceText, kWelcomeSource) << "the user's text must stay";
+
+    host.messages.clear();
+    const RunOutcome next = engine.StartCount();
+    EXPECT_FALSE(next.fileFailed);
+    EXPECT_EQ(next.total, kWelcomeTotal);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+constexpr FaultCase kStep3FaultCases[] = {
+    {"entries_read", "wkZembro.002", FileOperation::Read, EIO, false, false},
+    {"starts_read", "wkZembro.003", FileOperation::Read, EIO, false, false},
+    {"listing_open", "wkZembro.004", FileOperation::Open, EACCES, false, false},
+    {"listing_write", "wkZembro.004", FileOperation::Write, ENOSPC, false, false},
+    {"listing_close", "wkZembro.004", FileOperation::Close, EIO, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, CompilerRulesFault, ::testing::ValuesIn(kStep3FaultCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // A device node of the kind of /dev/full at the file's name gives the real ENOSPC of a full
 // disk. (A link to /dev/full would not do: the program's files are never reached through one.)
 class FullDisk : public FolderTest, public ::testing::WithParamInterface<FaultCase> {};
