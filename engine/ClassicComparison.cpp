@@ -1,6 +1,11 @@
 #include "engine/ClassicComparison.h"
 
 #include <array>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zembro {
 
@@ -12,12 +17,30 @@ using compiler::Usage;
 // An entry without a lower-case letter, a tab or one of kWordsClassicSkips, outside a group
 // that passes a usage down, is counted alike by both rules.
 bool MayCountOtherwise(std::u16string_view text) {
-    // One pass without an early exit, so it runs several characters a step.
-    bool lowerOrTab = false;
-    for (const char16_t ch : text) {
-        lowerOrTab |= static_cast<char16_t>(ch - u'a') < 26 || ch == u'\t';
+    const char16_t* const p = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight code units a step. Signed compares: a unit from 0x8000 up counts as negative and
+    // is neither a lower-case letter nor a tab, as in the loop below.
+    const __m128i beforeA = _mm_set1_epi16(u'a' - 1);
+    const __m128i afterZ = _mm_set1_epi16(u'z' + 1);
+    const __m128i tab = _mm_set1_epi16(u'\t');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i lower =
+            _mm_and_si128(_mm_cmpgt_epi16(here, beforeA), _mm_cmplt_epi16(here, afterZ));
+        if (_mm_movemask_epi8(_mm_or_si128(lower, _mm_cmpeq_epi16(here, tab))) != 0) {
+            return true;
+        }
     }
-    return lowerOrTab;
+#endif
+    for (; i < n; ++i) {
+        if (static_cast<char16_t>(p[i] - u'a') < 26 || p[i] == u'\t') {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::u16string Decimal(std::int64_t value) {

@@ -14,24 +14,31 @@
 
 namespace zembro {
 
-// words: the keywords without their leading blank, each beginning with a capital letter (at
-// most 32 of them). Returns, for each, the index of the blank before its first occurrence, or
-// npos.
+// The keywords without their leading blank, each beginning with a capital letter (at most 32
+// of them), indexed by that letter. Keywords are upper-case words: only a blank before a
+// capital letter can start one, and only the words with that first letter are compared. Built
+// once as a constant, so a search does not index the words again for every entry.
+template <std::size_t N> struct BlankWordList {
+    static_assert(N <= 32);
+    constexpr explicit BlankWordList(const std::array<std::u16string_view, N>& list) : words(list) {
+        for (std::size_t k = 0; k < N; ++k) {
+            byLetter[static_cast<std::size_t>(words[k][0] - u'A')] |= 1u << k;
+        }
+    }
+    std::array<std::u16string_view, N> words;
+    std::array<std::uint32_t, 26> byLetter{}; // bit k: words[k] begins with that letter
+};
+
+// Returns, for each keyword, the index of the blank before its first occurrence, or npos.
 template <std::size_t N>
-std::array<std::size_t, N> FindBlankWords(std::u16string_view text,
-                                          const std::array<std::u16string_view, N>& words) {
+std::array<std::size_t, N> FindBlankWords(std::u16string_view text, const BlankWordList<N>& list) {
+    const std::array<std::u16string_view, N>& words = list.words;
+    const std::array<std::uint32_t, 26>& byLetter = list.byLetter;
     std::array<std::size_t, N> found;
     found.fill(std::u16string_view::npos);
     std::size_t missing = N;
     const std::size_t n = text.size();
     const char16_t* const p = text.data();
-    // Keywords are upper-case words: only a blank before a capital letter can start one, and
-    // only the words with that first letter are compared.
-    static_assert(N <= 32);
-    std::array<std::uint32_t, 26> byLetter{};
-    for (std::size_t k = 0; k < N; ++k) {
-        byLetter[static_cast<std::size_t>(words[k][0] - u'A')] |= 1u << k;
-    }
     const auto tryAt = [&](std::size_t i) {
         const std::u16string_view rest = text.substr(i + 1);
         std::uint32_t candidates = byLetter[static_cast<std::size_t>(p[i + 1] - u'A')];
@@ -72,6 +79,14 @@ std::array<std::size_t, N> FindBlankWords(std::u16string_view text,
         }
     }
     return found;
+}
+
+// The same for a list of words used once; a caller that searches many entries keeps a
+// constexpr BlankWordList.
+template <std::size_t N>
+std::array<std::size_t, N> FindBlankWords(std::u16string_view text,
+                                          const std::array<std::u16string_view, N>& words) {
+    return FindBlankWords(text, BlankWordList<N>(words));
 }
 
 } // namespace zembro

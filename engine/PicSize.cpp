@@ -157,7 +157,8 @@ std::int64_t RoundHalfEven(double value) {
 }
 
 PicSizeResult PicSizeDetailed(std::u16string_view entry) {
-    return PicSizeDetailed(entry, FindBlankWords(entry, kPicSizeWords));
+    static constexpr BlankWordList kList(kPicSizeWords);
+    return PicSizeDetailed(entry, FindBlankWords(entry, kList));
 }
 
 PicSizeResult PicSizeDetailed(std::u16string_view entry,

@@ -55,6 +55,7 @@ constexpr auto kWalkWords = [] {
     }
     return words;
 }();
+constexpr BlankWordList kWalkWordList(kWalkWords);
 // " PIC " is the first word that sizes a picture.
 constexpr std::size_t kPic = kFirstPicSizeWord;
 
@@ -298,7 +299,7 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             return sum;
         }
 
-        const auto words = FindBlankWords(entry.text, kWalkWords);
+        const auto words = FindBlankWords(entry.text, kWalkWordList);
         // A usage word the classic rules read is one they skip on a group (no picture): its
         // members would take it under the compiler rules.
         const auto found = [](std::size_t at) { return at != std::u16string_view::npos; };

@@ -207,5 +207,30 @@ INSTANTIATE_TEST_SUITE_P(Sources, ClassicComparisonRun, ::testing::ValuesIn(kCom
                              return std::string(info.param.name);
                          });
 
+// The comparison first looks for a lower-case letter or a tab eight characters at a time, then
+// one at a time at the end of the entry: the one that tells it is met at every place in the
+// blocks and in the tail, and an entry without it counts alike.
+TEST_F(EngineFixture, ClassicComparisonFindsALowerCaseLetterOrTabAnywhereInTheEntry) {
+    engine->CompareWithCompilerRules(true);
+    std::string name;
+    for (int length = 1; length <= 24; ++length) {
+        name += static_cast<char>('A' + length % 26);
+        const struct {
+            std::string entry;
+            std::int64_t countedOtherwise;
+        } cases[] = {
+            {"05  " + name + "   PIC X(3).", 0},
+            {"05  " + name + "   pic X(3).", 1},  // the classic rules read no picture here
+            {"05  " + name + "\tPIC X(3).", 1},   // nor here: no blank before PIC
+            {"05  " + name + "x   PIC X(3).", 0}, // a lower-case name: sized alike
+        };
+        for (const auto& c : cases) {
+            host.sourceText = BoxText({"000010 01  R.", "000020     " + c.entry});
+            engine->StartCount();
+            EXPECT_EQ(engine->CompilerCountedOtherwise(), c.countedOtherwise) << c.entry;
+        }
+    }
+}
+
 } // namespace
 } // namespace zembro::testing
