@@ -2,6 +2,7 @@
 
 #include "engine/EntryWords.h"
 #include "engine/Saturating.h"
+#include "platform/Cp932.h"
 #include "platform/TextRules.h"
 
 #include <array>
@@ -154,6 +155,22 @@ std::int64_t RoundHalfEven(double value) {
         return kInt64Max;
     }
     return static_cast<std::int64_t>(rounded);
+}
+
+std::int64_t RoundedLeadingNumber(std::string_view bytes) {
+    // One to 14 digits between blanks, as Step 2 writes a line number (" 120 "): LeadingNumber
+    // reads them as this whole number, which a double holds exactly, so RoundHalfEven keeps it.
+    std::size_t i = bytes.find_first_not_of(' ');
+    const std::size_t digitsFrom = i;
+    std::int64_t value = 0;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i - digitsFrom < 14) {
+        value = value * 10 + (bytes[i] - '0');
+        ++i;
+    }
+    if (i != digitsFrom && bytes.find_first_not_of(' ', i) == std::string_view::npos) {
+        return value;
+    }
+    return RoundHalfEven(LeadingNumber(platform::DecodeCp932(bytes)));
 }
 
 PicSizeResult PicSizeDetailed(std::u16string_view entry) {

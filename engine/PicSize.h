@@ -18,6 +18,10 @@ double LeadingNumber(std::u16string_view text);
 // 64-bit range.
 std::int64_t RoundHalfEven(double value);
 
+// RoundHalfEven(LeadingNumber(text)) for a text in code page 932 bytes, such as a line number
+// of a work file. A line of plain digits, as Step 2 writes them, is read without decoding.
+std::int64_t RoundedLeadingNumber(std::string_view bytes);
+
 struct PicSizeResult {
     std::int64_t size = 0;       // bytes; never negative
     std::u16string picture;      // the picture string found after " PIC "

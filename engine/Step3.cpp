@@ -112,7 +112,7 @@ std::u16string EntryName(std::u16string_view entry) {
 
 struct WalkEntry {
     std::u16string text;
-    std::u16string lineNumber; // the line of wkZembro.003 beside it
+    std::int64_t line = 0; // the line number on the line of wkZembro.003 beside it
 };
 
 // The walk of one run of Step 3 over the open work files: it reads each entry with its start
@@ -150,7 +150,7 @@ public:
                 return;
             }
             LayoutEntry layout;
-            layout.line = static_cast<std::int32_t>(RoundHalfEven(LeadingNumber(entry.lineNumber)));
+            layout.line = static_cast<std::int32_t>(entry.line);
             layout.level = static_cast<std::int32_t>(
                 RoundHalfEven(LeadingNumber(std::u16string_view(entry.text).substr(0, 2))));
             layout.name = EntryName(entry.text);
@@ -159,9 +159,7 @@ public:
             layout.text = entry.text;
             observer_->OnEntry(layout);
             ++entriesMet_;
-            if (!startLines_.ReadLine(entry.lineNumber)) {
-                entry.lineNumber.clear();
-            }
+            entry.line = ReadStartLine();
         } while (entries_.ReadLine(entry.text));
     }
 
@@ -170,7 +168,15 @@ public:
 
 private:
     bool ReadEntry(WalkEntry& entry);
-    void WriteListingLine(std::u16string_view lineNumber, bool ignored);
+    void WriteListingLine(std::int64_t line, bool ignored);
+    // The line number of the next line of wkZembro.003; that of an empty line when it has none.
+    std::int64_t ReadStartLine() {
+        std::string_view bytes;
+        if (!startLines_.ReadRawLineView(bytes)) {
+            bytes = {};
+        }
+        return RoundedLeadingNumber(bytes);
+    }
     void WriteRawLine(std::string_view bytes) {
         listing_.WriteBytes(bytes);
         listing_.WriteBytes("\r\n");
@@ -210,7 +216,7 @@ private:
             return 0;
         }
         LayoutEntry layout;
-        layout.line = static_cast<std::int32_t>(RoundHalfEven(LeadingNumber(entry.lineNumber)));
+        layout.line = static_cast<std::int32_t>(entry.line);
         layout.level = level;
         layout.name = EntryName(entry.text);
         layout.kind = kind;
@@ -259,9 +265,7 @@ bool ItemWalk::ReadEntry(WalkEntry& entry) {
     if (!entries_.ReadLine(entry.text)) {
         return false;
     }
-    if (!startLines_.ReadLine(entry.lineNumber)) {
-        entry.lineNumber.clear();
-    }
+    entry.line = ReadStartLine();
     ++entriesRead_;
     if (state_.LogOn) {
         scratch_.clear();
@@ -318,7 +322,7 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             const OccursClause occurs = ReadOccurs(entry.text, has(kOccurs));
             NotifyEntry(entry, level, LayoutKind::Ignored, nullptr, occurs.written, occurs.present);
             LogEnd(texts::kTextIgnored);
-            WriteListingLine(entry.lineNumber, true);
+            WriteListingLine(entry.line, true);
             continue;
         }
         skipLevel = kNoSkip;
@@ -340,7 +344,7 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             const std::int64_t size = SaturatingMultiply(picture.size, count);
             NotifyEntry(entry, level, LayoutKind::Elementary, &picture, count, occurs.present,
                         occurs.negative);
-            WriteListingLine(entry.lineNumber, false);
+            WriteListingLine(entry.line, false);
             sum = SaturatingAdd(sum, size);
             runningOffset_ = SaturatingAdd(runningOffset_, size);
             if (state_.LogOn) {
@@ -377,7 +381,7 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             // Its subordinate entries are counted by this same call.
             NotifyEntry(entry, level, LayoutKind::Group, nullptr, 1, false);
             LogEnd(texts::kTextGroup);
-            WriteListingLine(entry.lineNumber, false);
+            WriteListingLine(entry.line, false);
             continue;
         }
 
@@ -389,7 +393,7 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
         if (occurs.negative) {
             ReportDoubt(kTextNegativeOccurs);
         }
-        WriteListingLine(entry.lineNumber, false);
+        WriteListingLine(entry.line, false);
         // Positions below are those of the first occurrence.
         const std::int64_t tableStart = runningOffset_;
         const std::int64_t occurrence = AnalyzeItem(level);
@@ -408,8 +412,7 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
     }
 }
 
-void ItemWalk::WriteListingLine(std::u16string_view lineNumber, bool ignored) {
-    const std::int64_t target = RoundHalfEven(LeadingNumber(lineNumber));
+void ItemWalk::WriteListingLine(std::int64_t target, bool ignored) {
     for (;;) {
         if (!source_.ReadRawLine(raw_)) {
             return; // a read failure is reported when the walk ends

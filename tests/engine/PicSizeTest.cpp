@@ -180,6 +180,45 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
     }
 }
 
+// Plain digits are read as bytes; the value is that of the decoding reader for every line,
+// with the expected value written out so both cannot drift together.
+TEST(RoundedLeadingNumber, ReadsBytesAsTheDecodingReaderDoes) {
+    struct Case {
+        const char* bytes;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"7", 7},
+        {"000120", 120},
+        {"12345678901234", 12345678901234},   // 14 digits: read as bytes
+        {"123456789012345", 123456789012345}, // 15: through LeadingNumber
+        {"99999999999999999999", std::numeric_limits<std::int64_t>::max()},
+        {" 12", 12},
+        {"12 ", 12},
+        {" 120 ", 120}, // as Step 2 writes a line number
+        {"   ", 0},
+        {" 12345678901234  ", 12345678901234},
+        {" 123456789012345 ", 123456789012345},
+        {"12 3", 123},
+        {"12\t", 12},
+        {"1 2", 12},
+        {"12.5", 12},
+        {"13.5", 14},
+        {"-4", -4},
+        {"12A", 12},
+        {"\x82\x50", 0}, // a full-width digit is no digit
+        {"3\x82\x50", 3},
+    };
+    for (const Case& c : cases) {
+        const std::string_view bytes(c.bytes);
+        EXPECT_EQ(RoundedLeadingNumber(bytes), c.value) << c.bytes;
+        EXPECT_EQ(RoundedLeadingNumber(bytes),
+                  RoundHalfEven(LeadingNumber(platform::DecodeCp932(bytes))))
+            << c.bytes;
+    }
+}
+
 TEST(IsLevelPrefix, ComparesTheFirstTwoCharacters) {
     struct Case {
         const char16_t* text;
