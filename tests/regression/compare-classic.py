@@ -539,6 +539,40 @@ def boundary_source(boundary, delta, kind):
     return bytes(out)
 
 
+def random_sources(count, seed):
+    """Sources mixed from the lines above and mutated at random (the same ones for a seed)."""
+    import random
+    rng = random.Random(seed)
+    # Without the picture of more than 2**31 digits whose size fits: the newer build no longer
+    # warns there, on purpose, which changes the exit status of a source that has it alone.
+    pool = [line for lines in CRAFTED.values() for line in lines if "9(4000000000)" not in line]
+    pieces = [" ", "  ", ".", "\t", "\u6f22", "\uff71", "\u3000", "*", "-", "/", "'", "(", ")",
+              " PIC ", " PICTURE ", " OCCURS ", " REDEFINES ", " COMP-3", " COMP", " BINARY",
+              " PACKED-DECIMAL", " BIT", "X(3)", "9(5)V99", "N(2)", "1(9)", "01 ", "05 ", "88 ",
+              "77 ", "66 ", " TIMES", " DEPENDING ON N", "0", "99", RULER, "DEBUG * ON"]
+    sources = []
+    for _ in range(count):
+        lines = [rng.choice(pool) for _ in range(rng.randint(1, 40))]
+        for _ in range(rng.randint(0, 12)):
+            i = rng.randrange(len(lines))
+            line = lines[i]
+            at = rng.randint(0, len(line))
+            what = rng.randrange(4)
+            if what == 0:
+                line = line[:at] + rng.choice(pieces) + line[at:]
+            elif what == 1:
+                line = line[:at] + line[at + rng.randint(1, 5):]
+            elif what == 2:
+                line = line[:at]
+            else:
+                line = line[:at] + " " * rng.randint(1, 70) + line[at:]
+            lines[i] = line
+        ends = rng.choice(["\r\n", "\r\n", "\n", "\r"])
+        text = ends.join(lines) + rng.choice([ends, ""])
+        sources.append(text.encode("cp932", "replace"))
+    return sources
+
+
 # ---------------------------------------------------------------------------------------------
 # Settings files ([Option] keys of Zembro.ini).
 
@@ -821,6 +855,8 @@ class Checker:
                 head += line + b"A" * (boundary + shift - 1 - len(head) - len(line))
                 self.add_stdin("boundaries/pair-%d%+d" % (boundary, shift),
                                bytes(head) + "\U0001f600\u00a7'.\n000002     05  END PIC X.\n".encode())
+        for n, data in enumerate(random_sources(self.args.random, self.args.seed)):
+            self.add_file("random/%04d.cbl" % n, data)
         # Names that the totals line and the batch list must carry.
         welcome = "".join(l + "\r\n" for l in CRAFTED["welcome"]).encode("cp932")
         self.add_file("names/with,comma.cbl", welcome)
@@ -1213,6 +1249,8 @@ class Checker:
                 settings.append(self.golden_settings[label])
             if label.startswith(("crafted/", "tests/app/fixtures/")) or label == "generated/copybook-40.cbl":
                 settings += crafted_settings
+            if label.startswith("random/"):
+                settings.append(crafted_settings[int(label[7:11]) % len(crafted_settings)])
             if label == "crafted/welcome.cbl" or label == "tests/fixtures/golden/welcome/input.cbl":
                 settings += [n for n in classic if n.startswith("inifile-")]
             for ini in settings:
@@ -1226,6 +1264,8 @@ class Checker:
                     jobs.append((self.layout_case, ("%s|%s|--layout" % (label, ini or "default"),
                                                     args, 2)))
             window_settings = [None]
+            if label.startswith("random/") and int(label[7:11]) % 4:
+                window_settings = []
             if label.startswith("crafted/") and label not in heavy:
                 window_settings += ["colcalc-off", "end999", "start8-end60", "start0", "end0",
                                     "comepos-off", "end41"]
@@ -1423,6 +1463,9 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the runs without differences")
     parser.add_argument("--screenshot", action="store_true",
                         help="also compare the window at start under Xvfb (tests/window/screenshot.sh)")
+    parser.add_argument("--random", type=int, default=400,
+                        help="sources mixed and mutated at random from the made ones (default 400)")
+    parser.add_argument("--seed", type=int, default=1, help="seed of those sources")
     parser.add_argument("--show", type=int, default=20, help="regressions printed in full")
     args = parser.parse_args()
     args.base = os.path.abspath(args.base)
