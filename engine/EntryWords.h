@@ -23,10 +23,19 @@ template <std::size_t N> struct BlankWordList {
     constexpr explicit BlankWordList(const std::array<std::u16string_view, N>& list) : words(list) {
         for (std::size_t k = 0; k < N; ++k) {
             byLetter[static_cast<std::size_t>(words[k][0] - u'A')] |= 1u << k;
+            for (std::size_t j = 0; j < kHead && j < words[k].size(); ++j) {
+                head[k][j] = words[k][j];
+                headMask[k][j] = 0xFFFF;
+            }
         }
     }
+    static constexpr std::size_t kHead = 8;
     std::array<std::u16string_view, N> words;
     std::array<std::uint32_t, 26> byLetter{}; // bit k: words[k] begins with that letter
+    // The first eight code units of each word, and a mask that keeps only those a shorter word
+    // has (the rest of its head is zero): eight units of an entry are compared in one step.
+    std::array<std::array<char16_t, kHead>, N> head{};
+    std::array<std::array<char16_t, kHead>, N> headMask{};
 };
 
 // Returns, for each keyword, the index of the blank before its first occurrence, or npos.
@@ -34,6 +43,7 @@ template <std::size_t N>
 std::array<std::size_t, N> FindBlankWords(std::u16string_view text, const BlankWordList<N>& list) {
     const std::array<std::u16string_view, N>& words = list.words;
     const std::array<std::uint32_t, 26>& byLetter = list.byLetter;
+    constexpr std::size_t kHead = BlankWordList<N>::kHead;
     std::array<std::size_t, N> found;
     found.fill(std::u16string_view::npos);
     std::size_t missing = N;
@@ -42,10 +52,37 @@ std::array<std::size_t, N> FindBlankWords(std::u16string_view text, const BlankW
     const auto tryAt = [&](std::size_t i) {
         const std::u16string_view rest = text.substr(i + 1);
         std::uint32_t candidates = byLetter[static_cast<std::size_t>(p[i + 1] - u'A')];
+#if defined(__SSE2__)
+        const bool eightAhead = rest.size() >= kHead;
+        const __m128i ahead = eightAhead
+                                  ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data()))
+                                  : _mm_setzero_si128();
+#endif
         while (candidates != 0) {
             const auto k = static_cast<std::size_t>(__builtin_ctz(candidates));
             candidates &= candidates - 1;
-            if (found[k] == std::u16string_view::npos && rest.starts_with(words[k])) {
+            if (found[k] != std::u16string_view::npos) {
+                continue;
+            }
+            bool matches = false;
+#if defined(__SSE2__)
+            if (eightAhead) {
+                // The word's head against the entry's next eight units; past the head, only a
+                // longer word has more to compare. The same answer as starts_with below.
+                const auto load = [](const std::array<char16_t, kHead>& units) {
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data()));
+                };
+                const __m128i masked = _mm_and_si128(ahead, load(list.headMask[k]));
+                matches =
+                    _mm_movemask_epi8(_mm_cmpeq_epi16(masked, load(list.head[k]))) == 0xFFFF &&
+                    (words[k].size() <= kHead ||
+                     rest.substr(kHead).starts_with(words[k].substr(kHead)));
+            } else
+#endif
+            {
+                matches = rest.starts_with(words[k]);
+            }
+            if (matches) {
                 found[k] = i;
                 --missing;
             }

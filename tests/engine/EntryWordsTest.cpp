@@ -31,10 +31,10 @@ std::array<std::size_t, kWords.size()> FindEachWord(std::u16string_view text) {
 // Entries made of keywords, near-keywords and other pieces, at random blanks.
 std::vector<std::u16string> MakeEntries() {
     const std::vector<std::u16string> pieces = {
-        u"PIC",  u"PIC ",   u"PICTURE", u"COMP", u"COMP-3",         u"COMP-5",
-        u"BIT",  u"BINARY", u"OCCURS",  u"A",    u"REDEFINES",      u"X(3)",
-        u"漢字", u"\uFF21", u"Z",       u"@",    u"PACKED-DECIMAL", u"pic",
-        u"",     u"\u8000B"};
+        u"PIC",  u"PIC ",    u"PICTURE",  u"COMP",   u"COMP-3",         u"COMP-5",
+        u"BIT",  u"BINARY",  u"OCCURS",   u"A",      u"REDEFINES",      u"X(3)",
+        u"漢字", u"\uFF21",  u"Z",        u"@",      u"PACKED-DECIMAL", u"pic",
+        u"",     u"\u8000B", u"REDEFINE", u"PICTUR", u"PACKED-DECIMA",  u"COMP-"};
     std::mt19937 random(2024);
     std::vector<std::u16string> entries;
     for (int e = 0; e < 3000; ++e) {
