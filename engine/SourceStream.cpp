@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace zembro {
 
@@ -72,13 +73,10 @@ LoadedSourceStream::LoadedSourceStream(std::u16string path, Opener open, std::st
     : path_(std::move(path)), open_(std::move(open)), where_(std::move(where)), choice_(choice),
       optLinePos1_(optLinePos1), limit_(limit) {}
 
-platform::FileError LoadedSourceStream::ReadPiece(platform::FileSource& source, std::string& buffer,
+platform::FileError LoadedSourceStream::ReadPiece(platform::FileSource& source, char* into,
                                                   std::size_t& got) {
-    const std::size_t start = buffer.size();
-    buffer.resize(start + kPiece);
     got = 0;
-    platform::FileError error = source.Read(buffer.data() + start, kPiece, got);
-    buffer.resize(start + got);
+    platform::FileError error = source.Read(into, kPiece, got);
     if (error) {
         return error;
     }
@@ -89,6 +87,15 @@ platform::FileError LoadedSourceStream::ReadPiece(platform::FileSource& source, 
                                            " bytes allowed");
     }
     return {};
+}
+
+platform::FileError LoadedSourceStream::ReadPiece(platform::FileSource& source, std::string& buffer,
+                                                  std::size_t& got) {
+    const std::size_t start = buffer.size();
+    buffer.resize(start + kPiece);
+    platform::FileError error = ReadPiece(source, buffer.data() + start, got);
+    buffer.resize(start + got);
+    return error;
 }
 
 platform::FileError LoadedSourceStream::Prepare() {
@@ -113,16 +120,16 @@ platform::FileError LoadedSourceStream::Prepare() {
         break;
     }
     // The automatic choice needs every byte: one pass to choose, one to write.
+    // The pieces are only looked at: one buffer, never filled with zeros first.
     platform::EncodingDetector detector;
-    std::string buffer;
+    const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
     read_ = 0;
     for (;;) {
-        buffer.clear();
         std::size_t got = 0;
-        if (platform::FileError error = ReadPiece(*source, buffer, got)) {
+        if (platform::FileError error = ReadPiece(*source, piece.get(), got)) {
             return error;
         }
-        detector.Feed(buffer);
+        detector.Feed(std::string_view(piece.get(), got));
         if (got < kPiece) {
             break;
         }

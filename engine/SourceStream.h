@@ -37,6 +37,8 @@ public:
     platform::FileError WriteTo(const Writer& write);
 
 private:
+    // Reads the next piece of at most kPiece bytes into into, or after the end of buffer.
+    platform::FileError ReadPiece(platform::FileSource& source, char* into, std::size_t& got);
     platform::FileError ReadPiece(platform::FileSource& source, std::string& buffer,
                                   std::size_t& got);
     // Writes the lines of bytes, each with CR LF after it; bytes ends right after a line end.
