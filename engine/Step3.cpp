@@ -132,8 +132,9 @@ public:
 
     // Copies the rest of wkZembro.001 unchanged.
     void CopyRemainingSource() {
-        while (source_.ReadRawLine(raw_)) {
-            WriteRawLine(raw_);
+        std::string_view raw;
+        while (source_.ReadRawLineView(raw)) {
+            WriteRawLine(raw);
         }
     }
 
@@ -256,7 +257,6 @@ private:
     std::size_t entriesMet_ = 0;
     bool overflowSeen_ = false;
 
-    std::string raw_;
     std::string lineBytes_;
     std::u16string scratch_;
 };
@@ -413,20 +413,22 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
 }
 
 void ItemWalk::WriteListingLine(std::int64_t target, bool ignored) {
+    std::string_view raw;
     for (;;) {
-        if (!source_.ReadRawLine(raw_)) {
+        // A view into the reader's buffer: used before the next read of wkZembro.001.
+        if (!source_.ReadRawLineView(raw)) {
             return; // a read failure is reported when the walk ends
         }
         ++sourceLinesRead_;
         if (sourceLinesRead_ >= target) {
             break;
         }
-        WriteRawLine(raw_);
+        WriteRawLine(raw);
     }
     // Cut or padded by bytes, so the position field starts at the same column of a fixed-pitch
     // display. A cut inside a double-byte character leaves a blank in place of its first half.
-    const std::size_t kept = platform::Cp932CutLength(raw_, width_);
-    lineBytes_.assign(raw_, 0, kept);
+    const std::size_t kept = platform::Cp932CutLength(raw, width_);
+    lineBytes_.assign(raw.substr(0, kept));
     lineBytes_.append(width_ - kept, ' ');
     // Digits, "-" or "R": single bytes, formatted as bytes.
     char position[24] = {'R'};
@@ -441,7 +443,8 @@ void ItemWalk::WriteListingLine(std::int64_t target, bool ignored) {
         lineBytes_.append(kPositionWidth - length, ' ');
     }
     lineBytes_.append(position, length);
-    WriteRawLine(lineBytes_);
+    lineBytes_.append("\r\n");
+    listing_.WriteBytes(lineBytes_);
 }
 
 } // namespace
