@@ -258,9 +258,18 @@ std::int32_t PicSize(std::u16string_view entry) {
 }
 
 bool IsLevelPrefix(std::u16string_view text) {
-    // Code-unit order, a shorter text before every longer text that begins with it.
-    const std::u16string_view prefix = text.substr(0, 2);
-    return prefix > std::u16string_view(u"00") && prefix < std::u16string_view(u"99");
+    // Code-unit order, a shorter text before every longer text that begins with it, written
+    // out: "0" and "" fall below "00", while "9" falls below "99".
+    if (text.empty()) {
+        return false;
+    }
+    const char16_t first = text[0];
+    if (text.size() == 1) {
+        return first > u'0' && first <= u'9';
+    }
+    const char16_t second = text[1];
+    return (first > u'0' || (first == u'0' && second > u'0')) &&
+           (first < u'9' || (first == u'9' && second < u'9'));
 }
 
 } // namespace zembro

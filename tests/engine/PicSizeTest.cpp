@@ -6,6 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 namespace zembro {
 namespace {
@@ -216,6 +217,26 @@ TEST(RoundedLeadingNumber, ReadsBytesAsTheDecodingReaderDoes) {
         EXPECT_EQ(RoundedLeadingNumber(bytes),
                   RoundHalfEven(LeadingNumber(platform::DecodeCp932(bytes))))
             << c.bytes;
+    }
+}
+
+// Every text of up to two characters from around the digits and beyond ASCII, against the
+// comparison of strings it stands for.
+TEST(IsLevelPrefix, AgreesWithTheStringComparison) {
+    const std::u16string units = u"/089:A \u8000\uFF10";
+    std::vector<std::u16string> texts = {u""};
+    for (const char16_t first : units) {
+        texts.push_back(std::u16string(1, first));
+        for (const char16_t second : units) {
+            texts.push_back(std::u16string{first, second});
+            texts.push_back(std::u16string{first, second, u'5'});
+        }
+    }
+    for (const std::u16string& text : texts) {
+        const std::u16string_view prefix = std::u16string_view(text).substr(0, 2);
+        EXPECT_EQ(IsLevelPrefix(text),
+                  prefix > std::u16string_view(u"00") && prefix < std::u16string_view(u"99"))
+            << Show(text.c_str());
     }
 }
 
