@@ -1016,7 +1016,7 @@ class Checker:
         return "\n".join(out[:30])
 
     OVERFLOW_LINE = " ERR理由 サイズが32ビット整数の範囲を超えました。".encode()
-    SIZED = re.compile(rb"\u2192  (\d+) Byte$".decode("unicode_escape").encode())
+    SIZED = re.compile("\u2192  (\\d+) Byte$".encode())
 
     @classmethod
     def without_fitting_overflow(cls, log):
