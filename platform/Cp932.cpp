@@ -50,6 +50,37 @@ bool IsLowSurrogate(char16_t ch) {
     return ch >= 0xDC00 && ch <= 0xDFFF;
 }
 
+// Widens the run of ASCII bytes at src, sixteen or eight at a time, and stops before the first
+// byte of 0x80 or above or where fewer than eight remain: code page 932 and UTF-8 both keep
+// ASCII as it is, and most source text is ASCII.
+void WidenAsciiRun(const unsigned char*& src, const unsigned char* end, char16_t*& dst) {
+#if defined(__SSE2__)
+    while (end - src >= 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        if (_mm_movemask_epi8(sixteen) != 0) {
+            break;
+        }
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(sixteen, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(sixteen, zero));
+        dst += 16;
+        src += 16;
+    }
+#endif
+    while (end - src >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, src, sizeof eight);
+        if ((eight & 0x8080808080808080u) != 0) {
+            break;
+        }
+        for (int k = 0; k < 8; ++k) {
+            dst[k] = src[k];
+        }
+        dst += 8;
+        src += 8;
+    }
+}
+
 } // namespace
 
 std::size_t EncodeCp932To(std::u16string_view text, char* out) {
@@ -138,32 +169,7 @@ std::size_t DecodeCp932To(std::string_view bytes, char16_t* out) {
     const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = src + bytes.size();
     while (src < end) {
-        // Most text is ASCII: sixteen bytes below 0x80 at a time, then eight.
-#if defined(__SSE2__)
-        while (end - src >= 16) {
-            const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-            if (_mm_movemask_epi8(sixteen) != 0) {
-                break;
-            }
-            const __m128i zero = _mm_setzero_si128();
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(sixteen, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(sixteen, zero));
-            dst += 16;
-            src += 16;
-        }
-#endif
-        while (end - src >= 8) {
-            std::uint64_t eight;
-            std::memcpy(&eight, src, sizeof eight);
-            if ((eight & 0x8080808080808080u) != 0) {
-                break;
-            }
-            for (int k = 0; k < 8; ++k) {
-                dst[k] = src[k];
-            }
-            dst += 8;
-            src += 8;
-        }
+        WidenAsciiRun(src, end, dst);
         if (src == end) {
             break;
         }
@@ -287,19 +293,7 @@ std::size_t DecodeUtf8To(std::string_view bytes, char16_t* out) {
     const auto* const begin = src;
     const auto* const end = src + bytes.size();
     while (src < end) {
-        // Most text is ASCII: eight bytes below 0x80 at a time.
-        while (end - src >= 8) {
-            std::uint64_t eight;
-            std::memcpy(&eight, src, sizeof eight);
-            if ((eight & 0x8080808080808080u) != 0) {
-                break;
-            }
-            for (int k = 0; k < 8; ++k) {
-                dst[k] = src[k];
-            }
-            dst += 8;
-            src += 8;
-        }
+        WidenAsciiRun(src, end, dst);
         if (src == end) {
             break;
         }
