@@ -2,11 +2,13 @@
 # Builds the Debian package of the build folder with cpack (into a temporary folder) and checks
 # its control fields and its files.
 #
-#   tests/install/debian-package.sh BUILD_DIR
+#   tests/install/debian-package.sh BUILD_DIR [OWN_RUNTIME]
 #
+# OWN_RUNTIME 1: the packaged zembro-count needs neither libstdc++ nor libgcc_s.
 # Exits 77 (skipped) when dpkg-deb or dpkg-shlibdeps is missing (apt-get install dpkg-dev).
 set -euo pipefail
 build="$1"
+own_runtime="${2:-0}"
 
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
     if ! command -v "$tool" >/dev/null; then
@@ -49,6 +51,16 @@ for file in ./usr/bin/zembro ./usr/bin/zembro-count \
     ./usr/share/doc/zembro/Readme.txt ./usr/share/zembro/README; do
     grep -qx "$file" "$tmp/files.txt" || fail "$file is not in the package"
 done
+
+# The window program needs the shared C++ runtime (Qt does); zembro-count may carry its own.
+mkdir "$tmp/tree"
+dpkg-deb -x "$deb" "$tmp/tree"
+needed="$(readelf -d "$tmp/tree/usr/bin/zembro-count" | awk '/NEEDED/ { print $NF }')"
+if [ "$own_runtime" = 1 ]; then
+    if grep -qE 'libstdc\+\+|libgcc_s' <<<"$needed"; then
+        fail "zembro-count needs the shared C++ runtime: $needed"
+    fi
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
