@@ -43,6 +43,32 @@ bool MayCountOtherwise(std::u16string_view text) {
     return false;
 }
 
+// The same over ASCII bytes, sixteen a step.
+bool MayCountOtherwise(std::string_view asciiText) {
+    const char* const p = asciiText.data();
+    const std::size_t n = asciiText.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i beforeA = _mm_set1_epi8('a' - 1);
+    const __m128i afterZ = _mm_set1_epi8('z' + 1);
+    const __m128i tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i lower =
+            _mm_and_si128(_mm_cmpgt_epi8(here, beforeA), _mm_cmplt_epi8(here, afterZ));
+        if (_mm_movemask_epi8(_mm_or_si128(lower, _mm_cmpeq_epi8(here, tab))) != 0) {
+            return true;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if ((p[i] >= 'a' && p[i] <= 'z') || p[i] == '\t') {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::u16string Decimal(std::int64_t value) {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -80,6 +106,26 @@ EntryRuling ClassicComparison::Meet(std::u16string_view text, std::int32_t level
     if (ignored || (!inheritsSomething && !hasSkippedWord && !MayCountOtherwise(text))) {
         return ruling;
     }
+    return Rule(text, classicBytes);
+}
+
+EntryRuling ClassicComparison::Meet(std::string_view asciiText, std::int32_t level,
+                                    std::optional<std::int64_t> classicBytes, bool ignored,
+                                    bool hasSkippedWord) {
+    CloseGroups(level);
+    EntryRuling ruling;
+    ruling.counted = !ignored;
+    const bool inheritsSomething = !groups_.empty();
+    if (ignored || (!inheritsSomething && !hasSkippedWord && !MayCountOtherwise(asciiText))) {
+        return ruling;
+    }
+    return Rule(std::u16string(asciiText.begin(), asciiText.end()), classicBytes);
+}
+
+EntryRuling ClassicComparison::Rule(std::u16string_view text,
+                                    std::optional<std::int64_t> classicBytes) {
+    EntryRuling ruling;
+    ruling.counted = true;
     const EntryClauses clauses = compiler::ReadEntryClauses(text);
     if (clauses.level == 0 || clauses.level == 66 || clauses.level == 88) {
         return ruling;

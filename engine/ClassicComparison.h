@@ -31,6 +31,9 @@ public:
     // hasSkippedWord: the entry holds one of kWordsClassicSkips.
     EntryRuling Meet(std::u16string_view text, std::int32_t level,
                      std::optional<std::int64_t> classicBytes, bool ignored, bool hasSkippedWord);
+    // The same for an entry of ASCII bytes.
+    EntryRuling Meet(std::string_view asciiText, std::int32_t level,
+                     std::optional<std::int64_t> classicBytes, bool ignored, bool hasSkippedWord);
     // The walk has ended: an entry still waiting for its subordinates has none.
     void End();
 
@@ -46,6 +49,8 @@ private:
         bool signSeparate = false;
     };
     void CloseGroups(std::int32_t level);
+    // The ruling of an entry that may be counted otherwise, from its clauses.
+    EntryRuling Rule(std::u16string_view text, std::optional<std::int64_t> classicBytes);
 
     std::vector<Group> groups_;
     // An entry the classic rules took as a group that the compiler rules size when no

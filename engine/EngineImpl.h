@@ -80,6 +80,7 @@ struct Engine::Impl {
     std::string raw;
     std::u16string line;
     std::u16string area;
+    std::string areaBytes;
     std::u16string entry;
     std::u16string text;
 

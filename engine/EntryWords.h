@@ -15,11 +15,14 @@
 namespace zembro {
 
 // The keywords without their leading blank, each beginning with a capital letter (at most 32
-// of them), indexed by that letter. Keywords are upper-case words: only a blank before a
-// capital letter can start one, and only the words with that first letter are compared. Built
-// once as a constant, so a search does not index the words again for every entry.
+// of them, none longer than 16 characters), indexed by that letter. Keywords are upper-case
+// words: only a blank before a capital letter can start one, and only the words with that
+// first letter are compared. Built once as a constant, so a search does not index the words
+// again for every entry.
 template <std::size_t N> struct BlankWordList {
     static_assert(N <= 32);
+    static constexpr std::size_t kHead = 8;      // code units of a UTF-16 text compared a step
+    static constexpr std::size_t kByteHead = 16; // bytes of an ASCII text compared a step
     constexpr explicit BlankWordList(const std::array<std::u16string_view, N>& list) : words(list) {
         for (std::size_t k = 0; k < N; ++k) {
             byLetter[static_cast<std::size_t>(words[k][0] - u'A')] |= 1u << k;
@@ -27,61 +30,109 @@ template <std::size_t N> struct BlankWordList {
                 head[k][j] = words[k][j];
                 headMask[k][j] = 0xFFFF;
             }
+            for (std::size_t j = 0; j < kByteHead && j < words[k].size(); ++j) {
+                byteHead[k][j] = static_cast<char>(words[k][j]);
+                byteHeadMask[k][j] = static_cast<char>(0xFF);
+            }
         }
     }
-    static constexpr std::size_t kHead = 8;
     std::array<std::u16string_view, N> words;
     std::array<std::uint32_t, 26> byLetter{}; // bit k: words[k] begins with that letter
-    // The first eight code units of each word, and a mask that keeps only those a shorter word
-    // has (the rest of its head is zero): eight units of an entry are compared in one step.
+    // The first units of each word, and a mask that keeps only those a shorter word has (the
+    // rest of its head is zero): a word is compared with the text in one step.
     std::array<std::array<char16_t, kHead>, N> head{};
     std::array<std::array<char16_t, kHead>, N> headMask{};
+    std::array<std::array<char, kByteHead>, N> byteHead{};
+    std::array<std::array<char, kByteHead>, N> byteHeadMask{};
 };
 
-// Returns, for each keyword, the index of the blank before its first occurrence, or npos.
+namespace detail {
+
+// True when text begins with word; an ASCII text is compared byte for code unit.
+template <typename Char>
+bool StartsWithWord(std::basic_string_view<Char> text, std::u16string_view word) {
+    if (text.size() < word.size()) {
+        return false;
+    }
+    for (std::size_t j = 0; j < word.size(); ++j) {
+        if (static_cast<char16_t>(text[j]) != word[j]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+#if defined(__SSE2__)
+// Whether the word's head matches the text's next units (all of a head's width are there);
+// past the head only a longer word has more to compare. The same answer as StartsWithWord.
 template <std::size_t N>
-std::array<std::size_t, N> FindBlankWords(std::u16string_view text, const BlankWordList<N>& list) {
-    const std::array<std::u16string_view, N>& words = list.words;
-    const std::array<std::uint32_t, 26>& byLetter = list.byLetter;
+bool HeadMatches(std::u16string_view rest, const BlankWordList<N>& list, std::size_t k) {
     constexpr std::size_t kHead = BlankWordList<N>::kHead;
+    const auto load = [](const char16_t* units) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    };
+    const __m128i masked = _mm_and_si128(load(rest.data()), load(list.headMask[k].data()));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(masked, load(list.head[k].data()))) == 0xFFFF &&
+           (list.words[k].size() <= kHead ||
+            StartsWithWord(rest.substr(kHead), list.words[k].substr(kHead)));
+}
+template <std::size_t N>
+bool HeadMatches(std::string_view rest, const BlankWordList<N>& list, std::size_t k) {
+    const auto load = [](const char* bytes) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    };
+    const __m128i masked = _mm_and_si128(load(rest.data()), load(list.byteHeadMask[k].data()));
+    static_assert(BlankWordList<N>::kByteHead == 16);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(masked, load(list.byteHead[k].data()))) == 0xFFFF &&
+           (list.words[k].size() <= 16 ||
+            StartsWithWord(rest.substr(16), list.words[k].substr(16)));
+}
+
+// Bit per position of the block at p: a blank there and a capital letter after it. Signed
+// compares: a code unit from 0x8000 up, or a byte from 0x80 up, counts as negative and is no
+// capital. A UTF-16 block is eight positions of two bits each, an ASCII block sixteen of one.
+inline unsigned BlankBeforeCapital(const char16_t* p) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i capital = _mm_and_si128(_mm_cmpgt_epi16(next, _mm_set1_epi16(u'A' - 1)),
+                                          _mm_cmplt_epi16(next, _mm_set1_epi16(u'Z' + 1)));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(here, _mm_set1_epi16(u' ')), capital)));
+}
+inline unsigned BlankBeforeCapital(const char* p) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(next, _mm_set1_epi8('A' - 1)),
+                                          _mm_cmplt_epi8(next, _mm_set1_epi8('Z' + 1)));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8(' ')), capital)));
+}
+#endif
+
+template <typename Char, std::size_t N>
+std::array<std::size_t, N> FindBlankWords(std::basic_string_view<Char> text,
+                                          const BlankWordList<N>& list) {
+    constexpr std::size_t kBlock = 16 / sizeof(Char); // positions a step
     std::array<std::size_t, N> found;
     found.fill(std::u16string_view::npos);
     std::size_t missing = N;
     const std::size_t n = text.size();
-    const char16_t* const p = text.data();
+    const Char* const p = text.data();
     const auto tryAt = [&](std::size_t i) {
-        const std::u16string_view rest = text.substr(i + 1);
-        std::uint32_t candidates = byLetter[static_cast<std::size_t>(p[i + 1] - u'A')];
-#if defined(__SSE2__)
-        const bool eightAhead = rest.size() >= kHead;
-        const __m128i ahead = eightAhead
-                                  ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data()))
-                                  : _mm_setzero_si128();
-#endif
+        const std::basic_string_view<Char> rest = text.substr(i + 1);
+        std::uint32_t candidates = list.byLetter[static_cast<std::size_t>(p[i + 1] - Char('A'))];
         while (candidates != 0) {
             const auto k = static_cast<std::size_t>(__builtin_ctz(candidates));
             candidates &= candidates - 1;
             if (found[k] != std::u16string_view::npos) {
                 continue;
             }
-            bool matches = false;
 #if defined(__SSE2__)
-            if (eightAhead) {
-                // The word's head against the entry's next eight units; past the head, only a
-                // longer word has more to compare. The same answer as starts_with below.
-                const auto load = [](const std::array<char16_t, kHead>& units) {
-                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data()));
-                };
-                const __m128i masked = _mm_and_si128(ahead, load(list.headMask[k]));
-                matches =
-                    _mm_movemask_epi8(_mm_cmpeq_epi16(masked, load(list.head[k]))) == 0xFFFF &&
-                    (words[k].size() <= kHead ||
-                     rest.substr(kHead).starts_with(words[k].substr(kHead)));
-            } else
+            const bool matches = rest.size() >= kBlock ? HeadMatches(rest, list, k)
+                                                       : StartsWithWord(rest, list.words[k]);
+#else
+            const bool matches = StartsWithWord(rest, list.words[k]);
 #endif
-            {
-                matches = rest.starts_with(words[k]);
-            }
             if (matches) {
                 found[k] = i;
                 --missing;
@@ -90,32 +141,39 @@ std::array<std::size_t, N> FindBlankWords(std::u16string_view text, const BlankW
     };
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Eight positions at a time: a mask of those where a blank stands before a capital.
-    const __m128i blank = _mm_set1_epi16(u' ');
-    const __m128i beforeA = _mm_set1_epi16(u'A' - 1);
-    const __m128i afterZ = _mm_set1_epi16(u'Z' + 1);
-    for (; i + 9 <= n && missing > 0; i += 8) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        // Signed compares: a code unit from 0x8000 up counts as negative and is no capital.
-        const __m128i capital =
-            _mm_and_si128(_mm_cmpgt_epi16(next, beforeA), _mm_cmplt_epi16(next, afterZ));
-        unsigned bits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(here, blank), capital)));
+    constexpr unsigned kBitsPerPosition = sizeof(Char);
+    constexpr unsigned kPositionBits = (1u << kBitsPerPosition) - 1;
+    for (; i + kBlock + 1 <= n && missing > 0; i += kBlock) {
+        unsigned bits = BlankBeforeCapital(p + i);
         while (bits != 0 && missing > 0) {
-            const unsigned at = static_cast<unsigned>(__builtin_ctz(bits)) / 2;
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(bits)) / kBitsPerPosition;
             tryAt(i + at);
-            bits &= ~(3u << (2 * at));
+            bits &= ~(kPositionBits << (kBitsPerPosition * at));
         }
     }
 #endif
     for (; i + 1 < n && missing > 0; ++i) {
-        const char16_t next = p[i + 1];
-        if (p[i] == u' ' && next >= u'A' && next <= u'Z') {
+        const Char next = p[i + 1];
+        if (p[i] == Char(' ') && next >= Char('A') && next <= Char('Z')) {
             tryAt(i);
         }
     }
     return found;
+}
+
+} // namespace detail
+
+// Returns, for each keyword, the index of the blank before its first occurrence, or npos.
+template <std::size_t N>
+std::array<std::size_t, N> FindBlankWords(std::u16string_view text, const BlankWordList<N>& list) {
+    return detail::FindBlankWords(text, list);
+}
+// The same over a text of ASCII bytes, sixteen positions a step; the indexes are those of the
+// same text in UTF-16.
+template <std::size_t N>
+std::array<std::size_t, N> FindBlankWords(std::string_view asciiText,
+                                          const BlankWordList<N>& list) {
+    return detail::FindBlankWords(asciiText, list);
 }
 
 // The same for a list of words used once; a caller that searches many entries keeps a

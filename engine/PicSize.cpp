@@ -17,12 +17,12 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 
-bool IsNumberBlank(char16_t ch) {
-    return ch == u' ' || ch == u'\t' || ch == u'\n';
+template <typename Char> bool IsNumberBlank(Char ch) {
+    return ch == Char(' ') || ch == Char('\t') || ch == Char('\n');
 }
 
-bool IsDigit(char16_t ch) {
-    return ch >= u'0' && ch <= u'9';
+template <typename Char> bool IsDigit(Char ch) {
+    return ch >= Char('0') && ch <= Char('9');
 }
 
 // Half-word, word and double-word binary items by digit count (COMP, BINARY).
@@ -56,41 +56,42 @@ std::int64_t HSize(std::int64_t n) {
 // Indexes into kPicSizeWords.
 enum PicWord { kPic, kPacked, kComp3, kBinary, kComp, kBit };
 
-std::u16string_view FindPictureString(std::u16string_view entry, std::size_t pic) {
+template <typename Char>
+std::basic_string_view<Char> FindPictureString(std::basic_string_view<Char> entry,
+                                               std::size_t pic) {
     if (pic == std::u16string_view::npos) {
         return {};
     }
     std::size_t start = pic + 4;
-    while (start < entry.size() && entry[start] == u' ') {
+    while (start < entry.size() && entry[start] == Char(' ')) {
         ++start;
     }
     std::size_t end = start;
-    while (end < entry.size() && entry[end] != u' ') {
+    while (end < entry.size() && entry[end] != Char(' ')) {
         ++end;
     }
     return entry.substr(start, end - start);
 }
 
-} // namespace
-
-double LeadingNumber(std::u16string_view text) {
+// The rules of LeadingNumber over UTF-16 text or ASCII bytes.
+template <typename Char> double ReadLeadingNumber(std::basic_string_view<Char> text) {
     // Most texts are a few digits: levels, repeat factors, counts, line numbers.
     {
         std::size_t i = 0;
-        while (i < text.size() && text[i] == u' ') {
+        while (i < text.size() && text[i] == Char(' ')) {
             ++i;
         }
         std::int64_t value = 0;
         std::size_t digits = 0;
         while (i < text.size() && IsDigit(text[i]) && digits < 15) {
-            value = value * 10 + (text[i] - u'0');
+            value = value * 10 + (text[i] - Char('0'));
             ++digits;
             ++i;
         }
         while (i < text.size() && IsNumberBlank(text[i])) {
             ++i;
         }
-        const bool ends = i == text.size() || (text[i] != u'.' && !IsDigit(text[i]));
+        const bool ends = i == text.size() || (text[i] != Char('.') && !IsDigit(text[i]));
         if (digits > 0 && ends) {
             return static_cast<double>(value);
         }
@@ -102,13 +103,13 @@ double LeadingNumber(std::u16string_view text) {
     bool seenDigit = false;
     bool seenPoint = false;
     bool seenSign = false;
-    for (const char16_t ch : text) {
+    for (const Char ch : text) {
         if (IsNumberBlank(ch)) {
             continue;
         }
-        if ((ch == u'+' || ch == u'-') && !seenSign && !seenDigit && !seenPoint) {
+        if ((ch == Char('+') || ch == Char('-')) && !seenSign && !seenDigit && !seenPoint) {
             seenSign = true;
-            negative = ch == u'-';
+            negative = ch == Char('-');
             continue;
         }
         if (IsDigit(ch)) {
@@ -116,7 +117,7 @@ double LeadingNumber(std::u16string_view text) {
             number += static_cast<char>(ch);
             continue;
         }
-        if (ch == u'.' && !seenPoint) {
+        if (ch == Char('.') && !seenPoint) {
             seenPoint = true;
             number += '.';
             continue;
@@ -132,6 +133,16 @@ double LeadingNumber(std::u16string_view text) {
         value = std::numeric_limits<double>::infinity();
     }
     return negative ? -value : value;
+}
+
+} // namespace
+
+double LeadingNumber(std::u16string_view text) {
+    return ReadLeadingNumber(text);
+}
+
+double LeadingNumber(std::string_view asciiText) {
+    return ReadLeadingNumber(asciiText);
 }
 
 std::int64_t RoundHalfEven(double value) {
@@ -173,48 +184,58 @@ std::int64_t RoundedLeadingNumber(std::string_view bytes) {
     return RoundHalfEven(LeadingNumber(platform::DecodeCp932(bytes)));
 }
 
+namespace {
+constexpr BlankWordList kPicSizeWordList(kPicSizeWords);
+} // namespace
+
 PicSizeResult PicSizeDetailed(std::u16string_view entry) {
-    static constexpr BlankWordList kList(kPicSizeWords);
-    return PicSizeDetailed(entry, FindBlankWords(entry, kList));
+    return PicSizeDetailed(entry, FindBlankWords(entry, kPicSizeWordList));
 }
 
-PicSizeResult PicSizeDetailed(std::u16string_view entry,
-                              const std::array<std::size_t, kPicSizeWords.size()>& words) {
+PicSizeResult PicSizeDetailed(std::string_view asciiEntry) {
+    return PicSizeDetailed(asciiEntry, FindBlankWords(asciiEntry, kPicSizeWordList));
+}
+
+namespace {
+
+template <typename Char>
+PicSizeResult SizePicture(std::basic_string_view<Char> entry,
+                          const std::array<std::size_t, kPicSizeWords.size()>& words) {
     PicSizeResult result;
     const auto has = [&](PicWord word) { return words[word] != std::u16string_view::npos; };
-    const std::u16string_view picture = FindPictureString(entry, words[kPic]);
-    result.picture.assign(picture);
+    const std::basic_string_view<Char> picture = FindPictureString(entry, words[kPic]);
+    result.picture.assign(picture.begin(), picture.end());
 
     // Positions are counted from the last symbol to the first, so a ")" is met before its "(".
     std::int64_t n = 0;
     std::ptrdiff_t i = static_cast<std::ptrdiff_t>(picture.size()) - 1;
     while (i >= 0) {
-        const char16_t ch = picture[static_cast<std::size_t>(i)];
-        if (ch == u'P' || ch == u'V' || ch == u'S') {
+        const Char ch = picture[static_cast<std::size_t>(i)];
+        if (ch == Char('P') || ch == Char('V') || ch == Char('S')) {
             --i; // scaling positions, the assumed point and the sign take no storage
             continue;
         }
-        if (ch != u')') {
+        if (ch != Char(')')) {
             n = SaturatingAdd(n, 1);
             --i;
             continue;
         }
         const std::size_t close = static_cast<std::size_t>(i);
-        const std::size_t open = picture.rfind(u'(', close);
-        if (open == std::u16string_view::npos || open == 0) {
+        const std::size_t open = picture.rfind(Char('('), close);
+        if (open == std::basic_string_view<Char>::npos || open == 0) {
             // No symbol to repeat: the stray factor is left out of the count.
             result.unpairedParen = true;
-            i = open == std::u16string_view::npos ? i - 1 : -1;
+            i = open == std::basic_string_view<Char>::npos ? i - 1 : -1;
             continue;
         }
         std::int64_t repeat =
-            RoundHalfEven(LeadingNumber(picture.substr(open + 1, close - open - 1)));
+            RoundHalfEven(ReadLeadingNumber(picture.substr(open + 1, close - open - 1)));
         if (repeat < 0) {
             // A negative repeat would take bytes away from the record; it repeats nothing.
             result.negativeRepeat = true;
             repeat = 0;
         }
-        if (picture[open - 1] != u'P') {
+        if (picture[open - 1] != Char('P')) {
             n = SaturatingAdd(n, repeat);
         }
         i = static_cast<std::ptrdiff_t>(open) - 2;
@@ -222,9 +243,9 @@ PicSizeResult PicSizeDetailed(std::u16string_view entry,
 
     bool doubleByte = false;
     bool hasH = false;
-    for (const char16_t ch : picture) {
-        doubleByte = doubleByte || ch == u'N' || ch == u'G' || ch == u'J';
-        hasH = hasH || ch == u'H';
+    for (const Char ch : picture) {
+        doubleByte = doubleByte || ch == Char('N') || ch == Char('G') || ch == Char('J');
+        hasH = hasH || ch == Char('H');
     }
     std::int64_t size = n;
     if (doubleByte) {
@@ -237,7 +258,7 @@ PicSizeResult PicSizeDetailed(std::u16string_view entry,
         size = n / 2 + 1;
     } else if (has(kBinary) || has(kComp)) {
         size = BinarySize(n);
-    } else if (!picture.empty() && picture[0] == u'1' && has(kBit)) {
+    } else if (!picture.empty() && picture[0] == Char('1') && has(kBit)) {
         // One byte for every started group of eight bits.
         size = n / 8 + (n % 8 != 0 ? 1 : 0);
     }
@@ -246,6 +267,18 @@ PicSizeResult PicSizeDetailed(std::u16string_view entry,
     result.overflow = IsBeyond32Bits(size);
     result.size = size;
     return result;
+}
+
+} // namespace
+
+PicSizeResult PicSizeDetailed(std::u16string_view entry,
+                              const std::array<std::size_t, kPicSizeWords.size()>& words) {
+    return SizePicture(entry, words);
+}
+
+PicSizeResult PicSizeDetailed(std::string_view asciiEntry,
+                              const std::array<std::size_t, kPicSizeWords.size()>& words) {
+    return SizePicture(asciiEntry, words);
 }
 
 std::int32_t PicSize(std::u16string_view entry) {
@@ -257,19 +290,32 @@ std::int32_t PicSize(std::u16string_view entry) {
     return static_cast<std::int32_t>(result.size);
 }
 
-bool IsLevelPrefix(std::u16string_view text) {
-    // Code-unit order, a shorter text before every longer text that begins with it, written
-    // out: "0" and "" fall below "00", while "9" falls below "99".
-    if (text.empty()) {
+namespace {
+
+// Code-unit order (byte order for bytes, taken unsigned), a shorter text before every longer
+// text that begins with it, written out: "0" and "" fall below "00", while "9" falls below
+// "99".
+template <typename Unit> bool LevelPrefixOf(const Unit* text, std::size_t size) {
+    if (size == 0) {
         return false;
     }
-    const char16_t first = text[0];
-    if (text.size() == 1) {
-        return first > u'0' && first <= u'9';
+    const Unit first = text[0];
+    if (size == 1) {
+        return first > Unit('0') && first <= Unit('9');
     }
-    const char16_t second = text[1];
-    return (first > u'0' || (first == u'0' && second > u'0')) &&
-           (first < u'9' || (first == u'9' && second < u'9'));
+    const Unit second = text[1];
+    return (first > Unit('0') || (first == Unit('0') && second > Unit('0'))) &&
+           (first < Unit('9') || (first == Unit('9') && second < Unit('9')));
+}
+
+} // namespace
+
+bool IsLevelPrefix(std::u16string_view text) {
+    return LevelPrefixOf(text.data(), text.size());
+}
+
+bool IsLevelPrefix(std::string_view bytes) {
+    return LevelPrefixOf(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 } // namespace zembro

@@ -13,6 +13,8 @@ namespace zembro {
 // stand, an optional sign, digits with an optional decimal point and fraction. 0 when the text
 // has no leading number.
 double LeadingNumber(std::u16string_view text);
+// The same for a text of ASCII bytes.
+double LeadingNumber(std::string_view asciiText);
 
 // LeadingNumber rounded to the nearest integer, halves to the even neighbour, clamped to the
 // 64-bit range.
@@ -33,6 +35,7 @@ struct PicSizeResult {
 // The storage size of one elementary entry (text as Step 3 passes it: " PICTURE " already
 // replaced by " PIC "). Sizes beyond 32 bits are reported through overflow, not wrapped.
 PicSizeResult PicSizeDetailed(std::u16string_view entry);
+PicSizeResult PicSizeDetailed(std::string_view asciiEntry);
 std::int32_t PicSize(std::u16string_view entry);
 
 // The words PicSizeDetailed looks for, each with a blank before it.
@@ -42,9 +45,16 @@ inline constexpr std::array<std::u16string_view, 6> kPicSizeWords = {
 // with kPicSizeWords, or a word list that holds them): a walk reads each entry once.
 PicSizeResult PicSizeDetailed(std::u16string_view entry,
                               const std::array<std::size_t, kPicSizeWords.size()>& words);
+// The same for an entry of ASCII bytes: the same result as for the entry in UTF-16.
+PicSizeResult PicSizeDetailed(std::string_view asciiEntry,
+                              const std::array<std::size_t, kPicSizeWords.size()>& words);
 
 // True when the first two characters of text (fewer when shorter) compare greater than "00"
 // and less than "99" in code-unit order.
 bool IsLevelPrefix(std::u16string_view text);
+// The same for code page 932 bytes: a byte from 0x80 up (and the "?" that a character without
+// a code becomes) orders above the digits as any character from U+0080 up does, so the answer
+// is that of the decoded text.
+bool IsLevelPrefix(std::string_view bytes);
 
 } // namespace zembro

@@ -72,8 +72,15 @@ void Engine::Step2ExtractLines() {
         std::string encoded;
         while (input.ReadRawLineView(rawLine)) {
             Increment(counts.lines);
-            const std::u16string_view line = platform::DecodeCp932Over(rawLine, run.line);
-            const LineKind kind = ClassifyLine(line, startIndex);
+            // An ASCII line is read as its bytes; any other is decoded, and its area encoded
+            // again, as the entry is written.
+            const bool ascii = IsAsciiLine(rawLine);
+            std::u16string_view line;
+            if (!ascii) {
+                line = platform::DecodeCp932Over(rawLine, run.line);
+            }
+            const LineKind kind =
+                ascii ? ClassifyLine(rawLine, startIndex) : ClassifyLine(line, startIndex);
             if (kind == LineKind::Ignored) {
                 Increment(counts.ignored);
                 continue;
@@ -92,13 +99,24 @@ void Engine::Step2ExtractLines() {
             }
 
             Increment(counts.valid);
-            TakeArea(line.substr(startIndex), encoded, run.area);
-            const EntryJoiner::Step step = joiner.Add(run.area, counts.lines);
+            std::string_view area;
+            if (ascii) {
+                area = TakeArea(rawLine.substr(startIndex));
+            } else {
+                TakeArea(line.substr(startIndex), encoded, run.area);
+                run.areaBytes.clear();
+                platform::AppendCp932(run.area, run.areaBytes);
+                area = run.areaBytes;
+            }
+            const EntryJoiner::Step step = joiner.Add(area, counts.lines);
             if (step == EntryJoiner::Step::Entry) {
                 Increment(counts.entries);
-                entries.WriteLine(joiner.Entry());
+                entries.WriteBytes(joiner.Entry());
+                entries.WriteBytes("\r\n");
                 if (logOn) {
-                    log.WriteLine(MarkWithNumber(run.text, counts.lines, joiner.Entry()));
+                    log.Write(MarkWithNumber(run.text, counts.lines, u""));
+                    log.WriteBytes(joiner.Entry());
+                    log.WriteBytes("\r\n");
                 }
                 WriteStartLine(startLines, joiner.StartLine());
             } else if (step == EntryJoiner::Step::LevelRejected) {

@@ -8,6 +8,8 @@
 #include "platform/TextRules.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace zembro {
 
@@ -25,6 +27,47 @@ LineKind ClassifyLine(std::u16string_view line, std::size_t startIndex) {
         return LineKind::SequenceRejected;
     }
     return LineKind::Valid;
+}
+
+LineKind ClassifyLine(std::string_view asciiLine, std::size_t startIndex) {
+    static constexpr auto kRuler = [] {
+        std::array<char, platform::RulerText.size()> bytes{};
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>(platform::RulerText[i]);
+        }
+        return bytes;
+    }();
+    const std::string_view tail =
+        asciiLine.size() > startIndex ? asciiLine.substr(startIndex) : std::string_view();
+    if (asciiLine == std::string_view(kRuler.data(), kRuler.size()) || tail.empty() ||
+        tail[0] == '*') {
+        return LineKind::Ignored;
+    }
+    if (tail[0] != ' ') {
+        return LineKind::IndicatorRejected;
+    }
+    // Six ASCII characters are six single-byte characters.
+    return asciiLine.size() < 6 ? LineKind::SequenceRejected : LineKind::Valid;
+}
+
+bool IsAsciiLine(std::string_view bytes) {
+    // Eight bytes a step, ored together without stopping early.
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    std::uint64_t ored = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        ored |= word;
+    }
+    for (; n > 0; ++p, --n) {
+        ored |= static_cast<unsigned char>(*p);
+    }
+    return (ored & 0x8080808080808080u) == 0;
+}
+
+std::string_view TakeArea(std::string_view asciiTail) {
+    return platform::TrimTrailingBlanks(asciiTail.substr(0, kAreaBytes));
 }
 
 void TakeArea(std::u16string_view tail, std::string& encoded, std::u16string& area) {
@@ -46,27 +89,27 @@ void TakeArea(std::u16string_view tail, std::string& encoded, std::u16string& ar
     area.resize(platform::TrimTrailingBlanks(std::u16string_view(area)).size());
 }
 
-EntryJoiner::Step EntryJoiner::Add(std::u16string_view area, std::int32_t lineNumber) {
+EntryJoiner::Step EntryJoiner::Add(std::string_view area, std::int32_t lineNumber) {
     if (closed_) {
         open_.clear();
         closed_ = false;
     }
-    const std::u16string_view piece = platform::TrimLeadingBlanks(area);
+    const std::string_view piece = platform::TrimLeadingBlanks(area);
     if (IsLevelPrefix(piece)) {
         startLine_ = lineNumber;
     }
-    if (area.empty() || area.back() != u'.') {
+    if (area.empty() || area.back() != '.') {
         open_ += piece;
-        open_ += u"  ";
+        open_ += "  ";
         return Step::Open;
     }
     open_ += piece;
-    open_.erase(0, open_.size() - platform::TrimLeadingBlanks(std::u16string_view(open_)).size());
+    open_.erase(0, open_.size() - platform::TrimLeadingBlanks(std::string_view(open_)).size());
     closed_ = true;
     if (!IsLevelPrefix(open_)) {
         return Step::LevelRejected;
     }
-    open_.back() = u' '; // the period becomes the blank that ends every entry
+    open_.back() = ' '; // the period becomes the blank that ends every entry
     return Step::Entry;
 }
 

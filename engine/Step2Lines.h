@@ -22,14 +22,24 @@ enum class LineKind {
 
 // The kind of a source line whose start column (the indicator) is at startIndex (0-based).
 LineKind ClassifyLine(std::u16string_view line, std::size_t startIndex);
+// The same for a line of ASCII bytes: the kind of the same line in UTF-16.
+LineKind ClassifyLine(std::string_view asciiLine, std::size_t startIndex);
 
 // The area of a valid line from its start column on: cut to its first 66 code page 932 bytes
 // and stripped of trailing blanks. When the cut falls inside a double-byte character, the
 // broken half is dropped. encoded is scratch space.
 void TakeArea(std::u16string_view tail, std::string& encoded, std::u16string& area);
+// The same for the tail of a line of ASCII bytes, one byte a character: its first 66 bytes
+// without trailing blanks.
+std::string_view TakeArea(std::string_view asciiTail);
+
+// True when every byte is below 0x80: the line is the same in bytes and in UTF-16.
+bool IsAsciiLine(std::string_view bytes);
 
 // Joins the areas of valid lines into data description entries: an area that does not end in
-// a period leaves the entry open, and one that does closes it.
+// a period leaves the entry open, and one that does closes it. Areas are code page 932 bytes,
+// as the entry is written: a blank, a period and the digits of a level number are single
+// bytes that no double-byte character holds, so the joining is that of the decoded areas.
 class EntryJoiner {
 public:
     enum class Step {
@@ -39,15 +49,15 @@ public:
     };
 
     // Adds the area of valid line lineNumber.
-    Step Add(std::u16string_view area, std::int32_t lineNumber);
+    Step Add(std::string_view area, std::int32_t lineNumber);
     // After Step::Entry, until the next Add: the entry, its leading blanks gone and its period
     // turned into the blank that ends every entry.
-    const std::u16string& Entry() const { return open_; }
+    const std::string& Entry() const { return open_; }
     // The line where the entry's level number stood.
     std::int32_t StartLine() const { return startLine_; }
 
 private:
-    std::u16string open_;
+    std::string open_;
     std::int32_t startLine_ = 0;
     bool closed_ = false;
 };

@@ -8,6 +8,7 @@
 #include "engine/Layout.h"
 #include "engine/PicSize.h"
 #include "engine/Saturating.h"
+#include "engine/Step2Lines.h"
 #include "engine/Step3Occurs.h"
 #include "platform/Cp932.h"
 
@@ -59,27 +60,33 @@ constexpr BlankWordList kWalkWordList(kWalkWords);
 // " PIC " is the first word that sizes a picture.
 constexpr std::size_t kPic = kFirstPicSizeWord;
 
+// The end marker's bytes, as Step 2 writes it.
+constexpr std::string_view kEndMarkerBytes = "01 dummy eof";
+static_assert(kEndMarkerBytes.size() == kEndMarker.size());
+
 // Every " PICTURE " becomes " PIC ", scanning on after each replacement.
-void ReplacePictureKeyword(std::u16string& text) {
-    constexpr std::u16string_view kLong = u" PICTURE ";
-    std::size_t at = text.find(kLong);
-    while (at != std::u16string::npos) {
-        text.replace(at, kLong.size(), u" PIC ");
-        at = text.find(kLong, at + 5);
+template <typename Char> void ReplacePictureKeyword(std::basic_string<Char>& text) {
+    static constexpr Char kLong[] = {' ', 'P', 'I', 'C', 'T', 'U', 'R', 'E', ' '};
+    static constexpr Char kShort[] = {' ', 'P', 'I', 'C', ' '};
+    const std::basic_string_view<Char> longWord(kLong, std::size(kLong));
+    std::size_t at = text.find(longWord);
+    while (at != std::basic_string<Char>::npos) {
+        text.replace(at, longWord.size(), kShort, std::size(kShort));
+        at = text.find(longWord, at + std::size(kShort));
     }
 }
 
-} // namespace
-
-OccursClause ReadOccurs(std::u16string_view entry, bool hasOccursWord) {
+template <typename Char>
+OccursClause ReadOccursOf(std::basic_string_view<Char> entry, bool hasOccursWord) {
+    static constexpr Char kOccursWord[] = {'O', 'C', 'C', 'U', 'R', 'S'};
     OccursClause clause;
     if (!hasOccursWord) {
         return clause;
     }
     clause.present = true;
     clause.written = 0;
-    const std::size_t at = entry.find(u"OCCURS");
-    if (at != std::u16string_view::npos && !entry.empty()) {
+    const std::size_t at = entry.find(kOccursWord, 0, std::size(kOccursWord));
+    if (at != std::basic_string_view<Char>::npos && !entry.empty()) {
         const std::size_t start = at + 6;
         const std::size_t end = entry.size() - 1;
         if (start < end) {
@@ -90,6 +97,16 @@ OccursClause ReadOccurs(std::u16string_view entry, bool hasOccursWord) {
     // A negative count would take bytes away from the record.
     clause.times = clause.negative ? 0 : clause.written;
     return clause;
+}
+
+} // namespace
+
+OccursClause ReadOccurs(std::u16string_view entry, bool hasOccursWord) {
+    return ReadOccursOf(entry, hasOccursWord);
+}
+
+OccursClause ReadOccurs(std::string_view asciiEntry, bool hasOccursWord) {
+    return ReadOccursOf(asciiEntry, hasOccursWord);
 }
 
 namespace {
@@ -110,9 +127,32 @@ std::u16string EntryName(std::u16string_view entry) {
     return std::u16string(entry.substr(i, end - i));
 }
 
+// An entry as the walk reads it from wkZembro.002: an ASCII entry (most of them) is read as
+// its bytes, any other decoded. Both give the same count; the bytes are read faster.
 struct WalkEntry {
-    std::u16string text;
+    std::string bytes;   // when ascii
+    std::u16string text; // when not ascii
+    bool ascii = true;
     std::int64_t line = 0; // the line number on the line of wkZembro.003 beside it
+
+    // f called with the entry's text, as bytes or as UTF-16.
+    template <typename F> decltype(auto) Visit(F&& f) { return ascii ? f(bytes) : f(text); }
+    template <typename F> decltype(auto) Visit(F&& f) const { return ascii ? f(bytes) : f(text); }
+    // The text in UTF-16: an ASCII entry widened into scratch.
+    std::u16string_view Utf16(std::u16string& scratch) const {
+        if (!ascii) {
+            return text;
+        }
+        scratch.assign(bytes.begin(), bytes.end());
+        return scratch;
+    }
+    bool IsEndMarker() const { return ascii && bytes == kEndMarkerBytes; }
+    // The level number: the value of the first two characters.
+    std::int32_t Level() const {
+        return static_cast<std::int32_t>(
+            ascii ? RoundHalfEven(LeadingNumber(std::string_view(bytes).substr(0, 2)))
+                  : RoundHalfEven(LeadingNumber(std::u16string_view(text).substr(0, 2))));
+    }
 };
 
 // The walk of one run of Step 3 over the open work files: it reads each entry with its start
@@ -141,33 +181,33 @@ public:
     // The entries from the one whose level ended the walk to the end marker, for the observer
     // alone: read without a log line, neither counted nor listed.
     void NotifyEntriesAfterWalk() {
-        if (observer_ == nullptr || !hasPending_ || pending_.text == kEndMarker) {
+        if (observer_ == nullptr || !hasPending_ || pending_.IsEndMarker()) {
             return;
         }
         WalkEntry entry = std::move(pending_);
         hasPending_ = false;
         do {
-            if (entry.text == kEndMarker) {
+            if (entry.IsEndMarker()) {
                 return;
             }
             LayoutEntry layout;
             layout.line = static_cast<std::int32_t>(entry.line);
-            layout.level = static_cast<std::int32_t>(
-                RoundHalfEven(LeadingNumber(std::u16string_view(entry.text).substr(0, 2))));
-            layout.name = EntryName(entry.text);
+            layout.level = entry.Level();
+            layout.text = entry.Utf16(observerText_);
+            layout.name = EntryName(layout.text);
             layout.kind = LayoutKind::Ignored;
             layout.afterWalkEnd = true;
-            layout.text = entry.text;
             observer_->OnEntry(layout);
             ++entriesMet_;
             entry.line = ReadStartLine();
-        } while (entries_.ReadLine(entry.text));
+        } while (ReadEntryText(entry));
     }
 
     std::int64_t RunningOffset() const { return runningOffset_; }
     bool OverflowSeen() const { return overflowSeen_; }
 
 private:
+    bool ReadEntryText(WalkEntry& entry);
     bool ReadEntry(WalkEntry& entry);
     void WriteListingLine(std::int64_t line, bool ignored);
     // The line number of the next line of wkZembro.003; that of an empty line when it has none.
@@ -210,8 +250,10 @@ private:
             if (picture != nullptr) {
                 bytes = SaturatingMultiply(picture->size, count);
             }
-            ruling = comparison_->Meet(entry.text, level, bytes, kind == LayoutKind::Ignored,
-                                       hasSkippedWord_);
+            ruling = entry.Visit([&](const auto& text) {
+                return comparison_->Meet(text, level, bytes, kind == LayoutKind::Ignored,
+                                         hasSkippedWord_);
+            });
         }
         if (observer_ == nullptr) {
             return 0;
@@ -219,12 +261,12 @@ private:
         LayoutEntry layout;
         layout.line = static_cast<std::int32_t>(entry.line);
         layout.level = level;
-        layout.name = EntryName(entry.text);
+        layout.text = entry.Utf16(observerText_);
+        layout.name = EntryName(layout.text);
         layout.kind = kind;
         layout.position = SaturatingAdd(runningOffset_, 1);
         layout.occurs = hasOccurs ? count : 1;
         layout.hasOccurs = hasOccurs;
-        layout.text = entry.text;
         layout.negativeOccurs = negativeOccurs;
         if (picture != nullptr) {
             layout.picSize = picture->size;
@@ -259,10 +301,28 @@ private:
 
     std::string lineBytes_;
     std::u16string scratch_;
+    std::u16string observerText_; // the text an observer is shown during its call
 };
 
+// The next line of wkZembro.002 into entry: as bytes when it is ASCII, else decoded.
+bool ItemWalk::ReadEntryText(WalkEntry& entry) {
+    std::string_view raw;
+    if (!entries_.ReadRawLineView(raw)) {
+        return false;
+    }
+    entry.ascii = IsAsciiLine(raw);
+    if (entry.ascii) {
+        entry.bytes.assign(raw);
+    } else {
+        // Never more characters than bytes.
+        entry.text.resize(raw.size());
+        entry.text.resize(platform::DecodeCp932To(raw, entry.text.data()));
+    }
+    return true;
+}
+
 bool ItemWalk::ReadEntry(WalkEntry& entry) {
-    if (!entries_.ReadLine(entry.text)) {
+    if (!ReadEntryText(entry)) {
         return false;
     }
     entry.line = ReadStartLine();
@@ -271,8 +331,13 @@ bool ItemWalk::ReadEntry(WalkEntry& entry) {
         scratch_.clear();
         AppendAtLeastThreeDigits(scratch_, entriesRead_);
         scratch_ += texts::kTextLineMark;
-        scratch_ += entry.text;
-        state_.LogFile.Write(scratch_); // the decision ends the line
+        state_.LogFile.Write(scratch_);
+        // The decision ends the line.
+        if (entry.ascii) {
+            state_.LogFile.WriteBytes(entry.bytes);
+        } else {
+            state_.LogFile.Write(entry.text);
+        }
     }
     return true;
 }
@@ -292,18 +357,18 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             return sum;
         }
 
-        const std::int32_t level = static_cast<std::int32_t>(
-            RoundHalfEven(LeadingNumber(std::u16string_view(entry.text).substr(0, 2))));
+        const std::int32_t level = entry.Level();
         if (level <= parentLevel) {
             std::swap(pending_, entry);
             hasPending_ = true;
             return sum;
         }
-        if (entry.text == kEndMarker) {
+        if (entry.IsEndMarker()) {
             return sum;
         }
 
-        const auto words = FindBlankWords(entry.text, kWalkWordList);
+        const auto words =
+            entry.Visit([](const auto& text) { return FindBlankWords(text, kWalkWordList); });
         // A usage word the classic rules read is one they skip on a group (no picture): its
         // members would take it under the compiler rules.
         const auto found = [](std::size_t at) { return at != std::u16string_view::npos; };
@@ -319,7 +384,8 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             if (redefines && level <= skipLevel && entriesRead_ != 1) {
                 skipLevel = level;
             }
-            const OccursClause occurs = ReadOccurs(entry.text, has(kOccurs));
+            const OccursClause occurs =
+                entry.Visit([&](const auto& text) { return ReadOccurs(text, has(kOccurs)); });
             NotifyEntry(entry, level, LayoutKind::Ignored, nullptr, occurs.written, occurs.present);
             LogEnd(texts::kTextIgnored);
             WriteListingLine(entry.line, true);
@@ -328,18 +394,19 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
         skipLevel = kNoSkip;
 
         if (has(kPicture) || has(kPic)) {
-            PicSizeResult picture;
-            if (has(kPicture)) {
-                // The replacement moves the words: they are looked for again.
-                ReplacePictureKeyword(entry.text);
-                picture = PicSizeDetailed(entry.text);
-            } else {
+            const PicSizeResult picture = entry.Visit([&](auto& text) {
+                if (has(kPicture)) {
+                    // The replacement moves the words: they are looked for again.
+                    ReplacePictureKeyword(text);
+                    return PicSizeDetailed(text);
+                }
                 std::array<std::size_t, kPicSizeWords.size()> picWords;
                 std::copy_n(words.begin() + kFirstPicSizeWord, picWords.size(), picWords.begin());
-                picture = PicSizeDetailed(entry.text, picWords);
-            }
+                return PicSizeDetailed(text, picWords);
+            });
             // The replacement keeps every " OCCURS".
-            const OccursClause occurs = ReadOccurs(entry.text, has(kOccurs));
+            const OccursClause occurs =
+                entry.Visit([&](const auto& text) { return ReadOccurs(text, has(kOccurs)); });
             const std::int64_t count = occurs.times;
             const std::int64_t size = SaturatingMultiply(picture.size, count);
             NotifyEntry(entry, level, LayoutKind::Elementary, &picture, count, occurs.present,
@@ -385,7 +452,8 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             continue;
         }
 
-        const OccursClause occurs = ReadOccurs(entry.text, true);
+        const OccursClause occurs =
+            entry.Visit([](const auto& text) { return ReadOccurs(text, true); });
         const std::int64_t count = occurs.times;
         const std::size_t index =
             NotifyEntry(entry, level, LayoutKind::Group, nullptr, count, true, occurs.negative);

@@ -17,5 +17,7 @@ struct OccursClause {
 // stands in it (the walk has looked already). The count is the number after the first
 // "OCCURS", read up to that last blank and rounded half to even; none reads as 0.
 OccursClause ReadOccurs(std::u16string_view entry, bool hasOccursWord);
+// The same for an entry of ASCII bytes.
+OccursClause ReadOccurs(std::string_view asciiEntry, bool hasOccursWord);
 
 } // namespace zembro

@@ -4,6 +4,7 @@
 #include "EngineTestSupport.h"
 #include "engine/EngineTexts.h"
 #include "engine/Step3Occurs.h"
+#include "platform/Cp932.h"
 #include "platform/Program.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,25 @@ TEST(ClassifyLine, GivesTheKindOfEachLine) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ClassifyLine(U16(c.line), c.startIndex), c.kind) << c.line;
+        // An ASCII line read as its bytes is the same line.
+        if (IsAsciiLine(c.line)) {
+            EXPECT_EQ(ClassifyLine(std::string_view(c.line), c.startIndex), c.kind) << c.line;
+        }
     }
     EXPECT_EQ(ClassifyLine(platform::RulerText, 6), LineKind::Ignored);
+    const std::string ruler = U8(platform::RulerText);
+    EXPECT_EQ(ClassifyLine(ruler, 6), LineKind::Ignored);
+    EXPECT_EQ(ClassifyLine(ruler.substr(1), 6), LineKind::IndicatorRejected); // "-" at column 7
+}
+
+TEST(IsAsciiLine, FindsAByteFrom0x80AnywhereInTheLine) {
+    EXPECT_TRUE(IsAsciiLine(""));
+    EXPECT_TRUE(IsAsciiLine(std::string(40, '\x7F')));
+    for (std::size_t at = 0; at < 20; ++at) {
+        std::string line(19, 'A');
+        line.insert(at, 1, '\x80');
+        EXPECT_FALSE(IsAsciiLine(line)) << at; // in the eight-byte steps and in the rest
+    }
 }
 
 TEST(TakeArea, CutsAt66BytesWithoutHalfACharacterAndDropsTrailingBlanks) {
@@ -69,6 +87,9 @@ TEST(TakeArea, CutsAt66BytesWithoutHalfACharacterAndDropsTrailingBlanks) {
     for (const Case& c : cases) {
         TakeArea(U16(c.tail), encoded, area);
         EXPECT_EQ(U8(area), c.area) << c.tail;
+        if (IsAsciiLine(c.tail)) {
+            EXPECT_EQ(TakeArea(std::string_view(c.tail)), c.area) << c.tail;
+        }
     }
 }
 
@@ -93,12 +114,21 @@ TEST(EntryJoiner, JoinsTheLinesOfAnEntryUpToItsPeriod) {
         {"     COMP-3.", 9, EntryJoiner::Step::Entry, "05  C  PIC  9(3)  COMP-3 ", 8},
         {"00", 10, EntryJoiner::Step::Open, nullptr, 0},
         {"ZZ.", 11, EntryJoiner::Step::LevelRejected, nullptr, 0}, // "00" is no level
+        // Double-byte characters: none of their bytes is a blank, a period or a digit.
+        {"     05  日本語", 12, EntryJoiner::Step::Open, nullptr, 0},
+        {"       PIC N(3).", 13, EntryJoiner::Step::Entry, "05  日本語  PIC N(3) ", 12},
+        {"   ９９  A.", 14, EntryJoiner::Step::LevelRejected, nullptr, 0}, // full-width digits
+        {"   0ア.", 15, EntryJoiner::Step::Entry, "0ア ", 15},             // "0" then above "0"
+        {"   9ア.", 16, EntryJoiner::Step::LevelRejected, nullptr, 0},     // "9" then above "9"
+        {"   日.", 17, EntryJoiner::Step::LevelRejected, nullptr, 0},
+        {"   05  A  VALUE '表'.", 18, EntryJoiner::Step::Entry, "05  A  VALUE '表' ", 18},
     };
     EntryJoiner joiner;
     for (const Step& s : steps) {
-        ASSERT_EQ(joiner.Add(U16(s.area), s.line), s.step) << "line " << s.line;
+        ASSERT_EQ(joiner.Add(platform::EncodeCp932(U16(s.area)), s.line), s.step)
+            << "line " << s.line;
         if (s.step == EntryJoiner::Step::Entry) {
-            EXPECT_EQ(U8(joiner.Entry()), s.entry) << "line " << s.line;
+            EXPECT_EQ(U8(platform::DecodeCp932(joiner.Entry())), s.entry) << "line " << s.line;
             EXPECT_EQ(joiner.StartLine(), s.startLine) << "line " << s.line;
         }
     }
