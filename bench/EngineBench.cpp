@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/LayoutExport.h"
 #include "engine/PicSize.h"
+#include "engine/SourceStream.h"
 #include "engine/SourceText.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
@@ -126,8 +127,50 @@ void BM_LoadJapaneseUtf8Auto(benchmark::State& state) {
     RunLoad(state, bytes, platform::EncodingChoice::Auto);
 }
 
+// Step 1's stream of a file on disk under the automatic choice (its Prepare and its writing),
+// into a writer that only takes the bytes: the ASCII copybook, and the Japanese lines in
+// code page 932 and in UTF-8.
+void RunStream(benchmark::State& state, const std::string& bytes) {
+    const platform::TemporaryFolder temp("zembro-bench.");
+    platform::DiskFiles files(temp.Path());
+    if (!temp.IsMade() || files.Replace("bench.cbl", bytes)) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    for (auto _ : state) {
+        LoadedSourceStream stream(
+            u"bench.cbl",
+            [&files](std::unique_ptr<platform::FileSource>& source) {
+                return files.OpenReader("bench.cbl", source);
+            },
+            "bench.cbl", platform::EncodingChoice::Auto, 7, UINT64_MAX);
+        std::size_t written = 0;
+        if (stream.Prepare() ||
+            stream.WriteTo([&written](std::string_view piece) { written += piece.size(); })) {
+            state.SkipWithError("the stream failed");
+            return;
+        }
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+void BM_StreamCopybook(benchmark::State& state) {
+    RunStream(state, BenchCopybookCp932());
+}
+void BM_StreamJapaneseCp932(benchmark::State& state) {
+    static const std::string bytes = platform::EncodeCp932(JapaneseText());
+    RunStream(state, bytes);
+}
+void BM_StreamJapaneseUtf8(benchmark::State& state) {
+    static const std::string bytes = platform::Utf8FromUtf16(JapaneseText());
+    RunStream(state, bytes);
+}
+
 } // namespace
 
+BENCHMARK(BM_StreamCopybook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamJapaneseCp932)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamJapaneseUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadJapaneseCp932Auto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadJapaneseUtf8Auto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCp932Classic)->Unit(benchmark::kMillisecond);

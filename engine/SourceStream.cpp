@@ -5,8 +5,11 @@
 #include "platform/Program.h"
 
 #include <cerrno>
-#include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zembro {
 
@@ -23,29 +26,44 @@ bool IsAscii(std::string_view bytes) {
     return ored < 0x80;
 }
 
-// True when every line end in bytes is a CR LF (neither a lone CR nor a lone LF).
-bool HasOnlyCrLf(std::string_view bytes) {
-    const char* const begin = bytes.data();
-    const char* const end = begin + bytes.size();
-    for (const char* p = begin; p < end; ++p) {
-        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        if (p == nullptr) {
-            break;
+// True when bytes are ASCII and every line end in them is a CR LF (neither a lone CR nor a
+// lone LF): such lines are written as they are. That holds when no byte has its top bit, the
+// first byte is no LF, the last no CR, and each byte after the first is an LF exactly when
+// the byte before it is a CR. One pass; where SSE2 is there, each sixteen bytes are compared
+// with the sixteen that start one byte earlier.
+bool IsAsciiWithCrLfLines(std::string_view bytes) {
+    if (bytes.empty()) {
+        return true;
+    }
+    if (bytes.front() == '\n' || bytes.back() == '\r') {
+        return false;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + 1;
+    const auto* const end = p - 1 + bytes.size();
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    // The faults of four steps are looked at together.
+    while (end - p >= 64) {
+        __m128i faults = _mm_setzero_si128();
+        for (int step = 0; step < 4; ++step, p += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
+            const __m128i lineEnds =
+                _mm_xor_si128(_mm_cmpeq_epi8(here, lf), _mm_cmpeq_epi8(before, cr));
+            faults = _mm_or_si128(faults, _mm_or_si128(here, lineEnds));
         }
-        if (p == begin || p[-1] != '\r') {
+        if (_mm_movemask_epi8(faults) != 0) {
             return false;
         }
     }
-    for (const char* p = begin; p < end; ++p) {
-        p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-        if (p == nullptr) {
-            break;
-        }
-        if (p + 1 == end || p[1] != '\n') {
+#endif
+    for (; p < end; ++p) {
+        if (*p >= 0x80 || (*p == '\n') != (p[-1] == '\r')) {
             return false;
         }
     }
-    return true;
+    return static_cast<unsigned char>(bytes.front()) < 0x80;
 }
 
 // The end of the last whole line in bytes (just after its line end), so that what follows is
@@ -155,7 +173,7 @@ void LoadedSourceStream::WriteLine(std::string_view line, const Writer& write) {
 }
 
 void LoadedSourceStream::WriteLines(std::string_view bytes, const Writer& write) {
-    if (IsAscii(bytes) && HasOnlyCrLf(bytes)) {
+    if (IsAsciiWithCrLfLines(bytes)) {
         write(bytes); // the lines are already as they are written
         return;
     }

@@ -82,6 +82,20 @@ std::vector<std::pair<std::string, std::string>> Inputs() {
         inputs.push_back({"cp932 around a piece end", ascii + "\x93\xfa\r\n"});
         inputs.push_back({"utf-8 around a piece end", ascii + "日本\r\n"});
     }
+    // Line ends and a non-ASCII byte at the first bytes and on either side of the 16- and
+    // 64-byte steps of the ASCII scan: a lone CR at a step's last byte, a lone LF at its
+    // first, a CR LF cut by the step, and a CR as the last byte of the file.
+    const std::string lines = line + "\r\n" + line + "\r\n" + line + "\r\n";
+    for (const std::size_t at : {0, 1, 15, 16, 17, 63, 64, 65, 66}) {
+        const std::string ascii(at, 'E');
+        inputs.push_back({"cr lf around a step", ascii + "\r\n" + lines});
+        inputs.push_back({"lone cr around a step", ascii + "\r" + lines});
+        inputs.push_back({"lone lf around a step", ascii + "\n" + lines});
+        inputs.push_back({"lf cr around a step", ascii + "\n\r" + lines});
+        inputs.push_back({"utf-8 around a step", ascii + "\xC3\xA9" + lines});
+        inputs.push_back({"a byte with its top bit around a step", ascii + "\xA9" + lines});
+        inputs.push_back({"a cr at the end of the file", lines + ascii + "\r"});
+    }
     inputs.push_back({"a line over three pieces", std::string(3 * kPiece + 5, 'B') + "\r\nx"});
     inputs.push_back({"a cr held over a piece",
                       std::string(kPiece - 1, 'C') + "\r" + std::string(kPiece, 'D') + "\r\n"});
