@@ -52,13 +52,20 @@ bool MayCountOtherwise(std::string_view asciiText) {
     const __m128i beforeA = _mm_set1_epi8('a' - 1);
     const __m128i afterZ = _mm_set1_epi8('z' + 1);
     const __m128i tab = _mm_set1_epi8('\t');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const auto found = [&](std::size_t at) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
         const __m128i lower =
             _mm_and_si128(_mm_cmpgt_epi8(here, beforeA), _mm_cmplt_epi8(here, afterZ));
-        if (_mm_movemask_epi8(_mm_or_si128(lower, _mm_cmpeq_epi8(here, tab))) != 0) {
+        return _mm_movemask_epi8(_mm_or_si128(lower, _mm_cmpeq_epi8(here, tab))) != 0;
+    };
+    for (; i + 16 <= n; i += 16) {
+        if (found(i)) {
             return true;
         }
+    }
+    // The last sixteen bytes, overlapping those looked at.
+    if (n >= 16 && i < n) {
+        return found(n - 16);
     }
 #endif
     for (; i < n; ++i) {

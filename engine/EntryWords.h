@@ -3,6 +3,7 @@
 // times; this reads it once and compares only where a blank stands before a capital letter.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -14,18 +15,20 @@
 
 namespace zembro {
 
-// The keywords without their leading blank, each beginning with a capital letter (at most 32
-// of them, none longer than 16 characters), indexed by that letter. Keywords are upper-case
-// words: only a blank before a capital letter can start one, and only the words with that
-// first letter are compared. Built once as a constant, so a search does not index the words
-// again for every entry.
+// The keywords without their leading blank, each beginning with a capital letter and at least
+// four characters long (at most 32 of them), indexed by their first four characters. Keywords
+// are upper-case words: only a blank before a capital letter can start one, and only the words
+// that begin with the four characters there are compared. Built once as a constant, so a
+// search does not index the words again for every entry.
 template <std::size_t N> struct BlankWordList {
     static_assert(N <= 32);
     static constexpr std::size_t kHead = 8;      // code units of a UTF-16 text compared a step
     static constexpr std::size_t kByteHead = 16; // bytes of an ASCII text compared a step
     constexpr explicit BlankWordList(const std::array<std::u16string_view, N>& list) : words(list) {
         for (std::size_t k = 0; k < N; ++k) {
-            byLetter[static_cast<std::size_t>(words[k][0] - u'A')] |= 1u << k;
+            if (words[k].size() < 4) {
+                throw "every keyword has at least four characters";
+            }
             for (std::size_t j = 0; j < kHead && j < words[k].size(); ++j) {
                 head[k][j] = words[k][j];
                 headMask[k][j] = 0xFFFF;
@@ -34,16 +37,24 @@ template <std::size_t N> struct BlankWordList {
                 byteHead[k][j] = static_cast<char>(words[k][j]);
                 byteHeadMask[k][j] = static_cast<char>(0xFF);
             }
+            prefix[k] = PrefixKey(words[k][0], words[k][1], words[k][2], words[k][3]);
         }
     }
+    // The first four characters of a word as one number, in the order of the bytes in memory
+    // on a little-endian machine. Every word has at least four; none holds a zero.
+    static constexpr std::uint32_t PrefixKey(char16_t a, char16_t b, char16_t c, char16_t d) {
+        return static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b) << 8 |
+               static_cast<std::uint32_t>(c) << 16 | static_cast<std::uint32_t>(d) << 24;
+    }
     std::array<std::u16string_view, N> words;
-    std::array<std::uint32_t, 26> byLetter{}; // bit k: words[k] begins with that letter
     // The first units of each word, and a mask that keeps only those a shorter word has (the
     // rest of its head is zero): a word is compared with the text in one step.
     std::array<std::array<char16_t, kHead>, N> head{};
     std::array<std::array<char16_t, kHead>, N> headMask{};
     std::array<std::array<char, kByteHead>, N> byteHead{};
     std::array<std::array<char, kByteHead>, N> byteHeadMask{};
+    // PrefixKey of each word; the slots after the last stay zero and match no text.
+    alignas(16) std::array<std::uint32_t, (N + 3) / 4 * 4> prefix{};
 };
 
 namespace detail {
@@ -63,25 +74,28 @@ bool StartsWithWord(std::basic_string_view<Char> text, std::u16string_view word)
 }
 
 #if defined(__SSE2__)
-// Whether the word's head matches the text's next units (all of a head's width are there);
-// past the head only a longer word has more to compare. The same answer as StartsWithWord.
+// Whether the word's head matches the text's next units (ahead: the rest's first sixteen
+// bytes, zeros past its end); past the head only a longer word has more to compare. The same
+// answer as StartsWithWord.
 template <std::size_t N>
-bool HeadMatches(std::u16string_view rest, const BlankWordList<N>& list, std::size_t k) {
+bool HeadMatches(__m128i ahead, std::u16string_view rest, const BlankWordList<N>& list,
+                 std::size_t k) {
     constexpr std::size_t kHead = BlankWordList<N>::kHead;
     const auto load = [](const char16_t* units) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
     };
-    const __m128i masked = _mm_and_si128(load(rest.data()), load(list.headMask[k].data()));
+    const __m128i masked = _mm_and_si128(ahead, load(list.headMask[k].data()));
     return _mm_movemask_epi8(_mm_cmpeq_epi16(masked, load(list.head[k].data()))) == 0xFFFF &&
            (list.words[k].size() <= kHead ||
             StartsWithWord(rest.substr(kHead), list.words[k].substr(kHead)));
 }
 template <std::size_t N>
-bool HeadMatches(std::string_view rest, const BlankWordList<N>& list, std::size_t k) {
+bool HeadMatches(__m128i ahead, std::string_view rest, const BlankWordList<N>& list,
+                 std::size_t k) {
     const auto load = [](const char* bytes) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     };
-    const __m128i masked = _mm_and_si128(load(rest.data()), load(list.byteHeadMask[k].data()));
+    const __m128i masked = _mm_and_si128(ahead, load(list.byteHeadMask[k].data()));
     static_assert(BlankWordList<N>::kByteHead == 16);
     return _mm_movemask_epi8(_mm_cmpeq_epi8(masked, load(list.byteHead[k].data()))) == 0xFFFF &&
            (list.words[k].size() <= 16 ||
@@ -109,50 +123,108 @@ inline unsigned BlankBeforeCapital(const char* p) {
 }
 #endif
 
+// The words whose first four characters are those at the start of rest: a bit for each. A text
+// of fewer than four, or with a character beyond ASCII among them, begins no word.
+template <typename Char, std::size_t N>
+std::uint32_t WordsWithPrefix(std::basic_string_view<Char> rest, const BlankWordList<N>& list) {
+    if (rest.size() < 4) {
+        return 0;
+    }
+    std::uint32_t key;
+    if constexpr (sizeof(Char) == 1) {
+        key = static_cast<std::uint32_t>(static_cast<unsigned char>(rest[0])) |
+              static_cast<std::uint32_t>(static_cast<unsigned char>(rest[1])) << 8 |
+              static_cast<std::uint32_t>(static_cast<unsigned char>(rest[2])) << 16 |
+              static_cast<std::uint32_t>(static_cast<unsigned char>(rest[3])) << 24;
+    } else {
+        if ((rest[0] | rest[1] | rest[2] | rest[3]) >= 0x80) {
+            return 0;
+        }
+        key = BlankWordList<N>::PrefixKey(rest[0], rest[1], rest[2], rest[3]);
+    }
+    std::uint32_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(static_cast<int>(key));
+    for (std::size_t g = 0; g < list.prefix.size(); g += 4) {
+        const __m128i four = _mm_load_si128(reinterpret_cast<const __m128i*>(&list.prefix[g]));
+        const int equal = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, wanted)));
+        mask |= static_cast<std::uint32_t>(equal) << g;
+    }
+#else
+    for (std::size_t k = 0; k < N; ++k) {
+        mask |= static_cast<std::uint32_t>(list.prefix[k] == key) << k;
+    }
+#endif
+    return mask;
+}
+
 template <typename Char, std::size_t N>
 std::array<std::size_t, N> FindBlankWords(std::basic_string_view<Char> text,
                                           const BlankWordList<N>& list) {
     constexpr std::size_t kBlock = 16 / sizeof(Char); // positions a step
+    constexpr std::uint32_t kAll = N == 32 ? ~0u : (1u << N) - 1;
     std::array<std::size_t, N> found;
     found.fill(std::u16string_view::npos);
-    std::size_t missing = N;
+    std::uint32_t foundMask = 0; // bit k: words[k] found
     const std::size_t n = text.size();
     const Char* const p = text.data();
     const auto tryAt = [&](std::size_t i) {
         const std::basic_string_view<Char> rest = text.substr(i + 1);
-        std::uint32_t candidates = list.byLetter[static_cast<std::size_t>(p[i + 1] - Char('A'))];
+        std::uint32_t candidates = WordsWithPrefix(rest, list) & ~foundMask;
+        if (candidates == 0) {
+            return;
+        }
+#if defined(__SSE2__)
+        // The next block of the text; near its end, the rest padded with zeros, which no word
+        // holds, so a word longer than the rest cannot match.
+        __m128i ahead;
+        if (rest.size() >= kBlock) {
+            ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data()));
+        } else {
+            Char padded[kBlock] = {};
+            std::copy(rest.begin(), rest.end(), padded);
+            ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded));
+        }
+#endif
         while (candidates != 0) {
             const auto k = static_cast<std::size_t>(__builtin_ctz(candidates));
             candidates &= candidates - 1;
-            if (found[k] != std::u16string_view::npos) {
-                continue;
-            }
 #if defined(__SSE2__)
-            const bool matches = rest.size() >= kBlock ? HeadMatches(rest, list, k)
-                                                       : StartsWithWord(rest, list.words[k]);
+            const bool matches = HeadMatches(ahead, rest, list, k);
 #else
             const bool matches = StartsWithWord(rest, list.words[k]);
 #endif
             if (matches) {
                 found[k] = i;
-                --missing;
+                foundMask |= 1u << k;
             }
         }
     };
+    const auto missing = [&] { return foundMask != kAll; };
     std::size_t i = 0;
 #if defined(__SSE2__)
     constexpr unsigned kBitsPerPosition = sizeof(Char);
     constexpr unsigned kPositionBits = (1u << kBitsPerPosition) - 1;
-    for (; i + kBlock + 1 <= n && missing > 0; i += kBlock) {
-        unsigned bits = BlankBeforeCapital(p + i);
-        while (bits != 0 && missing > 0) {
+    const auto tryBlock = [&](std::size_t from, unsigned bits) {
+        while (bits != 0 && missing()) {
             const unsigned at = static_cast<unsigned>(__builtin_ctz(bits)) / kBitsPerPosition;
-            tryAt(i + at);
+            tryAt(from + at);
             bits &= ~(kPositionBits << (kBitsPerPosition * at));
         }
+    };
+    for (; i + kBlock + 1 <= n && missing(); i += kBlock) {
+        tryBlock(i, BlankBeforeCapital(p + i));
+    }
+    // The positions left, as the last block of the text: it overlaps the blocks before, whose
+    // positions are masked off, so every position is still tried once and in order.
+    if (n >= kBlock + 1 && i + 1 < n && missing()) {
+        const std::size_t from = n - kBlock - 1;
+        const unsigned done = static_cast<unsigned>(i - from) * kBitsPerPosition;
+        tryBlock(from, BlankBeforeCapital(p + from) & ~((1u << done) - 1));
+        i = n;
     }
 #endif
-    for (; i + 1 < n && missing > 0; ++i) {
+    for (; i + 1 < n && missing(); ++i) {
         const Char next = p[i + 1];
         if (p[i] == Char(' ') && next >= Char('A') && next <= Char('Z')) {
             tryAt(i);

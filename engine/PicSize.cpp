@@ -171,14 +171,22 @@ std::int64_t RoundHalfEven(double value) {
 std::int64_t RoundedLeadingNumber(std::string_view bytes) {
     // One to 14 digits between blanks, as Step 2 writes a line number (" 120 "): LeadingNumber
     // reads them as this whole number, which a double holds exactly, so RoundHalfEven keeps it.
-    std::size_t i = bytes.find_first_not_of(' ');
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n && bytes[i] == ' ') {
+        ++i;
+    }
     const std::size_t digitsFrom = i;
     std::int64_t value = 0;
-    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && i - digitsFrom < 14) {
+    while (i < n && IsDigit(bytes[i]) && i - digitsFrom < 14) {
         value = value * 10 + (bytes[i] - '0');
         ++i;
     }
-    if (i != digitsFrom && bytes.find_first_not_of(' ', i) == std::string_view::npos) {
+    const std::size_t digitsTo = i;
+    while (i < n && bytes[i] == ' ') {
+        ++i;
+    }
+    if (digitsTo != digitsFrom && i == n) {
         return value;
     }
     return RoundHalfEven(LeadingNumber(platform::DecodeCp932(bytes)));
@@ -192,19 +200,22 @@ PicSizeResult PicSizeDetailed(std::u16string_view entry) {
     return PicSizeDetailed(entry, FindBlankWords(entry, kPicSizeWordList));
 }
 
-PicSizeResult PicSizeDetailed(std::string_view asciiEntry) {
-    return PicSizeDetailed(asciiEntry, FindBlankWords(asciiEntry, kPicSizeWordList));
+PicSizeResult PicSizeDetailed(std::string_view asciiEntry, bool keepPicture) {
+    return PicSizeDetailed(asciiEntry, FindBlankWords(asciiEntry, kPicSizeWordList), keepPicture);
 }
 
 namespace {
 
 template <typename Char>
 PicSizeResult SizePicture(std::basic_string_view<Char> entry,
-                          const std::array<std::size_t, kPicSizeWords.size()>& words) {
+                          const std::array<std::size_t, kPicSizeWords.size()>& words,
+                          bool keepPicture) {
     PicSizeResult result;
     const auto has = [&](PicWord word) { return words[word] != std::u16string_view::npos; };
     const std::basic_string_view<Char> picture = FindPictureString(entry, words[kPic]);
-    result.picture.assign(picture.begin(), picture.end());
+    if (keepPicture) {
+        result.picture.assign(picture.begin(), picture.end());
+    }
 
     // Positions are counted from the last symbol to the first, so a ")" is met before its "(".
     std::int64_t n = 0;
@@ -273,12 +284,13 @@ PicSizeResult SizePicture(std::basic_string_view<Char> entry,
 
 PicSizeResult PicSizeDetailed(std::u16string_view entry,
                               const std::array<std::size_t, kPicSizeWords.size()>& words) {
-    return SizePicture(entry, words);
+    return SizePicture(entry, words, true);
 }
 
 PicSizeResult PicSizeDetailed(std::string_view asciiEntry,
-                              const std::array<std::size_t, kPicSizeWords.size()>& words) {
-    return SizePicture(asciiEntry, words);
+                              const std::array<std::size_t, kPicSizeWords.size()>& words,
+                              bool keepPicture) {
+    return SizePicture(asciiEntry, words, keepPicture);
 }
 
 std::int32_t PicSize(std::u16string_view entry) {

@@ -35,7 +35,9 @@ struct PicSizeResult {
 // The storage size of one elementary entry (text as Step 3 passes it: " PICTURE " already
 // replaced by " PIC "). Sizes beyond 32 bits are reported through overflow, not wrapped.
 PicSizeResult PicSizeDetailed(std::u16string_view entry);
-PicSizeResult PicSizeDetailed(std::string_view asciiEntry);
+// The same for an entry of ASCII bytes; without keepPicture the result's picture stays empty
+// (a walk that shows nobody the picture).
+PicSizeResult PicSizeDetailed(std::string_view asciiEntry, bool keepPicture = true);
 std::int32_t PicSize(std::u16string_view entry);
 
 // The words PicSizeDetailed looks for, each with a blank before it.
@@ -47,7 +49,8 @@ PicSizeResult PicSizeDetailed(std::u16string_view entry,
                               const std::array<std::size_t, kPicSizeWords.size()>& words);
 // The same for an entry of ASCII bytes: the same result as for the entry in UTF-16.
 PicSizeResult PicSizeDetailed(std::string_view asciiEntry,
-                              const std::array<std::size_t, kPicSizeWords.size()>& words);
+                              const std::array<std::size_t, kPicSizeWords.size()>& words,
+                              bool keepPicture = true);
 
 // True when the first two characters of text (fewer when shorter) compare greater than "00"
 // and less than "99" in code-unit order.

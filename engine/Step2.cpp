@@ -111,12 +111,10 @@ void Engine::Step2ExtractLines() {
             const EntryJoiner::Step step = joiner.Add(area, counts.lines);
             if (step == EntryJoiner::Step::Entry) {
                 Increment(counts.entries);
-                entries.WriteBytes(joiner.Entry());
-                entries.WriteBytes("\r\n");
+                entries.WriteLineBytes(joiner.Entry());
                 if (logOn) {
                     log.Write(MarkWithNumber(run.text, counts.lines, u""));
-                    log.WriteBytes(joiner.Entry());
-                    log.WriteBytes("\r\n");
+                    log.WriteLineBytes(joiner.Entry());
                 }
                 WriteStartLine(startLines, joiner.StartLine());
             } else if (step == EntryJoiner::Step::LevelRejected) {

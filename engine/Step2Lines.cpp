@@ -51,18 +51,25 @@ LineKind ClassifyLine(std::string_view asciiLine, std::size_t startIndex) {
 }
 
 bool IsAsciiLine(std::string_view bytes) {
-    // Eight bytes a step, ored together without stopping early.
-    const char* p = bytes.data();
-    std::size_t n = bytes.size();
+    const char* const p = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n < 8) {
+        unsigned ored = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            ored |= static_cast<unsigned char>(p[i]);
+        }
+        return ored < 0x80;
+    }
+    // Eight bytes a step, ored together without stopping early; the last eight overlap the
+    // steps before.
     std::uint64_t ored = 0;
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
+    std::uint64_t word;
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&word, p + i, 8);
         ored |= word;
     }
-    for (; n > 0; ++p, --n) {
-        ored |= static_cast<unsigned char>(*p);
-    }
+    std::memcpy(&word, p + n - 8, 8);
+    ored |= word;
     return (ored & 0x8080808080808080u) == 0;
 }
 

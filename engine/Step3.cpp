@@ -16,6 +16,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace zembro {
@@ -127,6 +128,10 @@ std::u16string EntryName(std::u16string_view entry) {
     return std::u16string(entry.substr(i, end - i));
 }
 
+bool IsAsciiDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+
 // An entry as the walk reads it from wkZembro.002: an ASCII entry (most of them) is read as
 // its bytes, any other decoded. Both give the same count; the bytes are read faster.
 struct WalkEntry {
@@ -149,6 +154,10 @@ struct WalkEntry {
     bool IsEndMarker() const { return ascii && bytes == kEndMarkerBytes; }
     // The level number: the value of the first two characters.
     std::int32_t Level() const {
+        // Most levels are two digits.
+        if (ascii && bytes.size() >= 2 && IsAsciiDigit(bytes[0]) && IsAsciiDigit(bytes[1])) {
+            return (bytes[0] - '0') * 10 + (bytes[1] - '0');
+        }
         return static_cast<std::int32_t>(
             ascii ? RoundHalfEven(LeadingNumber(std::string_view(bytes).substr(0, 2)))
                   : RoundHalfEven(LeadingNumber(std::u16string_view(text).substr(0, 2))));
@@ -218,10 +227,7 @@ private:
         }
         return RoundedLeadingNumber(bytes);
     }
-    void WriteRawLine(std::string_view bytes) {
-        listing_.WriteBytes(bytes);
-        listing_.WriteBytes("\r\n");
-    }
+    void WriteRawLine(std::string_view bytes) { listing_.WriteLineBytes(bytes); }
     void LogEnd(std::u16string_view annotation) {
         if (state_.LogOn) {
             state_.LogFile.WriteLine(annotation);
@@ -299,7 +305,6 @@ private:
     std::size_t entriesMet_ = 0;
     bool overflowSeen_ = false;
 
-    std::string lineBytes_;
     std::u16string scratch_;
     std::u16string observerText_; // the text an observer is shown during its call
 };
@@ -395,14 +400,22 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
 
         if (has(kPicture) || has(kPic)) {
             const PicSizeResult picture = entry.Visit([&](auto& text) {
+                // Only an observer is shown the picture string.
+                const auto size = [&](const auto&... words) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(text)>, std::string>) {
+                        return PicSizeDetailed(text, words..., observer_ != nullptr);
+                    } else {
+                        return PicSizeDetailed(text, words...);
+                    }
+                };
                 if (has(kPicture)) {
                     // The replacement moves the words: they are looked for again.
                     ReplacePictureKeyword(text);
-                    return PicSizeDetailed(text);
+                    return size();
                 }
                 std::array<std::size_t, kPicSizeWords.size()> picWords;
                 std::copy_n(words.begin() + kFirstPicSizeWord, picWords.size(), picWords.begin());
-                return PicSizeDetailed(text, picWords);
+                return size(picWords);
             });
             // The replacement keeps every " OCCURS".
             const OccursClause occurs =
@@ -493,11 +506,6 @@ void ItemWalk::WriteListingLine(std::int64_t target, bool ignored) {
         }
         WriteRawLine(raw);
     }
-    // Cut or padded by bytes, so the position field starts at the same column of a fixed-pitch
-    // display. A cut inside a double-byte character leaves a blank in place of its first half.
-    const std::size_t kept = platform::Cp932CutLength(raw, width_);
-    lineBytes_.assign(raw.substr(0, kept));
-    lineBytes_.append(width_ - kept, ' ');
     // Digits, "-" or "R": single bytes, formatted as bytes.
     char position[24] = {'R'};
     std::size_t length = 1;
@@ -507,12 +515,21 @@ void ItemWalk::WriteListingLine(std::int64_t target, bool ignored) {
                 .ptr -
             position);
     }
-    if (length < kPositionWidth) {
-        lineBytes_.append(kPositionWidth - length, ' ');
+    const std::size_t padding = length < kPositionWidth ? kPositionWidth - length : 0;
+    // Built in the listing's buffer.
+    char* const out = listing_.Reserve(width_ + padding + length + 2);
+    if (out == nullptr) {
+        return; // the failure is reported when the walk ends
     }
-    lineBytes_.append(position, length);
-    lineBytes_.append("\r\n");
-    listing_.WriteBytes(lineBytes_);
+    // Cut or padded by bytes, so the position field starts at the same column of a fixed-pitch
+    // display. A cut inside a double-byte character leaves a blank in place of its first half.
+    const std::size_t kept = platform::Cp932CutLength(raw, width_);
+    char* at = std::copy_n(raw.data(), kept, out);
+    at = std::fill_n(at, width_ - kept + padding, ' ');
+    at = std::copy_n(position, length, at);
+    *at++ = '\r';
+    *at++ = '\n';
+    listing_.Commit(static_cast<std::size_t>(at - out));
 }
 
 } // namespace

@@ -33,9 +33,7 @@ void WriteStartLine(platform::TextFileWriter& startLines, std::int32_t line) {
     char text[24] = {' '};
     char* end = std::to_chars(text + 1, text + 20, line).ptr;
     *end++ = ' ';
-    *end++ = '\r';
-    *end++ = '\n';
-    startLines.WriteBytes(std::string_view(text, static_cast<std::size_t>(end - text)));
+    startLines.WriteLineBytes(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 RejectionFile::RejectionFile(platform::WorkFiles& files, bool logOn)

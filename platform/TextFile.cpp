@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zembro::platform {
 namespace {
 
@@ -25,6 +29,26 @@ std::size_t TextPieceLength(std::u16string_view text) {
     }
     const char16_t last = text[kWriteBufferLimit - 1];
     return last >= 0xD800 && last <= 0xDBFF ? kWriteBufferLimit + 1 : kWriteBufferLimit;
+}
+
+// The first CR in [from, end), or null. Lines are short (most under 80 bytes): sixteen bytes
+// a step inline, where a call of memchr would cost as much as the search.
+const char* FindCr(const char* from, const char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)); mask != 0) {
+            return from + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+    }
+#endif
+    for (; from < end; ++from) {
+        if (*from == '\r') {
+            return from;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -84,6 +108,34 @@ void TextFileWriter::WriteBytes(std::string_view bytes) {
     }
     std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
+    if (used_ >= kWriteBufferLimit) {
+        Flush();
+    }
+}
+
+void TextFileWriter::WriteLineBytes(std::string_view bytes) {
+    char* const room = Reserve(bytes.size() + 2);
+    if (room == nullptr) {
+        return;
+    }
+    std::memcpy(room, bytes.data(), bytes.size());
+    room[bytes.size()] = '\r';
+    room[bytes.size() + 1] = '\n';
+    Commit(bytes.size() + 2);
+}
+
+char* TextFileWriter::Reserve(std::size_t size) {
+    if (sink_ == nullptr || error_) {
+        return nullptr;
+    }
+    if (buffer_.size() < used_ + size) {
+        buffer_.resize(used_ + size + kWriteBufferLimit);
+    }
+    return buffer_.data() + used_;
+}
+
+void TextFileWriter::Commit(std::size_t used) {
+    used_ += used;
     if (used_ >= kWriteBufferLimit) {
         Flush();
     }
@@ -154,10 +206,9 @@ bool TextLineReader::ReadRawLineView(std::string_view& line) {
     std::size_t scanFrom = pos_;
     for (;;) {
         const char* const data = buffer_.data();
-        const void* found =
-            scanFrom < end_ ? std::memchr(data + scanFrom, '\r', end_ - scanFrom) : nullptr;
+        const char* const found = scanFrom < end_ ? FindCr(data + scanFrom, data + end_) : nullptr;
         if (found != nullptr) {
-            const std::size_t cr = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+            const std::size_t cr = static_cast<std::size_t>(found - data);
             // A CR at the end of the buffer may be the first half of a CR LF: read on first.
             if (cr + 1 == end_ && !eof_) {
                 const std::size_t relative = cr - pos_;

@@ -36,6 +36,12 @@ public:
     void WriteLine(std::u16string_view text);
     // Appends bytes as they are.
     void WriteBytes(std::string_view bytes);
+    // Appends bytes and CR LF.
+    void WriteLineBytes(std::string_view bytes);
+    // Room for up to size bytes at the end of the buffer, for a caller that builds a line in
+    // place; Commit keeps the first used of them. Null once the writer has failed or closed.
+    char* Reserve(std::size_t size);
+    void Commit(std::size_t used);
 
     // Flushes and closes; returns the first error of the writer's life.
     FileError Close();

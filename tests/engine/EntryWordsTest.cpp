@@ -5,6 +5,7 @@
 
 #include "engine/PicSize.h"
 
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 #include <random>
@@ -49,19 +50,32 @@ std::vector<std::u16string> MakeEntries() {
     return entries;
 }
 
+// The search over UTF-16 and, for an ASCII entry, over its bytes, against a search per word.
+void ExpectFoundAsEachWord(const std::u16string& entry, std::size_t label) {
+    static constexpr BlankWordList kList(kWords);
+    const auto expected = FindEachWord(entry);
+    ASSERT_EQ(FindBlankWords(entry, kList), expected) << label;
+    if (std::all_of(entry.begin(), entry.end(), [](char16_t ch) { return ch < 0x80; })) {
+        const std::string bytes(entry.begin(), entry.end());
+        ASSERT_EQ(FindBlankWords(std::string_view(bytes), kList), expected) << label;
+    }
+}
+
 TEST(EntryWords, OnePassFindsWhatASearchPerWordFinds) {
     for (const std::u16string& entry : MakeEntries()) {
-        ASSERT_EQ(FindBlankWords(entry, kWords), FindEachWord(entry)) << entry.size();
+        ExpectFoundAsEachWord(entry, entry.size());
     }
-    // A keyword at every offset, as the first and as the last word of the entry.
-    for (std::size_t lead = 0; lead < 20; ++lead) {
+    // A keyword at every offset of the blocks, as the first and as the last word of the
+    // entry, and cut short at its end.
+    for (std::size_t lead = 0; lead < 36; ++lead) {
         for (std::u16string_view word : kWords) {
             std::u16string entry(lead, u'x');
             entry += u' ';
             entry += word;
-            ASSERT_EQ(FindBlankWords(entry, kWords), FindEachWord(entry)) << lead;
+            ExpectFoundAsEachWord(entry, lead);
+            ExpectFoundAsEachWord(entry.substr(0, entry.size() - 1), lead);
             entry += u" COMP  PIC ";
-            ASSERT_EQ(FindBlankWords(entry, kWords), FindEachWord(entry)) << lead;
+            ExpectFoundAsEachWord(entry, lead);
         }
     }
 }

@@ -81,6 +81,22 @@ TEST_F(TextFileTest, CrLfAcrossTheReadChunkIsOneLineEnd) {
     }
 }
 
+TEST_F(TextFileTest, LinesOfEveryLengthAroundTheSearchStepsSplitWhereTheirCrIs) {
+    // The line end is looked for sixteen bytes a step, the rest byte by byte.
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        std::string line(length, static_cast<char>('a' + length % 26));
+        if (length % 3 == 0) {
+            line += '\n'; // a lone LF stays in the line
+        }
+        bytes += line + (length % 2 == 0 ? "\r\n" : "\r");
+        expected.push_back(line);
+    }
+    WriteBytes("lengths.txt", bytes);
+    EXPECT_EQ(ReadLines("lengths.txt"), expected);
+}
+
 TEST_F(TextFileTest, WriterEncodesCp932WithCrLf) {
     TextFileWriter writer;
     ASSERT_FALSE(writer.Open(PathOf("w.txt"), TextFileWriter::Mode::Create));
@@ -94,9 +110,21 @@ TEST_F(TextFileTest, WriterEncodesCp932WithCrLf) {
 
     ASSERT_FALSE(writer.Open(PathOf("w.txt"), TextFileWriter::Mode::Append));
     writer.WriteLine(u"z");
+    writer.WriteLineBytes("\x8C\x85");
+    // A line built in place: only the committed bytes are kept, across a flush of the buffer.
+    const std::string big(70000, 'q');
+    char* room = writer.Reserve(big.size() + 10);
+    ASSERT_NE(room, nullptr);
+    std::copy(big.begin(), big.end(), room);
+    writer.Commit(big.size());
+    room = writer.Reserve(10);
+    ASSERT_NE(room, nullptr);
+    room[0] = '!';
+    writer.Commit(1);
     ASSERT_FALSE(writer.Close());
+    EXPECT_EQ(writer.Reserve(1), nullptr); // closed
     ASSERT_FALSE(ReadWholeFile(PathOf("w.txt"), bytes));
-    EXPECT_EQ(bytes, "\x8C\x85 A\r\n\xB1\r\nz\r\n");
+    EXPECT_EQ(bytes, "\x8C\x85 A\r\n\xB1\r\nz\r\n\x8C\x85\r\n" + big + "!");
 }
 
 TEST_F(TextFileTest, ReportsFailuresWithTheFileName) {
