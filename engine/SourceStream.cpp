@@ -4,6 +4,7 @@
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 
+#include <bit>
 #include <cerrno>
 #include <memory>
 
@@ -66,6 +67,28 @@ bool IsAsciiWithCrLfLines(std::string_view bytes) {
     return static_cast<unsigned char>(bytes.front()) < 0x80;
 }
 
+// Where the first line end (a CR or an LF) at or after from is; bytes holds one there.
+// Sixteen bytes a step where SSE2 is there.
+std::size_t FindLineEnd(std::string_view bytes, std::size_t from) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; bytes.size() - from >= 16; from += 16) {
+        const __m128i chunk =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + from));
+        const auto ends = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
+        if (ends != 0) {
+            return from + static_cast<std::size_t>(std::countr_zero(ends));
+        }
+    }
+#endif
+    while (bytes[from] != '\r' && bytes[from] != '\n') {
+        ++from;
+    }
+    return from;
+}
+
 // The end of the last whole line in bytes (just after its line end), so that what follows is
 // an unfinished line; a CR at the very end may be the first half of a CR LF and waits, unless
 // the file ends there. Only bytes from scanFrom on can hold a line end not yet taken (the
@@ -92,14 +115,14 @@ LoadedSourceStream::LoadedSourceStream(std::u16string path, Opener open, std::st
       optLinePos1_(optLinePos1), limit_(limit) {}
 
 platform::FileError LoadedSourceStream::ReadPiece(platform::FileSource& source, char* into,
-                                                  std::size_t& got) {
+                                                  std::size_t& got, std::uint64_t& read) const {
     got = 0;
     platform::FileError error = source.Read(into, kPiece, got);
     if (error) {
         return error;
     }
-    read_ += got;
-    if (read_ > limit_) {
+    read += got;
+    if (read > limit_) {
         return platform::MakeFileError(EFBIG, where_, "cannot read",
                                        "more than the " + std::to_string(limit_) +
                                            " bytes allowed");
@@ -111,7 +134,7 @@ platform::FileError LoadedSourceStream::ReadPiece(platform::FileSource& source, 
                                                   std::size_t& got) {
     const std::size_t start = buffer.size();
     buffer.resize(start + kPiece);
-    platform::FileError error = ReadPiece(source, buffer.data() + start, got);
+    platform::FileError error = ReadPiece(source, buffer.data() + start, got, read_);
     buffer.resize(start + got);
     return error;
 }
@@ -130,21 +153,35 @@ platform::FileError LoadedSourceStream::Prepare() {
     switch (choice_) {
     case platform::EncodingChoice::Cp932:
         encoding_ = platform::TextEncoding::Cp932;
-        return {};
+        break;
     case platform::EncodingChoice::Utf8:
         encoding_ = platform::TextEncoding::Utf8;
-        return {};
+        break;
     case platform::EncodingChoice::Auto:
+        encoding_ = platform::TextEncoding::Cp932; // what an ASCII file is read as
+        encodingSettled_ = false;
         break;
     }
-    // The automatic choice needs every byte: one pass to choose, one to write.
-    // The pieces are only looked at: one buffer, never filled with zeros first.
+    return {};
+}
+
+platform::FileError LoadedSourceStream::SettleEncoding() {
+    if (encodingSettled_) {
+        return {};
+    }
+    encodingSettled_ = true;
+    // The automatic choice needs every byte: a pass of its own over the whole file, beside the
+    // one that writes. The pieces are only looked at: one buffer, never filled with zeros.
+    std::unique_ptr<platform::FileSource> source;
+    if (platform::FileError error = open_(source)) {
+        return error;
+    }
     platform::EncodingDetector detector;
     const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
-    read_ = 0;
+    std::uint64_t read = 0;
     for (;;) {
         std::size_t got = 0;
-        if (platform::FileError error = ReadPiece(*source, piece.get(), got)) {
+        if (platform::FileError error = ReadPiece(*source, piece.get(), got, read)) {
             return error;
         }
         detector.Feed(std::string_view(piece.get(), got));
@@ -160,34 +197,38 @@ std::u16string LoadedSourceStream::FirstLine() const {
     return LoadedFileHeaderLine(path_, optLinePos1_);
 }
 
-void LoadedSourceStream::WriteLine(std::string_view line, const Writer& write) {
+platform::FileError LoadedSourceStream::WriteLine(std::string_view line, const Writer& write) {
     if (IsAscii(line)) {
         write(line); // ASCII reads and writes as itself in either encoding
-        return;
+        return {};
+    }
+    if (platform::FileError error = SettleEncoding()) {
+        return error;
     }
     decoded_.clear();
     platform::AppendDecodedText(line, encoding_, decoded_);
     encoded_.clear();
     platform::AppendCp932(decoded_, encoded_);
     write(encoded_);
+    return {};
 }
 
-void LoadedSourceStream::WriteLines(std::string_view bytes, const Writer& write) {
+platform::FileError LoadedSourceStream::WriteLines(std::string_view bytes, const Writer& write) {
     if (IsAsciiWithCrLfLines(bytes)) {
         write(bytes); // the lines are already as they are written
-        return;
+        return {};
     }
     std::size_t start = 0;
     while (start < bytes.size()) {
-        std::size_t end = start;
-        while (bytes[end] != '\r' && bytes[end] != '\n') {
-            ++end;
+        const std::size_t end = FindLineEnd(bytes, start);
+        if (platform::FileError error = WriteLine(bytes.substr(start, end - start), write)) {
+            return error;
         }
-        WriteLine(bytes.substr(start, end - start), write);
         write("\r\n");
         start =
             end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
     }
+    return {};
 }
 
 platform::FileError LoadedSourceStream::WriteTo(const Writer& write) {
@@ -216,9 +257,13 @@ platform::FileError LoadedSourceStream::WriteTo(const Writer& write) {
         std::size_t from = 0;
         if (first && (buffer.size() >= platform::kUtf8Mark.size() || atEnd)) {
             first = false;
-            if (encoding_ == platform::TextEncoding::Utf8 &&
-                std::string_view(buffer).starts_with(platform::kUtf8Mark)) {
-                from = platform::kUtf8Mark.size();
+            if (std::string_view(buffer).starts_with(platform::kUtf8Mark)) {
+                if (platform::FileError error = SettleEncoding()) {
+                    return error;
+                }
+                if (encoding_ == platform::TextEncoding::Utf8) {
+                    from = platform::kUtf8Mark.size();
+                }
             }
         } else if (first) {
             continue; // too few bytes yet to tell a mark
@@ -226,10 +271,11 @@ platform::FileError LoadedSourceStream::WriteTo(const Writer& write) {
         const std::string_view rest = std::string_view(buffer).substr(from);
         const std::size_t scanFrom = kept > from + 1 ? kept - from - 1 : 0;
         const std::size_t whole = EndOfWholeLines(rest, scanFrom, atEnd);
-        WriteLines(rest.substr(0, whole), write);
+        if (platform::FileError error = WriteLines(rest.substr(0, whole), write)) {
+            return error;
+        }
         if (atEnd) {
-            WriteLine(rest.substr(whole), write); // the last line has no end of its own
-            return {};
+            return WriteLine(rest.substr(whole), write); // the last line has no end of its own
         }
         buffer.erase(0, from + whole);
     }

@@ -17,7 +17,7 @@ namespace zembro {
 
 class LoadedSourceStream {
 public:
-    // Opens the file anew from its first byte; the automatic encoding choice reads it twice.
+    // Opens the file anew from its first byte; the automatic encoding choice may read it twice.
     using Opener = std::function<platform::FileError(std::unique_ptr<platform::FileSource>&)>;
     using Writer = std::function<void(std::string_view bytes)>;
 
@@ -26,25 +26,33 @@ public:
     LoadedSourceStream(std::u16string path, Opener open, std::string where,
                        platform::EncodingChoice choice, int optLinePos1, std::uint64_t limit);
 
-    // Opens the file and settles the encoding (reading the whole file once for the automatic
-    // choice); a file that cannot be opened or read, or is too large, fails here.
+    // Opens the file: one that cannot be opened, or is larger than the limit, fails here.
     platform::FileError Prepare();
+    // The encoding the file is read in: after Prepare for an encoding the choice names; for the
+    // automatic choice, after WriteTo (an ASCII file reads the same in either, as code page 932).
     platform::TextEncoding Encoding() const { return encoding_; }
     // The first header line, the start of the text.
     std::u16string FirstLine() const;
 
     // Writes the text, after Prepare, in pieces; a failure to read the file ends it early.
+    // Under the automatic choice the encoding is settled by a second read of the whole file
+    // when the first byte that is not ASCII is met, so an ASCII file is read only once.
     platform::FileError WriteTo(const Writer& write);
 
 private:
-    // Reads the next piece of at most kPiece bytes into into, or after the end of buffer.
-    platform::FileError ReadPiece(platform::FileSource& source, char* into, std::size_t& got);
+    // Reads the next piece of at most kPiece bytes into into, adding it to read (the bytes of
+    // that pass over the file), or after the end of buffer for the pass that writes.
+    platform::FileError ReadPiece(platform::FileSource& source, char* into, std::size_t& got,
+                                  std::uint64_t& read) const;
     platform::FileError ReadPiece(platform::FileSource& source, std::string& buffer,
                                   std::size_t& got);
+    // The automatic choice, from a pass of its own over the whole file, the first time a byte
+    // needs the encoding; nothing for a named encoding or once settled.
+    platform::FileError SettleEncoding();
     // Writes the lines of bytes, each with CR LF after it; bytes ends right after a line end.
-    void WriteLines(std::string_view bytes, const Writer& write);
+    platform::FileError WriteLines(std::string_view bytes, const Writer& write);
     // Writes one line without its end.
-    void WriteLine(std::string_view line, const Writer& write);
+    platform::FileError WriteLine(std::string_view line, const Writer& write);
 
     std::u16string path_;
     Opener open_;
@@ -54,7 +62,8 @@ private:
     std::uint64_t limit_;
     std::uint64_t read_ = 0;
     platform::TextEncoding encoding_ = platform::TextEncoding::Cp932;
-    std::u16string decoded_; // scratch of a line that is not ASCII
+    bool encodingSettled_ = true; // false until the automatic choice has read the file
+    std::u16string decoded_;      // scratch of a line that is not ASCII
     std::string encoded_;
 };
 

@@ -150,6 +150,76 @@ TEST(LoadedSourceStream, AReadFailureEndsTheStream) {
     EXPECT_LT(written, 3 * kPiece);
 }
 
+// The automatic choice reads the file a second time only when a byte that is not ASCII needs
+// the encoding; the text is the same either way.
+TEST(LoadedSourceStream, TheAutomaticChoiceReadsTheFileAgainOnlyForBytesBeyondAscii) {
+    const std::string ascii(2 * kPiece + 10, 'A');
+    const struct {
+        std::string contents;
+        int opens;
+        int reads;
+    } cases[] = {
+        {ascii + "\r\n", 2, 3},                 // Prepare's open, then one pass
+        {ascii + "\r\n\xE6\x97\xA5\r\n", 3, 6}, // and a pass of the choice
+        {"\xEF\xBB\xBF" + ascii, 3, 6},         // the mark is no ASCII either
+        {ascii + "\r\n\x93\xfa", 3, 6},         // in the last line, without its end
+    };
+    for (const auto& row : cases) {
+        MemoryFiles memory;
+        memory.Put("A.CBL", row.contents);
+        FailingFiles files(memory);
+        int opens = 0;
+        int reads = 0;
+        files.SetRule([&opens, &reads](std::string_view, FileOperation operation) {
+            opens += operation == FileOperation::Open ? 1 : 0;
+            reads += operation == FileOperation::Read ? 1 : 0;
+            return 0;
+        });
+        LoadedSourceStream stream = StreamOf(files, platform::EncodingChoice::Auto, 7);
+        ASSERT_FALSE(stream.Prepare());
+        std::string bytes;
+        ASSERT_FALSE(stream.WriteTo([&bytes](std::string_view piece) { bytes += piece; }));
+        EXPECT_EQ(bytes, Expected(row.contents, platform::EncodingChoice::Auto, 7));
+        EXPECT_EQ(stream.Encoding(), platform::DetectTextEncoding(row.contents));
+        EXPECT_EQ(opens, row.opens) << row.contents.size();
+        EXPECT_EQ(reads, row.reads) << row.contents.size();
+    }
+}
+
+// The pass of the automatic choice fails as the stream's own reading does: when its file
+// cannot be opened again, or a read of it fails; for a line, or for a mark at the start.
+TEST(LoadedSourceStream, AFailureOfTheAutomaticChoiceEndsTheStream) {
+    const std::string ascii = std::string(2 * kPiece, 'A') + "\r\n";
+    const struct {
+        std::string contents;
+        FileOperation failing;
+        int nth; // Prepare opens once; the stream's pass reads before the choice's pass
+    } cases[] = {
+        {ascii + "\x93\xfa\r\n", FileOperation::Open, 3},
+        {ascii + "\x93\xfa\r\n", FileOperation::Read, 4},
+        {"\xEF\xBB\xBF" + ascii, FileOperation::Open, 3},
+        {"\xEF\xBB\xBF" + ascii, FileOperation::Read, 2},
+    };
+    for (const auto& row : cases) {
+        MemoryFiles memory;
+        memory.Put("A.CBL", row.contents);
+        FailingFiles files(memory);
+        int count = 0;
+        files.SetRule([&count, &row](std::string_view, FileOperation operation) {
+            return operation == row.failing && ++count == row.nth ? EIO : 0;
+        });
+        LoadedSourceStream stream = StreamOf(files, platform::EncodingChoice::Auto, 7);
+        ASSERT_FALSE(stream.Prepare());
+        std::size_t written = 0;
+        const platform::FileError error =
+            stream.WriteTo([&written](std::string_view bytes) { written += bytes.size(); });
+        EXPECT_EQ(error.code, EIO) << row.nth;
+        // What needed the choice did not go out.
+        EXPECT_LT(written, Expected(row.contents, platform::EncodingChoice::Auto, 7).size())
+            << row.nth;
+    }
+}
+
 // A host that streams a file's text instead of holding it.
 class StreamingHost : public RecordingHost {
 public:
