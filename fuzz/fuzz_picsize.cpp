@@ -1,9 +1,13 @@
 // PICTURE sizes: never negative, the same every time, and within 32 bits unless the overflow
-// is reported.
+// is reported. An ASCII text read as bytes gives what it gives in UTF-16: the size, the
+// keywords found, the OCCURS count, the number and the level prefix.
+#include "engine/EntryWords.h"
 #include "engine/PicSize.h"
+#include "engine/Step3Occurs.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Cp932.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -46,5 +50,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZEMBRO_FUZZ_CHECK(difference <= 0.5 && difference >= -0.5);
     }
     (void)IsLevelPrefix(text);
+
+    for (const std::u16string& ascii : {entry, text}) {
+        if (std::any_of(ascii.begin(), ascii.end(), [](char16_t ch) { return ch >= 0x80; })) {
+            continue;
+        }
+        const std::string asBytes(ascii.begin(), ascii.end());
+        const PicSizeResult wide = PicSizeDetailed(ascii);
+        const PicSizeResult narrow = PicSizeDetailed(asBytes);
+        ZEMBRO_FUZZ_CHECK(narrow.size == wide.size && narrow.picture == wide.picture &&
+                          narrow.overflow == wide.overflow &&
+                          narrow.unpairedParen == wide.unpairedParen &&
+                          narrow.negativeRepeat == wide.negativeRepeat);
+        static constexpr BlankWordList kWords(kPicSizeWords);
+        ZEMBRO_FUZZ_CHECK(FindBlankWords(std::string_view(asBytes), kWords) ==
+                          FindBlankWords(ascii, kWords));
+        const double wideNumber = LeadingNumber(ascii);
+        const double narrowNumber = LeadingNumber(std::string_view(asBytes));
+        ZEMBRO_FUZZ_CHECK(wideNumber == narrowNumber ||
+                          (wideNumber != wideNumber && narrowNumber != narrowNumber));
+        const OccursClause wideOccurs = ReadOccurs(ascii, true);
+        const OccursClause narrowOccurs = ReadOccurs(std::string_view(asBytes), true);
+        ZEMBRO_FUZZ_CHECK(wideOccurs.written == narrowOccurs.written &&
+                          wideOccurs.times == narrowOccurs.times);
+        ZEMBRO_FUZZ_CHECK(IsLevelPrefix(ascii) == IsLevelPrefix(std::string_view(asBytes)));
+    }
+    // Code page 932 bytes order as their decoded text does for the level prefix.
+    const std::string encoded = platform::EncodeCp932(text);
+    ZEMBRO_FUZZ_CHECK(IsLevelPrefix(text) == IsLevelPrefix(std::string_view(encoded)));
     return 0;
 }

@@ -1072,7 +1072,10 @@ class Checker:
     def compare_layout(base_text, new_text, header_lines):
         """The layout export's classic facts: the export gained columns and places redefining
         entries over their area on purpose, so only what the older export already said about
-        the entries it counted is compared, with the line numbers now counted in the file."""
+        the entries it counted is compared, with the line numbers now counted in the file. An
+        older build that already writes this export must write the same bytes."""
+        if base_text == new_text:
+            return [], []
         try:
             base = json.loads(base_text)
             new = json.loads(new_text.splitlines()[0]) if new_text.strip() else None
