@@ -15,6 +15,9 @@
 
 namespace zembro {
 
+// Zero bytes after an ASCII text that let the keyword pass read whole blocks up to its end.
+inline constexpr std::size_t kBlankWordsPadding = 16;
+
 // The keywords without their leading blank, each beginning with a capital letter and at least
 // four characters long (at most 32 of them), indexed by their first four characters. Keywords
 // are upper-case words: only a blank before a capital letter can start one, and only the words
@@ -158,10 +161,12 @@ std::uint32_t WordsWithPrefix(std::basic_string_view<Char> rest, const BlankWord
     return mask;
 }
 
+// padded: kBlankWordsPadding zero bytes follow the text and may be read.
 template <typename Char, std::size_t N>
 std::array<std::size_t, N> FindBlankWords(std::basic_string_view<Char> text,
-                                          const BlankWordList<N>& list) {
+                                          const BlankWordList<N>& list, bool padded) {
     constexpr std::size_t kBlock = 16 / sizeof(Char); // positions a step
+    (void)padded;                                     // only the block steps read past the text
     constexpr std::uint32_t kAll = N == 32 ? ~0u : (1u << N) - 1;
     std::array<std::size_t, N> found;
     found.fill(std::u16string_view::npos);
@@ -178,7 +183,7 @@ std::array<std::size_t, N> FindBlankWords(std::basic_string_view<Char> text,
         // The next block of the text; near its end, the rest padded with zeros, which no word
         // holds, so a word longer than the rest cannot match.
         __m128i ahead;
-        if (rest.size() >= kBlock) {
+        if (rest.size() >= kBlock || padded) {
             ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data()));
         } else {
             Char padded[kBlock] = {};
@@ -212,6 +217,13 @@ std::array<std::size_t, N> FindBlankWords(std::basic_string_view<Char> text,
             bits &= ~(kPositionBits << (kBitsPerPosition * at));
         }
     };
+    if (padded) {
+        // A block reaches at most sixteen bytes past the last position; the zeros there are
+        // no blank and no capital.
+        for (; i + 1 < n && missing(); i += kBlock) {
+            tryBlock(i, BlankBeforeCapital(p + i));
+        }
+    }
     for (; i + kBlock + 1 <= n && missing(); i += kBlock) {
         tryBlock(i, BlankBeforeCapital(p + i));
     }
@@ -238,14 +250,16 @@ std::array<std::size_t, N> FindBlankWords(std::basic_string_view<Char> text,
 // Returns, for each keyword, the index of the blank before its first occurrence, or npos.
 template <std::size_t N>
 std::array<std::size_t, N> FindBlankWords(std::u16string_view text, const BlankWordList<N>& list) {
-    return detail::FindBlankWords(text, list);
+    return detail::FindBlankWords(text, list, false);
 }
 // The same over a text of ASCII bytes, sixteen positions a step; the indexes are those of the
-// same text in UTF-16.
+// same text in UTF-16. zerosAfter: zero bytes that follow the text in memory and may be read
+// (kBlankWordsPadding of them spare the copy of its last block).
 template <std::size_t N>
-std::array<std::size_t, N> FindBlankWords(std::string_view asciiText,
-                                          const BlankWordList<N>& list) {
-    return detail::FindBlankWords(asciiText, list);
+std::array<std::size_t, N> FindBlankWords(std::string_view asciiText, const BlankWordList<N>& list,
+                                          std::size_t zerosAfter = 0) {
+    static_assert(sizeof(char) * kBlankWordsPadding == 16);
+    return detail::FindBlankWords(asciiText, list, zerosAfter >= kBlankWordsPadding);
 }
 
 // The same for a list of words used once; a caller that searches many entries keeps a

@@ -135,31 +135,51 @@ bool IsAsciiDigit(char ch) {
 // An entry as the walk reads it from wkZembro.002: an ASCII entry (most of them) is read as
 // its bytes, any other decoded. Both give the same count; the bytes are read faster.
 struct WalkEntry {
-    std::string bytes;   // when ascii
+    // Zero bytes kept after an ASCII entry's bytes: the keyword pass reads a whole block
+    // there without copying the end of the entry.
+    static constexpr std::size_t kPadding = kBlankWordsPadding;
+
+    std::string bytes;   // when ascii: the entry, then kPadding zero bytes
     std::u16string text; // when not ascii
     bool ascii = true;
     std::int64_t line = 0; // the line number on the line of wkZembro.003 beside it
 
-    // f called with the entry's text, as bytes or as UTF-16.
-    template <typename F> decltype(auto) Visit(F&& f) { return ascii ? f(bytes) : f(text); }
-    template <typename F> decltype(auto) Visit(F&& f) const { return ascii ? f(bytes) : f(text); }
+    std::string_view Ascii() const { return {bytes.data(), bytes.size() - kPadding}; }
+    void SetAscii(std::string_view raw) {
+        bytes.assign(raw);
+        bytes.append(kPadding, '\0');
+    }
+    // f called with a view of the entry's text, as bytes or as UTF-16.
+    template <typename F> decltype(auto) Visit(F&& f) const {
+        return ascii ? f(Ascii()) : f(std::u16string_view(text));
+    }
+    // Every " PICTURE " becomes " PIC " (the padding holds no blank: it stays at the end).
+    void ShortenPictureKeyword() {
+        if (ascii) {
+            ReplacePictureKeyword(bytes);
+        } else {
+            ReplacePictureKeyword(text);
+        }
+    }
     // The text in UTF-16: an ASCII entry widened into scratch.
     std::u16string_view Utf16(std::u16string& scratch) const {
         if (!ascii) {
             return text;
         }
-        scratch.assign(bytes.begin(), bytes.end());
+        const std::string_view ascii = Ascii();
+        scratch.assign(ascii.begin(), ascii.end());
         return scratch;
     }
-    bool IsEndMarker() const { return ascii && bytes == kEndMarkerBytes; }
+    bool IsEndMarker() const { return ascii && Ascii() == kEndMarkerBytes; }
     // The level number: the value of the first two characters.
     std::int32_t Level() const {
         // Most levels are two digits.
-        if (ascii && bytes.size() >= 2 && IsAsciiDigit(bytes[0]) && IsAsciiDigit(bytes[1])) {
+        if (ascii && bytes.size() >= 2 + kPadding && IsAsciiDigit(bytes[0]) &&
+            IsAsciiDigit(bytes[1])) {
             return (bytes[0] - '0') * 10 + (bytes[1] - '0');
         }
         return static_cast<std::int32_t>(
-            ascii ? RoundHalfEven(LeadingNumber(std::string_view(bytes).substr(0, 2)))
+            ascii ? RoundHalfEven(LeadingNumber(Ascii().substr(0, 2)))
                   : RoundHalfEven(LeadingNumber(std::u16string_view(text).substr(0, 2))));
     }
 };
@@ -317,7 +337,7 @@ bool ItemWalk::ReadEntryText(WalkEntry& entry) {
     }
     entry.ascii = IsAsciiLine(raw);
     if (entry.ascii) {
-        entry.bytes.assign(raw);
+        entry.SetAscii(raw);
     } else {
         // Never more characters than bytes.
         entry.text.resize(raw.size());
@@ -339,7 +359,7 @@ bool ItemWalk::ReadEntry(WalkEntry& entry) {
         state_.LogFile.Write(scratch_);
         // The decision ends the line.
         if (entry.ascii) {
-            state_.LogFile.WriteBytes(entry.bytes);
+            state_.LogFile.WriteBytes(entry.Ascii());
         } else {
             state_.LogFile.Write(entry.text);
         }
@@ -372,8 +392,13 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             return sum;
         }
 
-        const auto words =
-            entry.Visit([](const auto& text) { return FindBlankWords(text, kWalkWordList); });
+        const auto words = entry.Visit([](const auto& text) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(text)>, std::string_view>) {
+                return FindBlankWords(text, kWalkWordList, WalkEntry::kPadding);
+            } else {
+                return FindBlankWords(text, kWalkWordList);
+            }
+        });
         // A usage word the classic rules read is one they skip on a group (no picture): its
         // members would take it under the compiler rules.
         const auto found = [](std::size_t at) { return at != std::u16string_view::npos; };
@@ -399,18 +424,20 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
         skipLevel = kNoSkip;
 
         if (has(kPicture) || has(kPic)) {
-            const PicSizeResult picture = entry.Visit([&](auto& text) {
+            if (has(kPicture)) {
+                entry.ShortenPictureKeyword();
+            }
+            const PicSizeResult picture = entry.Visit([&](const auto& text) {
                 // Only an observer is shown the picture string.
                 const auto size = [&](const auto&... words) {
-                    if constexpr (std::is_same_v<std::decay_t<decltype(text)>, std::string>) {
+                    if constexpr (std::is_same_v<std::decay_t<decltype(text)>, std::string_view>) {
                         return PicSizeDetailed(text, words..., observer_ != nullptr);
                     } else {
                         return PicSizeDetailed(text, words...);
                     }
                 };
                 if (has(kPicture)) {
-                    // The replacement moves the words: they are looked for again.
-                    ReplacePictureKeyword(text);
+                    // The replacement moved the words: they are looked for again.
                     return size();
                 }
                 std::array<std::size_t, kPicSizeWords.size()> picWords;

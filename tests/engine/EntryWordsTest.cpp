@@ -58,6 +58,12 @@ void ExpectFoundAsEachWord(const std::u16string& entry, std::size_t label) {
     if (std::all_of(entry.begin(), entry.end(), [](char16_t ch) { return ch < 0x80; })) {
         const std::string bytes(entry.begin(), entry.end());
         ASSERT_EQ(FindBlankWords(std::string_view(bytes), kList), expected) << label;
+        // Followed by zeros that the pass may read: whole blocks up to the end.
+        const std::string padded = bytes + std::string(kBlankWordsPadding, '\0');
+        ASSERT_EQ(FindBlankWords(std::string_view(padded.data(), bytes.size()), kList,
+                                 kBlankWordsPadding),
+                  expected)
+            << label;
     }
 }
 
