@@ -10,6 +10,7 @@
 #include "platform/Cp932.h"
 #include "platform/TemporaryFolder.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
@@ -157,6 +158,26 @@ void RunStream(benchmark::State& state, const std::string& bytes) {
 void BM_StreamCopybook(benchmark::State& state) {
     RunStream(state, BenchCopybookCp932());
 }
+// The copybook with a Japanese comment before every twentieth line, in code page 932: most
+// pieces hold a line that is not ASCII.
+void BM_StreamMixedCp932(benchmark::State& state) {
+    static const std::string bytes = [] {
+        const std::string comment = platform::EncodeCp932(u"      * 顧客マスタのレコード\r\n");
+        const std::string copybook = BenchCopybookCp932();
+        std::string mixed;
+        std::size_t line = 0;
+        for (std::size_t start = 0; start < copybook.size(); ++line) {
+            const std::size_t end = std::min(copybook.find("\r\n", start), copybook.size());
+            if (line % 20 == 5) {
+                mixed += comment;
+            }
+            mixed.append(copybook, start, end + 2 - start);
+            start = end + 2;
+        }
+        return mixed;
+    }();
+    RunStream(state, bytes);
+}
 void BM_StreamJapaneseCp932(benchmark::State& state) {
     static const std::string bytes = platform::EncodeCp932(JapaneseText());
     RunStream(state, bytes);
@@ -169,6 +190,7 @@ void BM_StreamJapaneseUtf8(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StreamCopybook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamMixedCp932)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamJapaneseCp932)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamJapaneseUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadJapaneseCp932Auto)->Unit(benchmark::kMillisecond);

@@ -218,15 +218,28 @@ platform::FileError LoadedSourceStream::WriteLines(std::string_view bytes, const
         write(bytes); // the lines are already as they are written
         return {};
     }
+    // Line by line; the ASCII lines that end in CR LF between the others still go out together.
+    std::size_t asIs = 0; // where the lines not yet written start
     std::size_t start = 0;
     while (start < bytes.size()) {
         const std::size_t end = FindLineEnd(bytes, start);
-        if (platform::FileError error = WriteLine(bytes.substr(start, end - start), write)) {
-            return error;
+        const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+        const std::size_t next = end + (crLf ? 2 : 1);
+        const std::string_view line = bytes.substr(start, end - start);
+        if (!crLf || !IsAscii(line)) {
+            if (asIs < start) {
+                write(bytes.substr(asIs, start - asIs));
+            }
+            if (platform::FileError error = WriteLine(line, write)) {
+                return error;
+            }
+            write("\r\n");
+            asIs = next;
         }
-        write("\r\n");
-        start =
-            end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+        start = next;
+    }
+    if (asIs < start) {
+        write(bytes.substr(asIs, start - asIs));
     }
     return {};
 }
