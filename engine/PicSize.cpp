@@ -206,6 +206,22 @@ PicSizeResult PicSizeDetailed(std::string_view asciiEntry, bool keepPicture) {
 
 namespace {
 
+// The repeat factor between the parentheses, rounded half to even. Most are a few digits,
+// whose value LeadingNumber gives exactly.
+template <typename Char> std::int64_t RepeatFactor(std::basic_string_view<Char> digits) {
+    if (!digits.empty() && digits.size() <= 15) {
+        std::int64_t value = 0;
+        std::size_t i = 0;
+        for (; i < digits.size() && IsDigit(digits[i]); ++i) {
+            value = value * 10 + (digits[i] - Char('0'));
+        }
+        if (i == digits.size()) {
+            return value;
+        }
+    }
+    return RoundHalfEven(ReadLeadingNumber(digits));
+}
+
 template <typename Char>
 PicSizeResult SizePicture(std::basic_string_view<Char> entry,
                           const std::array<std::size_t, kPicSizeWords.size()>& words,
@@ -239,8 +255,7 @@ PicSizeResult SizePicture(std::basic_string_view<Char> entry,
             i = open == std::basic_string_view<Char>::npos ? i - 1 : -1;
             continue;
         }
-        std::int64_t repeat =
-            RoundHalfEven(ReadLeadingNumber(picture.substr(open + 1, close - open - 1)));
+        std::int64_t repeat = RepeatFactor(picture.substr(open + 1, close - open - 1));
         if (repeat < 0) {
             // A negative repeat would take bytes away from the record; it repeats nothing.
             result.negativeRepeat = true;

@@ -270,19 +270,25 @@ private:
     std::size_t NotifyEntry(const WalkEntry& entry, std::int32_t level, LayoutKind kind,
                             const PicSizeResult* picture, std::int64_t count, bool hasOccurs,
                             bool negativeOccurs = false) {
-        EntryRuling ruling;
-        if (comparison_ != nullptr) {
+        const auto meet = [&] {
             std::optional<std::int64_t> bytes;
             if (picture != nullptr) {
                 bytes = SaturatingMultiply(picture->size, count);
             }
-            ruling = entry.Visit([&](const auto& text) {
+            return entry.Visit([&](const auto& text) {
                 return comparison_->Meet(text, level, bytes, kind == LayoutKind::Ignored,
                                          hasSkippedWord_);
             });
-        }
+        };
         if (observer_ == nullptr) {
+            if (comparison_ != nullptr) {
+                meet();
+            }
             return 0;
+        }
+        EntryRuling ruling;
+        if (comparison_ != nullptr) {
+            ruling = meet();
         }
         LayoutEntry layout;
         layout.line = static_cast<std::int32_t>(entry.line);

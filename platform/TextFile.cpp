@@ -103,6 +103,11 @@ void TextFileWriter::WriteBytes(std::string_view bytes) {
     if (sink_ == nullptr || error_) {
         return;
     }
+    // A piece as large as the buffer goes out as it is, without a copy into the buffer.
+    if (used_ == 0 && bytes.size() >= kWriteBufferLimit) {
+        Fail(sink_->Write(bytes));
+        return;
+    }
     if (buffer_.size() < used_ + bytes.size()) {
         buffer_.resize(used_ + bytes.size() + kWriteBufferLimit);
     }

@@ -3,6 +3,7 @@
 
 #include "platform/Cp932.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -31,6 +32,15 @@ TEST_P(PicSizeRules, SizeAndPictureString) {
     EXPECT_EQ(PicSize(c.entry), c.size);
     EXPECT_FALSE(result.unpairedParen);
     EXPECT_FALSE(result.overflow);
+    // An ASCII entry read as bytes sizes the same.
+    const std::u16string_view entry(c.entry);
+    if (std::all_of(entry.begin(), entry.end(), [](char16_t ch) { return ch < 0x80; })) {
+        const std::string bytes(entry.begin(), entry.end());
+        const PicSizeResult narrow = PicSizeDetailed(std::string_view(bytes));
+        EXPECT_EQ(narrow.size, c.size);
+        EXPECT_EQ(narrow.picture, std::u16string(c.picture));
+        EXPECT_TRUE(PicSizeDetailed(std::string_view(bytes), false).picture.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,7 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Counts beyond 32 bits are kept exact: a size that fits is no overflow.
         PicCase{u"05 A PIC 9(4000000000) COMP-3 ", u"9(4000000000)", 2000000001},
         PicCase{u"05 A PIC 9(4294967296) COMP ", u"9(4294967296)", 0},
-        PicCase{u"05 A PIC 1(4294967296) BIT ", u"1(4294967296)", 536870912}));
+        PicCase{u"05 A PIC 1(4294967296) BIT ", u"1(4294967296)", 536870912},
+        // Repeat factors that are not plain digits, or more of them than a quick read takes.
+        PicCase{u"05 A PIC X(2.5) ", u"X(2.5)", 2}, PicCase{u"05 A PIC X(3.5) ", u"X(3.5)", 4},
+        PicCase{u"05 A PIC X(+3) ", u"X(+3)", 3},
+        PicCase{u"05 A PIC X(0000000000000007) ", u"X(0000000000000007)", 7},
+        PicCase{u"05 A PIC X(000000000000012) ", u"X(000000000000012)", 12}));
 
 TEST(PicSizeFaults, AStrayParenthesisIsReportedAndNeverGivesANegativeSize) {
     struct Case {
