@@ -70,11 +70,11 @@ void Engine::Step2ExtractLines() {
         EntryJoiner joiner;
         std::string_view rawLine;
         std::string encoded;
-        while (input.ReadRawLineView(rawLine)) {
+        bool ascii = true;
+        while (input.ReadRawLineView(rawLine, ascii)) {
             Increment(counts.lines);
             // An ASCII line is read as its bytes; any other is decoded, and its area encoded
             // again, as the entry is written.
-            const bool ascii = IsAsciiLine(rawLine);
             std::u16string_view line;
             if (!ascii) {
                 line = platform::DecodeCp932Over(rawLine, run.line);

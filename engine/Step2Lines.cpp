@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace zembro {
 
@@ -48,29 +47,6 @@ LineKind ClassifyLine(std::string_view asciiLine, std::size_t startIndex) {
     }
     // Six ASCII characters are six single-byte characters.
     return asciiLine.size() < 6 ? LineKind::SequenceRejected : LineKind::Valid;
-}
-
-bool IsAsciiLine(std::string_view bytes) {
-    const char* const p = bytes.data();
-    const std::size_t n = bytes.size();
-    if (n < 8) {
-        unsigned ored = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            ored |= static_cast<unsigned char>(p[i]);
-        }
-        return ored < 0x80;
-    }
-    // Eight bytes a step, ored together without stopping early; the last eight overlap the
-    // steps before.
-    std::uint64_t ored = 0;
-    std::uint64_t word;
-    for (std::size_t i = 0; i + 8 <= n; i += 8) {
-        std::memcpy(&word, p + i, 8);
-        ored |= word;
-    }
-    std::memcpy(&word, p + n - 8, 8);
-    ored |= word;
-    return (ored & 0x8080808080808080u) == 0;
 }
 
 std::string_view TakeArea(std::string_view asciiTail) {

@@ -33,9 +33,6 @@ void TakeArea(std::u16string_view tail, std::string& encoded, std::u16string& ar
 // without trailing blanks.
 std::string_view TakeArea(std::string_view asciiTail);
 
-// True when every byte is below 0x80: the line is the same in bytes and in UTF-16.
-bool IsAsciiLine(std::string_view bytes);
-
 // Joins the areas of valid lines into data description entries: an area that does not end in
 // a period leaves the entry open, and one that does closes it. Areas are code page 932 bytes,
 // as the entry is written: a blank, a period and the digits of a level number are single

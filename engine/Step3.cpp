@@ -338,10 +338,9 @@ private:
 // The next line of wkZembro.002 into entry: as bytes when it is ASCII, else decoded.
 bool ItemWalk::ReadEntryText(WalkEntry& entry) {
     std::string_view raw;
-    if (!entries_.ReadRawLineView(raw)) {
+    if (!entries_.ReadRawLineView(raw, entry.ascii)) {
         return false;
     }
-    entry.ascii = IsAsciiLine(raw);
     if (entry.ascii) {
         entry.SetAscii(raw);
     } else {

@@ -31,22 +31,28 @@ std::size_t TextPieceLength(std::u16string_view text) {
     return last >= 0xD800 && last <= 0xDBFF ? kWriteBufferLimit + 1 : kWriteBufferLimit;
 }
 
-// The first CR in [from, end), or null. Lines are short (most under 80 bytes): sixteen bytes
-// a step inline, where a call of memchr would cost as much as the search.
-const char* FindCr(const char* from, const char* end) {
+// The first CR in [from, end), or null; the bytes before it from 0x80 up set bits of high.
+// Lines are short (most under 80 bytes): sixteen bytes a step inline, where a call of memchr
+// would cost as much as the search.
+const char* FindCr(const char* from, const char* end, unsigned& high) {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     for (; end - from >= 16; from += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(bytes));
         if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)); mask != 0) {
-            return from + __builtin_ctz(static_cast<unsigned>(mask));
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask)));
+            high |= signs & ((1u << at) - 1);
+            return from + at;
         }
+        high |= signs;
     }
 #endif
     for (; from < end; ++from) {
         if (*from == '\r') {
             return from;
         }
+        high |= static_cast<unsigned char>(*from) & 0x80u;
     }
     return nullptr;
 }
@@ -205,13 +211,21 @@ bool TextLineReader::Fill() {
 }
 
 bool TextLineReader::ReadRawLineView(std::string_view& line) {
+    bool ascii;
+    return ReadRawLineView(line, ascii);
+}
+
+bool TextLineReader::ReadRawLineView(std::string_view& line, bool& ascii) {
     if (source_ == nullptr) {
         return false;
     }
+    // Each byte of the line is looked at once, also across a refill of the buffer.
+    unsigned high = 0;
     std::size_t scanFrom = pos_;
     for (;;) {
         const char* const data = buffer_.data();
-        const char* const found = scanFrom < end_ ? FindCr(data + scanFrom, data + end_) : nullptr;
+        const char* const found =
+            scanFrom < end_ ? FindCr(data + scanFrom, data + end_, high) : nullptr;
         if (found != nullptr) {
             const std::size_t cr = static_cast<std::size_t>(found - data);
             // A CR at the end of the buffer may be the first half of a CR LF: read on first.
@@ -222,6 +236,7 @@ bool TextLineReader::ReadRawLineView(std::string_view& line) {
                 continue;
             }
             line = std::string_view(data + pos_, cr - pos_);
+            ascii = high == 0;
             pos_ = cr + 1;
             if (pos_ < end_ && data[pos_] == '\n') {
                 ++pos_;
@@ -231,6 +246,7 @@ bool TextLineReader::ReadRawLineView(std::string_view& line) {
         if (eof_) {
             if (pos_ < end_) {
                 line = std::string_view(data + pos_, end_ - pos_);
+                ascii = high == 0;
                 pos_ = end_;
                 return true;
             }

@@ -79,6 +79,8 @@ public:
     bool ReadRawLine(std::string& line);
     // The same, as a view of the reader's buffer, valid until the next call on the reader.
     bool ReadRawLineView(std::string_view& line);
+    // The same, and whether every byte of the line is below 0x80 (found in the same pass).
+    bool ReadRawLineView(std::string_view& line, bool& ascii);
     // The same, decoded.
     bool ReadLine(std::u16string& line);
     // True when no more line can be read.

@@ -7,12 +7,18 @@
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace zembro::testing {
 namespace {
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
 
 TEST(ClassifyLine, GivesTheKindOfEachLine) {
     struct Case {
@@ -39,7 +45,7 @@ TEST(ClassifyLine, GivesTheKindOfEachLine) {
     for (const Case& c : cases) {
         EXPECT_EQ(ClassifyLine(U16(c.line), c.startIndex), c.kind) << c.line;
         // An ASCII line read as its bytes is the same line.
-        if (IsAsciiLine(c.line)) {
+        if (IsAscii(c.line)) {
             EXPECT_EQ(ClassifyLine(std::string_view(c.line), c.startIndex), c.kind) << c.line;
         }
     }
@@ -47,16 +53,6 @@ TEST(ClassifyLine, GivesTheKindOfEachLine) {
     const std::string ruler = U8(platform::RulerText);
     EXPECT_EQ(ClassifyLine(ruler, 6), LineKind::Ignored);
     EXPECT_EQ(ClassifyLine(ruler.substr(1), 6), LineKind::IndicatorRejected); // "-" at column 7
-}
-
-TEST(IsAsciiLine, FindsAByteFrom0x80AnywhereInTheLine) {
-    EXPECT_TRUE(IsAsciiLine(""));
-    EXPECT_TRUE(IsAsciiLine(std::string(40, '\x7F')));
-    for (std::size_t at = 0; at < 20; ++at) {
-        std::string line(19, 'A');
-        line.insert(at, 1, '\x80');
-        EXPECT_FALSE(IsAsciiLine(line)) << at; // in the eight-byte steps and in the rest
-    }
 }
 
 TEST(TakeArea, CutsAt66BytesWithoutHalfACharacterAndDropsTrailingBlanks) {
@@ -87,7 +83,7 @@ TEST(TakeArea, CutsAt66BytesWithoutHalfACharacterAndDropsTrailingBlanks) {
     for (const Case& c : cases) {
         TakeArea(U16(c.tail), encoded, area);
         EXPECT_EQ(U8(area), c.area) << c.tail;
-        if (IsAsciiLine(c.tail)) {
+        if (IsAscii(c.tail)) {
             EXPECT_EQ(TakeArea(std::string_view(c.tail)), c.area) << c.tail;
         }
     }

@@ -97,6 +97,45 @@ TEST_F(TextFileTest, LinesOfEveryLengthAroundTheSearchStepsSplitWhereTheirCrIs) 
     EXPECT_EQ(ReadLines("lengths.txt"), expected);
 }
 
+TEST_F(TextFileTest, TellsWhetherALineIsAsciiWhereverItsHighByteStands) {
+    // A byte from 0x80 up at every offset of the sixteen-byte steps, right before the line end
+    // and across the refill of the buffer; the next line's bytes never count.
+    std::string bytes;
+    std::vector<bool> ascii;
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            std::string line(length, 'x');
+            if (at < length) {
+                line[at] = '\x82';
+            }
+            bytes += line + "\r\n";
+            ascii.push_back(at == length);
+        }
+    }
+    bytes +=
+        std::string(65536 - bytes.size() % 65536 - 3, 'y') + "\x81\r\n"; // runs across a refill
+    ascii.push_back(false);
+    bytes += "plain\rlast\x9F"; // a lone CR, and no line end at the end
+    ascii.push_back(true);
+    ascii.push_back(false);
+    WriteBytes("ascii.txt", bytes);
+    TextLineReader reader;
+    ASSERT_FALSE(reader.Open(PathOf("ascii.txt")));
+    std::string_view line;
+    bool isAscii = false;
+    std::size_t count = 0;
+    while (reader.ReadRawLineView(line, isAscii)) {
+        ASSERT_LT(count, ascii.size());
+        EXPECT_EQ(isAscii, ascii[count]) << count;
+        EXPECT_EQ(isAscii,
+                  std::all_of(line.begin(), line.end(),
+                              [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+            << count;
+        ++count;
+    }
+    EXPECT_EQ(count, ascii.size());
+}
+
 TEST_F(TextFileTest, WriterEncodesCp932WithCrLf) {
     TextFileWriter writer;
     ASSERT_FALSE(writer.Open(PathOf("w.txt"), TextFileWriter::Mode::Create));
