@@ -245,6 +245,18 @@ private:
         if (!startLines_.ReadRawLineView(bytes)) {
             bytes = {};
         }
+        // As Step 2 writes it: a blank, one to nine digits, a blank.
+        if (bytes.size() >= 3 && bytes.size() <= 11 && bytes.front() == ' ' &&
+            bytes.back() == ' ') {
+            std::int64_t value = 0;
+            std::size_t i = 1;
+            for (; i + 1 < bytes.size() && IsAsciiDigit(bytes[i]); ++i) {
+                value = value * 10 + (bytes[i] - '0');
+            }
+            if (i + 1 == bytes.size()) {
+                return value;
+            }
+        }
         return RoundedLeadingNumber(bytes);
     }
     void WriteRawLine(std::string_view bytes) { listing_.WriteLineBytes(bytes); }

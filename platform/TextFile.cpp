@@ -10,10 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace zembro::platform {
 namespace {
 
@@ -29,32 +25,6 @@ std::size_t TextPieceLength(std::u16string_view text) {
     }
     const char16_t last = text[kWriteBufferLimit - 1];
     return last >= 0xD800 && last <= 0xDBFF ? kWriteBufferLimit + 1 : kWriteBufferLimit;
-}
-
-// The first CR in [from, end), or null; the bytes before it from 0x80 up set bits of high.
-// Lines are short (most under 80 bytes): sixteen bytes a step inline, where a call of memchr
-// would cost as much as the search.
-const char* FindCr(const char* from, const char* end, unsigned& high) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (; end - from >= 16; from += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(bytes));
-        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)); mask != 0) {
-            const unsigned at = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask)));
-            high |= signs & ((1u << at) - 1);
-            return from + at;
-        }
-        high |= signs;
-    }
-#endif
-    for (; from < end; ++from) {
-        if (*from == '\r') {
-            return from;
-        }
-        high |= static_cast<unsigned char>(*from) & 0x80u;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -215,7 +185,7 @@ bool TextLineReader::ReadRawLineView(std::string_view& line) {
     return ReadRawLineView(line, ascii);
 }
 
-bool TextLineReader::ReadRawLineView(std::string_view& line, bool& ascii) {
+bool TextLineReader::ReadRawLineViewRefilling(std::string_view& line, bool& ascii) {
     if (source_ == nullptr) {
         return false;
     }
@@ -225,7 +195,7 @@ bool TextLineReader::ReadRawLineView(std::string_view& line, bool& ascii) {
     for (;;) {
         const char* const data = buffer_.data();
         const char* const found =
-            scanFrom < end_ ? FindCr(data + scanFrom, data + end_, high) : nullptr;
+            scanFrom < end_ ? detail::FindCr(data + scanFrom, data + end_, high) : nullptr;
         if (found != nullptr) {
             const std::size_t cr = static_cast<std::size_t>(found - data);
             // A CR at the end of the buffer may be the first half of a CR LF: read on first.

@@ -12,7 +12,41 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zembro::platform {
+
+namespace detail {
+
+// The first CR in [from, end), or null; the bytes before it from 0x80 up set bits of high.
+// Lines are short (most under 80 bytes): sixteen bytes a step inline, where a call of memchr
+// would cost as much as the search.
+inline const char* FindCr(const char* from, const char* end, unsigned& high) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; end - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)); mask != 0) {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask)));
+            high |= signs & ((1u << at) - 1);
+            return from + at;
+        }
+        high |= signs;
+    }
+#endif
+    for (; from < end; ++from) {
+        if (*from == '\r') {
+            return from;
+        }
+        high |= static_cast<unsigned char>(*from) & 0x80u;
+    }
+    return nullptr;
+}
+
+} // namespace detail
 
 // Sequential writer of code page 932 text lines, buffered.
 class TextFileWriter {
@@ -80,7 +114,21 @@ public:
     // The same, as a view of the reader's buffer, valid until the next call on the reader.
     bool ReadRawLineView(std::string_view& line);
     // The same, and whether every byte of the line is below 0x80 (found in the same pass).
-    bool ReadRawLineView(std::string_view& line, bool& ascii);
+    // Inline for a line that ends inside the buffer, as nearly every line does.
+    bool ReadRawLineView(std::string_view& line, bool& ascii) {
+        if (source_ != nullptr && pos_ < end_) {
+            const char* const data = buffer_.data();
+            unsigned high = 0;
+            const char* const cr = detail::FindCr(data + pos_, data + end_, high);
+            if (cr != nullptr && cr + 1 < data + end_) {
+                line = std::string_view(data + pos_, static_cast<std::size_t>(cr - data) - pos_);
+                ascii = high == 0;
+                pos_ = static_cast<std::size_t>(cr - data) + (cr[1] == '\n' ? 2 : 1);
+                return true;
+            }
+        }
+        return ReadRawLineViewRefilling(line, ascii);
+    }
     // The same, decoded.
     bool ReadLine(std::u16string& line);
     // True when no more line can be read.
@@ -93,6 +141,8 @@ public:
 
 private:
     bool Fill();
+    // ReadRawLineView at the end of the buffer: reads on until the line is whole.
+    bool ReadRawLineViewRefilling(std::string_view& line, bool& ascii);
 
     std::unique_ptr<FileSource> source_;
     std::string buffer_; // bytes read are [0, end_), the unread ones [pos_, end_)
