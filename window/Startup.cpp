@@ -71,8 +71,8 @@ bool ZembroF1::StartUp(const std::string& argumentText) {
     case CommandLine::Kind::Batch:
         state.DebugMode = false;
         batchMode_ = true;
-        // The window is closed after the count, before it is shown: the loaded text is only
-        // counted, so the box builds no document of it.
+        // The window is closed after the count, before it is shown: a text put into the box
+        // is only counted, so the box builds no document of it.
         box_->HoldTextOffScreen();
         // The list records the name as shown; the file opens by the bytes.
         batchPath_ = platform::DecodeFileNameForDisplay(command.path);
@@ -84,7 +84,12 @@ bool ZembroF1::StartUp(const std::string& argumentText) {
         break;
     }
     if (platform::PathExists(command.path)) {
-        LoadSourceFile(command.path);
+        if (batchMode_) {
+            // Only counted: the file is read as the count goes, never held as the box's text.
+            LoadBatchSourceFile(command.path);
+        } else {
+            LoadSourceFile(command.path);
+        }
     }
     if (batchMode_) {
         // Counts the loaded file, or the welcome text when the path named nothing; the count
@@ -121,6 +126,7 @@ void ZembroF1::StartCount() {
     if (batchMode_) {
         // The count closes the window, never shown: no layout view will show its layout.
         engine_->StartCount();
+        batchSource_.reset(); // read once
         return;
     }
     if (!layoutView_->isVisible()) {

@@ -32,6 +32,7 @@
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -479,7 +480,8 @@ std::u16string ZembroF1::SourceText() {
 }
 
 bool ZembroF1::IsSourceTextEmpty() {
-    return box_->IsTextEmpty();
+    // A streamed file is never empty: its two header lines come first.
+    return batchSource_ == nullptr && box_->IsTextEmpty();
 }
 
 void ZembroF1::SetSourceText(std::u16string_view text) {
@@ -493,6 +495,26 @@ void ZembroF1::AdoptSourceText(std::u16string&& text) {
 bool ZembroF1::IsListingShown() {
     // A batch count closes the window after it, never shown: its listing is never looked at.
     return !batchMode_;
+}
+
+std::u16string ZembroF1::SourceTextStart(std::size_t length) {
+    std::u16string start = batchSource_ != nullptr ? batchSource_->FirstLine() : std::u16string();
+    start.resize(std::min(start.size(), length));
+    return start;
+}
+
+platform::FileError
+ZembroF1::StreamSourceText(const std::function<void(std::string_view bytes)>& write) {
+    if (batchSource_ == nullptr) {
+        return {};
+    }
+    // A file that opened but fails while it is read is reported as a failed load is; the count
+    // then ends without a total of its own, and the message makes the batch run fail.
+    platform::FileError error = batchSource_->WriteTo(write);
+    if (error) {
+        ShowLoadError(error);
+    }
+    return error;
 }
 
 std::u16string_view ZembroF1::BorrowSourceText(std::u16string& storage) {
@@ -556,9 +578,7 @@ void ZembroF1::LoadSourceFile(const std::string& path) {
                        [this](const platform::FileError& error) {
                            QCoreApplication::processEvents();
                            if (error) {
-                               ShowMessage(ToU16(FromView(kLoadErrorText) + QStringLiteral("\r\n") +
-                                                 QString::number(error.code)),
-                                           MessageIcon::Warning, MessageButtons::Ok);
+                               ShowLoadError(error);
                            }
                        });
     // The caption names a file read as UTF-8; one read as code page 932 keeps the caption
@@ -569,10 +589,52 @@ void ZembroF1::LoadSourceFile(const std::string& path) {
                              FromView(platform::TextEncodingName(outcome.encoding))
                        : CaptionText());
     SetStatusText(u"");
-    const std::size_t cut = path.rfind('/');
-    settings_.OptPath = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+    RememberFolderOf(path);
     QCoreApplication::processEvents();
     SetBusyPointer(false);
+}
+
+void ZembroF1::LoadBatchSourceFile(const std::string& path) {
+    SetStatusText(kStatusLoading);
+    SetBusyPointer(true);
+    QCoreApplication::processEvents();
+    const std::u16string shownName = platform::DecodeFileNameForDisplay(path);
+    auto source = std::make_unique<LoadedSourceStream>(
+        shownName,
+        [path](std::unique_ptr<platform::FileSource>& opened) {
+            return platform::UserPaths().OpenReader(path, opened);
+        },
+        platform::UserPaths().Where(path), settings_.OptEncoding, settings_.OptLinePos1,
+        platform::kMaxUserFileBytes);
+    // Opening it finds what a whole read would: a missing or unreadable file, a folder, a FIFO,
+    // a file larger than a load takes.
+    const platform::FileError error = source->Prepare();
+    QCoreApplication::processEvents();
+    if (error) {
+        ShowLoadError(error);
+        box_->AdoptText(BuildLoadedSourceTextFromFile(shownName, {}, settings_.OptEncoding,
+                                                      settings_.OptLinePos1)
+                            .text);
+    } else {
+        batchSource_ = std::move(source);
+    }
+    // The caption would name the encoding, which the automatic choice settles only as the
+    // count reads the file; the window is never shown, so it keeps its caption.
+    SetStatusText(u"");
+    RememberFolderOf(path);
+    QCoreApplication::processEvents();
+    SetBusyPointer(false);
+}
+
+void ZembroF1::ShowLoadError(const platform::FileError& error) {
+    ShowMessage(
+        ToU16(FromView(kLoadErrorText) + QStringLiteral("\r\n") + QString::number(error.code)),
+        MessageIcon::Warning, MessageButtons::Ok);
+}
+
+void ZembroF1::RememberFolderOf(const std::string& path) {
+    const std::size_t cut = path.rfind('/');
+    settings_.OptPath = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
 void ZembroF1::OpenCommand() {

@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineHost.h"
+#include "engine/SourceStream.h"
 #include "platform/Clock.h"
 #include "platform/WorkFiles.h"
 #include "settings/AppSettings.h"
@@ -13,9 +14,12 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QAction;
 class QLabel;
@@ -101,6 +105,11 @@ public:
     std::u16string_view BorrowSourceText(std::u16string& storage) override;
     void AdoptSourceText(std::u16string&& text) override;
     bool IsListingShown() override;
+    // A batch count of a file reads the file as the count goes (see LoadBatchSourceFile).
+    bool StreamsSourceText() override { return batchSource_ != nullptr; }
+    std::u16string SourceTextStart(std::size_t length) override;
+    platform::FileError
+    StreamSourceText(const std::function<void(std::string_view bytes)>& write) override;
     void subFontStsSetting() override;
     void SetStatusText(std::u16string_view text) override;
     void SetBusyPointer(bool busy) override;
@@ -142,6 +151,15 @@ private:
     void PlaceMarkerLine(int index, bool shown, int column, std::int32_t& lineLeft,
                          const QFont& font);
     void LoadDroppedFile(const std::string& path);
+    // The file load of a batch count: the same steps as LoadSourceFile, but the file is only
+    // opened here and read while the count writes its first work file, so the window never
+    // holds its text. A file that cannot be opened is reported as a load reports it and leaves
+    // the two header lines in the box.
+    void LoadBatchSourceFile(const std::string& path);
+    // The warning of a file that could not be read, with the error's number.
+    void ShowLoadError(const platform::FileError& error);
+    // OptPath after a load: the folder of path, with its separator; empty for a bare name.
+    void RememberFolderOf(const std::string& path);
     void HandleActivation();
     void SaveSettingsOnce();
     // Hands the layout of the count just made to the layout view.
@@ -192,6 +210,8 @@ private:
     QWidget* commandBar_ = nullptr;         // Picture1
     QLineEdit* status_ = nullptr;           // Label1
     LayoutView* layoutView_ = nullptr;      // LayoutView: a window of its own
+    // The file a batch count reads, from its load until the count has read it.
+    std::unique_ptr<LoadedSourceStream> batchSource_;
     // During a count made while the layout view is closed: where the counted text is kept.
     std::u16string* countedText_ = nullptr;
 };

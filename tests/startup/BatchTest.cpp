@@ -5,6 +5,7 @@
 #include "tests/support/TempFolder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -201,6 +202,32 @@ TEST_F(BatchTest, ExitStatusSaysWhetherTheCountAndItsListLineSucceeded) {
             EXPECT_NE(errors.find("Zembro: "), std::string::npos) << c.name << ": " << errors;
         }
     }
+}
+
+TEST_F(BatchTest, AnUnreadableFileWarnsListsTheHeaderTotalAndFails) {
+    // No read access: the run shows the warning of a failed load with the error's number and
+    // ends with a failure status; the list gets the total of the two header lines alone. As
+    // root the run takes another user's identity, since root may read any file.
+    const fs::path file = WriteCopybook("U.CBL", 10);
+    fs::permissions(file, fs::perms::none);
+    std::string runner;
+    if (::geteuid() == 0) {
+        fs::permissions(home_, fs::perms::all);
+        runner = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    const fs::path errorFile = home_ / "errors";
+    const int status = std::system(
+        BatchCommand(Quote(file.string()) + " /NOMSG", runner, errorFile.string()).c_str());
+    const std::string errors = ReadAll(errorFile);
+    fs::remove(errorFile);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << errors;
+    EXPECT_NE(errors.find("Zembro: ファイル展開中にエラーが発生しました\n" +
+                          std::to_string(EACCES) + "\n"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(ReadAll(home_ / "ZembroList.txt"), file.string() + ",0\r\n");
+    EXPECT_TRUE(LeftoverFiles().empty());
 }
 
 TEST_F(BatchTest, NotEnoughMemoryEndsWithAMessageAndNoListLine) {
