@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace zembro {
 
@@ -72,13 +74,34 @@ void TakeArea(std::u16string_view tail, std::string& encoded, std::u16string& ar
     area.resize(platform::TrimTrailingBlanks(std::u16string_view(area)).size());
 }
 
+namespace {
+
+// The area from its first non-blank byte: eight bytes a step, as most areas begin with the
+// blanks of their indentation.
+std::string_view SkipLeadingBlanks(std::string_view area) {
+    std::size_t i = 0;
+    while (i + 8 <= area.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, area.data() + i, 8);
+        const std::uint64_t others = word ^ 0x2020202020202020u; // zero bytes where blanks are
+        if (others != 0) {
+            return area.substr(i + static_cast<std::size_t>(__builtin_ctzll(others)) / 8);
+        }
+        i += 8;
+    }
+    return platform::TrimLeadingBlanks(area.substr(i));
+}
+
+} // namespace
+
 EntryJoiner::Step EntryJoiner::Add(std::string_view area, std::int32_t lineNumber) {
     if (closed_) {
         open_.clear();
         closed_ = false;
     }
-    const std::string_view piece = platform::TrimLeadingBlanks(area);
-    if (IsLevelPrefix(piece)) {
+    const std::string_view piece = SkipLeadingBlanks(area);
+    const bool levelFirst = IsLevelPrefix(piece);
+    if (levelFirst) {
         startLine_ = lineNumber;
     }
     if (area.empty() || area.back() != '.') {
@@ -86,11 +109,20 @@ EntryJoiner::Step EntryJoiner::Add(std::string_view area, std::int32_t lineNumbe
         open_ += "  ";
         return Step::Open;
     }
-    open_ += piece;
-    open_.erase(0, open_.size() - platform::TrimLeadingBlanks(std::string_view(open_)).size());
     closed_ = true;
-    if (!IsLevelPrefix(open_)) {
-        return Step::LevelRejected;
+    if (open_.empty()) {
+        // An entry on one line: the piece is the whole entry.
+        open_.assign(piece);
+        if (!levelFirst) {
+            return Step::LevelRejected;
+        }
+    } else {
+        open_ += piece;
+        // The lines before may all have been blank.
+        open_.erase(0, open_.size() - SkipLeadingBlanks(open_).size());
+        if (!IsLevelPrefix(open_)) {
+            return Step::LevelRejected;
+        }
     }
     open_.back() = ' '; // the period becomes the blank that ends every entry
     return Step::Entry;

@@ -30,10 +30,18 @@ std::u16string& MarkWithNumber(std::u16string& out, std::int64_t number, std::u1
 }
 
 void WriteStartLine(platform::TextFileWriter& startLines, std::int32_t line) {
-    char text[24] = {' '};
-    char* end = std::to_chars(text + 1, text + 20, line).ptr;
+    // " 120 " and CR LF, built in the writer's buffer.
+    constexpr std::size_t kMost = 1 + 11 + 1 + 2;
+    char* const out = startLines.Reserve(kMost);
+    if (out == nullptr) {
+        return; // the writer keeps its failure
+    }
+    out[0] = ' ';
+    char* end = std::to_chars(out + 1, out + 12, line).ptr;
     *end++ = ' ';
-    startLines.WriteLineBytes(std::string_view(text, static_cast<std::size_t>(end - text)));
+    *end++ = '\r';
+    *end++ = '\n';
+    startLines.Commit(static_cast<std::size_t>(end - out));
 }
 
 RejectionFile::RejectionFile(platform::WorkFiles& files, bool logOn)

@@ -13,7 +13,7 @@
 namespace zembro::platform {
 namespace {
 
-constexpr std::size_t kWriteBufferLimit = 1 << 16;
+constexpr std::size_t kWriteBufferLimit = TextFileWriter::kBufferLimit;
 constexpr std::size_t kReadChunk = 1 << 16;
 
 // Code units of text encoded before the buffer is flushed, so a large text (the whole source
@@ -105,7 +105,7 @@ void TextFileWriter::WriteLineBytes(std::string_view bytes) {
     Commit(bytes.size() + 2);
 }
 
-char* TextFileWriter::Reserve(std::size_t size) {
+char* TextFileWriter::ReserveGrowing(std::size_t size) {
     if (sink_ == nullptr || error_) {
         return nullptr;
     }
@@ -113,13 +113,6 @@ char* TextFileWriter::Reserve(std::size_t size) {
         buffer_.resize(used_ + size + kWriteBufferLimit);
     }
     return buffer_.data() + used_;
-}
-
-void TextFileWriter::Commit(std::size_t used) {
-    used_ += used;
-    if (used_ >= kWriteBufferLimit) {
-        Flush();
-    }
 }
 
 void TextFileWriter::Flush() {

@@ -74,8 +74,22 @@ public:
     void WriteLineBytes(std::string_view bytes);
     // Room for up to size bytes at the end of the buffer, for a caller that builds a line in
     // place; Commit keeps the first used of them. Null once the writer has failed or closed.
-    char* Reserve(std::size_t size);
-    void Commit(std::size_t used);
+    // Inline, for the lines of a work file.
+    char* Reserve(std::size_t size) {
+        if (sink_ != nullptr && !error_ && used_ + size <= buffer_.size()) {
+            return buffer_.data() + used_;
+        }
+        return ReserveGrowing(size);
+    }
+    void Commit(std::size_t used) {
+        used_ += used;
+        if (used_ >= kBufferLimit) {
+            Flush();
+        }
+    }
+
+    // Bytes gathered before they are written.
+    static constexpr std::size_t kBufferLimit = 1 << 16;
 
     // Flushes and closes; returns the first error of the writer's life.
     FileError Close();
@@ -83,6 +97,7 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    char* ReserveGrowing(std::size_t size);
     void Flush();
     void Fail(FileError error);
 

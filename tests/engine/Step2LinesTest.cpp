@@ -118,6 +118,10 @@ TEST(EntryJoiner, JoinsTheLinesOfAnEntryUpToItsPeriod) {
         {"   9ア.", 16, EntryJoiner::Step::LevelRejected, nullptr, 0},     // "9" then above "9"
         {"   日.", 17, EntryJoiner::Step::LevelRejected, nullptr, 0},
         {"   05  A  VALUE '表'.", 18, EntryJoiner::Step::Entry, "05  A  VALUE '表' ", 18},
+        // Indentation of more than one and two eight-byte steps.
+        {"                 05  D.", 19, EntryJoiner::Step::Entry, "05  D ", 19},
+        {"         ", 20, EntryJoiner::Step::Open, nullptr, 0},
+        {"                A.", 21, EntryJoiner::Step::LevelRejected, nullptr, 0},
     };
     EntryJoiner joiner;
     for (const Step& s : steps) {
