@@ -42,6 +42,23 @@ template <std::size_t N> struct BlankWordList {
             }
             prefix[k] = PrefixKey(words[k][0], words[k][1], words[k][2], words[k][3]);
         }
+        // A multiplier that gives every distinct prefix a slot of its own.
+        for (multiplier = 0x9E3779B1u;; multiplier += 2) {
+            if (multiplier < 0x9E3779B1u) {
+                throw "no multiplier keeps the prefixes apart";
+            }
+            slots = {};
+            bool apart = true;
+            for (std::size_t k = 0; k < N && apart; ++k) {
+                Slot& slot = slots[SlotOf(prefix[k], multiplier)];
+                apart = slot.key == 0 || slot.key == prefix[k];
+                slot.key = prefix[k];
+                slot.words |= 1u << k;
+            }
+            if (apart) {
+                break;
+            }
+        }
     }
     // The first four characters of a word as one number, in the order of the bytes in memory
     // on a little-endian machine. Every word has at least four; none holds a zero.
@@ -56,8 +73,19 @@ template <std::size_t N> struct BlankWordList {
     std::array<std::array<char16_t, kHead>, N> headMask{};
     std::array<std::array<char, kByteHead>, N> byteHead{};
     std::array<std::array<char, kByteHead>, N> byteHeadMask{};
-    // PrefixKey of each word; the slots after the last stay zero and match no text.
-    alignas(16) std::array<std::uint32_t, (N + 3) / 4 * 4> prefix{};
+    std::array<std::uint32_t, N> prefix{}; // PrefixKey of each word
+    // The words by their prefix in a table without collisions: a text's four characters are
+    // looked up in one step. An empty slot's key is zero, which no text begins with.
+    struct Slot {
+        std::uint32_t key = 0;
+        std::uint32_t words = 0; // bit k: words[k] begins with key
+    };
+    static constexpr unsigned kSlotBits = 6;
+    static constexpr std::size_t SlotOf(std::uint32_t key, std::uint32_t multiplier) {
+        return static_cast<std::uint32_t>(key * multiplier) >> (32 - kSlotBits);
+    }
+    std::array<Slot, std::size_t{1} << kSlotBits> slots{};
+    std::uint32_t multiplier = 0;
 };
 
 namespace detail {
@@ -145,20 +173,8 @@ std::uint32_t WordsWithPrefix(std::basic_string_view<Char> rest, const BlankWord
         }
         key = BlankWordList<N>::PrefixKey(rest[0], rest[1], rest[2], rest[3]);
     }
-    std::uint32_t mask = 0;
-#if defined(__SSE2__)
-    const __m128i wanted = _mm_set1_epi32(static_cast<int>(key));
-    for (std::size_t g = 0; g < list.prefix.size(); g += 4) {
-        const __m128i four = _mm_load_si128(reinterpret_cast<const __m128i*>(&list.prefix[g]));
-        const int equal = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, wanted)));
-        mask |= static_cast<std::uint32_t>(equal) << g;
-    }
-#else
-    for (std::size_t k = 0; k < N; ++k) {
-        mask |= static_cast<std::uint32_t>(list.prefix[k] == key) << k;
-    }
-#endif
-    return mask;
+    const auto& slot = list.slots[BlankWordList<N>::SlotOf(key, list.multiplier)];
+    return slot.key == key ? slot.words : 0;
 }
 
 // padded: kBlankWordsPadding zero bytes follow the text and may be read.
