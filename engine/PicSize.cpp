@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace zembro {
 namespace {
@@ -267,12 +268,20 @@ PicSizeResult SizePicture(std::basic_string_view<Char> entry,
         i = static_cast<std::ptrdiff_t>(open) - 2;
     }
 
-    bool doubleByte = false;
-    bool hasH = false;
+    // One table lookup a symbol: N, G and J are double-byte symbols, H sizes as binary.
+    static constexpr auto kSymbolKind = [] {
+        std::array<std::uint8_t, 128> kinds{};
+        kinds['N'] = kinds['G'] = kinds['J'] = 1;
+        kinds['H'] = 2;
+        return kinds;
+    }();
+    unsigned kinds = 0;
     for (const Char ch : picture) {
-        doubleByte = doubleByte || ch == Char('N') || ch == Char('G') || ch == Char('J');
-        hasH = hasH || ch == Char('H');
+        const auto unit = static_cast<std::make_unsigned_t<Char>>(ch);
+        kinds |= unit < 128 ? kSymbolKind[unit] : 0u;
     }
+    const bool doubleByte = (kinds & 1) != 0;
+    const bool hasH = (kinds & 2) != 0;
     std::int64_t size = n;
     if (doubleByte) {
         // Double-byte characters take two bytes each.
