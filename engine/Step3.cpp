@@ -16,7 +16,6 @@
 #include <array>
 #include <charconv>
 #include <limits>
-#include <type_traits>
 #include <utility>
 
 namespace zembro {
@@ -152,6 +151,22 @@ struct WalkEntry {
     // f called with a view of the entry's text, as bytes or as UTF-16.
     template <typename F> decltype(auto) Visit(F&& f) const {
         return ascii ? f(Ascii()) : f(std::u16string_view(text));
+    }
+    // The walk's keywords in the entry; the padding lets the pass read whole blocks.
+    std::array<std::size_t, kWalkWords.size()> FindWalkWords() const {
+        return ascii ? FindBlankWords(Ascii(), kWalkWordList, kPadding)
+                     : FindBlankWords(std::u16string_view(text), kWalkWordList);
+    }
+    // The size of an elementary entry, from the picture words found or looking for them
+    // (words null); an ASCII entry keeps its picture string only when keepPicture.
+    PicSizeResult SizePicture(const std::array<std::size_t, kPicSizeWords.size()>* words,
+                              bool keepPicture) const {
+        if (ascii) {
+            return words != nullptr ? PicSizeDetailed(Ascii(), *words, keepPicture)
+                                    : PicSizeDetailed(Ascii(), keepPicture);
+        }
+        const std::u16string_view wide(text);
+        return words != nullptr ? PicSizeDetailed(wide, *words) : PicSizeDetailed(wide);
     }
     // Every " PICTURE " becomes " PIC " (the padding holds no blank: it stays at the end).
     void ShortenPictureKeyword() {
@@ -409,13 +424,7 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             return sum;
         }
 
-        const auto words = entry.Visit([](const auto& text) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(text)>, std::string_view>) {
-                return FindBlankWords(text, kWalkWordList, WalkEntry::kPadding);
-            } else {
-                return FindBlankWords(text, kWalkWordList);
-            }
-        });
+        const auto words = entry.FindWalkWords();
         // A usage word the classic rules read is one they skip on a group (no picture): its
         // members would take it under the compiler rules.
         const auto found = [](std::size_t at) { return at != std::u16string_view::npos; };
@@ -441,26 +450,18 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
         skipLevel = kNoSkip;
 
         if (has(kPicture) || has(kPic)) {
+            // Only an observer is shown the picture string.
+            const bool keepPicture = observer_ != nullptr;
+            PicSizeResult picture;
             if (has(kPicture)) {
+                // The replacement moves the words: they are looked for again.
                 entry.ShortenPictureKeyword();
-            }
-            const PicSizeResult picture = entry.Visit([&](const auto& text) {
-                // Only an observer is shown the picture string.
-                const auto size = [&](const auto&... words) {
-                    if constexpr (std::is_same_v<std::decay_t<decltype(text)>, std::string_view>) {
-                        return PicSizeDetailed(text, words..., observer_ != nullptr);
-                    } else {
-                        return PicSizeDetailed(text, words...);
-                    }
-                };
-                if (has(kPicture)) {
-                    // The replacement moved the words: they are looked for again.
-                    return size();
-                }
+                picture = entry.SizePicture(nullptr, keepPicture);
+            } else {
                 std::array<std::size_t, kPicSizeWords.size()> picWords;
                 std::copy_n(words.begin() + kFirstPicSizeWord, picWords.size(), picWords.begin());
-                return size(picWords);
-            });
+                picture = entry.SizePicture(&picWords, keepPicture);
+            }
             // The replacement keeps every " OCCURS".
             const OccursClause occurs =
                 entry.Visit([&](const auto& text) { return ReadOccurs(text, has(kOccurs)); });
