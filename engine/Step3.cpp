@@ -8,7 +8,6 @@
 #include "engine/Layout.h"
 #include "engine/PicSize.h"
 #include "engine/Saturating.h"
-#include "engine/Step2Lines.h"
 #include "engine/Step3Occurs.h"
 #include "platform/Cp932.h"
 
