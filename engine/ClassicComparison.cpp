@@ -103,14 +103,20 @@ void ClassicComparison::End() {
     CloseGroups(0);
 }
 
+template <typename Text>
+bool ClassicComparison::CountedAlike(Text text, std::int32_t level, bool ignored,
+                                     bool hasSkippedWord) {
+    CloseGroups(level);
+    const bool inheritsSomething = !groups_.empty();
+    return ignored || (!inheritsSomething && !hasSkippedWord && !MayCountOtherwise(text));
+}
+
 EntryRuling ClassicComparison::Meet(std::u16string_view text, std::int32_t level,
                                     std::optional<std::int64_t> classicBytes, bool ignored,
                                     bool hasSkippedWord) {
-    CloseGroups(level);
-    EntryRuling ruling;
-    ruling.counted = !ignored;
-    const bool inheritsSomething = !groups_.empty();
-    if (ignored || (!inheritsSomething && !hasSkippedWord && !MayCountOtherwise(text))) {
+    if (CountedAlike(text, level, ignored, hasSkippedWord)) {
+        EntryRuling ruling;
+        ruling.counted = !ignored;
         return ruling;
     }
     return Rule(text, classicBytes);
@@ -119,14 +125,20 @@ EntryRuling ClassicComparison::Meet(std::u16string_view text, std::int32_t level
 EntryRuling ClassicComparison::Meet(std::string_view asciiText, std::int32_t level,
                                     std::optional<std::int64_t> classicBytes, bool ignored,
                                     bool hasSkippedWord) {
-    CloseGroups(level);
-    EntryRuling ruling;
-    ruling.counted = !ignored;
-    const bool inheritsSomething = !groups_.empty();
-    if (ignored || (!inheritsSomething && !hasSkippedWord && !MayCountOtherwise(asciiText))) {
+    if (CountedAlike(asciiText, level, ignored, hasSkippedWord)) {
+        EntryRuling ruling;
+        ruling.counted = !ignored;
         return ruling;
     }
     return Rule(std::u16string(asciiText.begin(), asciiText.end()), classicBytes);
+}
+
+void ClassicComparison::Count(std::string_view asciiText, std::int32_t level,
+                              std::optional<std::int64_t> classicBytes, bool ignored,
+                              bool hasSkippedWord) {
+    if (!CountedAlike(asciiText, level, ignored, hasSkippedWord)) {
+        Rule(std::u16string(asciiText.begin(), asciiText.end()), classicBytes);
+    }
 }
 
 EntryRuling ClassicComparison::Rule(std::u16string_view text,

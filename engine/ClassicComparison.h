@@ -34,6 +34,10 @@ public:
     // The same for an entry of ASCII bytes.
     EntryRuling Meet(std::string_view asciiText, std::int32_t level,
                      std::optional<std::int64_t> classicBytes, bool ignored, bool hasSkippedWord);
+    // Meet for a walk that shows nobody the ruling: only the count of entries counted
+    // otherwise follows.
+    void Count(std::string_view asciiText, std::int32_t level,
+               std::optional<std::int64_t> classicBytes, bool ignored, bool hasSkippedWord);
     // The walk has ended: an entry still waiting for its subordinates has none.
     void End();
 
@@ -49,6 +53,11 @@ private:
         bool signSeparate = false;
     };
     void CloseGroups(std::int32_t level);
+    // Closes the groups the entry ends; true when both rules count it alike at a glance (it is
+    // ignored, or holds nothing the classic rules do not read, outside a group that passes a
+    // usage down).
+    template <typename Text>
+    bool CountedAlike(Text text, std::int32_t level, bool ignored, bool hasSkippedWord);
     // The ruling of an entry that may be counted otherwise, from its clauses.
     EntryRuling Rule(std::u16string_view text, std::optional<std::int64_t> classicBytes);
 

@@ -307,7 +307,13 @@ private:
             });
         };
         if (observer_ == nullptr) {
-            if (comparison_ != nullptr) {
+            if (comparison_ != nullptr && entry.ascii) {
+                comparison_->Count(entry.Ascii(), level,
+                                   picture != nullptr
+                                       ? std::optional(SaturatingMultiply(picture->size, count))
+                                       : std::nullopt,
+                                   kind == LayoutKind::Ignored, hasSkippedWord_);
+            } else if (comparison_ != nullptr) {
                 meet();
             }
             return 0;
