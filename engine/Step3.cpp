@@ -14,8 +14,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <limits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zembro {
 
@@ -566,17 +571,31 @@ void ItemWalk::WriteListingLine(std::int64_t target, bool ignored) {
             position);
     }
     const std::size_t padding = length < kPositionWidth ? kPositionWidth - length : 0;
-    // Built in the listing's buffer.
-    char* const out = listing_.Reserve(width_ + padding + length + 2);
+    const std::size_t blanks = width_ + padding; // the line and the blanks before the position
+    // Built in the listing's buffer: blanks first, then the line over them.
+    constexpr std::size_t kBlankBlocks = 6;
+    char* const out = listing_.Reserve(std::max(blanks, kBlankBlocks * 16) + length + 2);
     if (out == nullptr) {
         return; // the failure is reported when the walk ends
     }
+#if defined(__SSE2__)
+    if (blanks <= kBlankBlocks * 16) {
+        // A 72-byte line and its padding: six stores.
+        const __m128i sixteen = _mm_set1_epi8(' ');
+        for (std::size_t k = 0; k < kBlankBlocks; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), sixteen);
+        }
+    } else
+#endif
+    {
+        std::fill_n(out, blanks, ' ');
+    }
     // Cut or padded by bytes, so the position field starts at the same column of a fixed-pitch
     // display. A cut inside a double-byte character leaves a blank in place of its first half.
-    const std::size_t kept = platform::Cp932CutLength(raw, width_);
-    char* at = std::copy_n(raw.data(), kept, out);
-    at = std::fill_n(at, width_ - kept + padding, ' ');
-    at = std::copy_n(position, length, at);
+    const std::size_t kept =
+        raw.size() <= width_ ? raw.size() : platform::Cp932CutLength(raw, width_);
+    std::memcpy(out, raw.data(), kept);
+    char* at = std::copy_n(position, length, out + blanks);
     *at++ = '\r';
     *at++ = '\n';
     listing_.Commit(static_cast<std::size_t>(at - out));
