@@ -231,8 +231,9 @@ TEST_F(BatchTest, AnUnreadableFileWarnsListsTheHeaderTotalAndFails) {
 }
 
 TEST_F(BatchTest, NotEnoughMemoryEndsWithAMessageAndNoListLine) {
-    // 300 MB of source (a sparse file reads as zeros) fits the address space given; its text
-    // decoded to UTF-16 does not. The program says so and fails, and it does not abort.
+    // 300 MB of source (a sparse file reads as zeros) is one line without a line end: the
+    // count must hold it whole, and with its copies that is more than the address space given.
+    // The program says so and fails, and it does not abort.
     const fs::path file = home_ / "large.cbl";
     WriteBytes(file, "");
     fs::resize_file(file, std::uintmax_t{300} << 20);
