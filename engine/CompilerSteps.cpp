@@ -225,7 +225,7 @@ StoredEntries ReadStoredEntries(platform::TextLineReader& entryFile,
             stored.markerSeen = true;
             break;
         }
-        stored.lines.push_back(RoundHalfEven(LeadingNumber(lineText)));
+        stored.lines.push_back(RoundedLeadingNumber(lineText));
         stored.texts.push_back(std::move(text));
     }
     return stored;

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 namespace zembro {
@@ -18,13 +19,9 @@ constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 
-template <typename Char> bool IsNumberBlank(Char ch) {
-    return ch == Char(' ') || ch == Char('\t') || ch == Char('\n');
-}
-
-template <typename Char> bool IsDigit(Char ch) {
-    return ch >= Char('0') && ch <= Char('9');
-}
+using detail::IsDigit;
+using detail::IsNumberBlank;
+using detail::WholeLeadingNumber;
 
 // Half-word, word and double-word binary items by digit count (COMP, BINARY).
 std::int64_t BinarySize(std::int64_t digits) {
@@ -76,26 +73,8 @@ std::basic_string_view<Char> FindPictureString(std::basic_string_view<Char> entr
 
 // The rules of LeadingNumber over UTF-16 text or ASCII bytes.
 template <typename Char> double ReadLeadingNumber(std::basic_string_view<Char> text) {
-    // Most texts are a few digits: levels, repeat factors, counts, line numbers.
-    {
-        std::size_t i = 0;
-        while (i < text.size() && text[i] == Char(' ')) {
-            ++i;
-        }
-        std::int64_t value = 0;
-        std::size_t digits = 0;
-        while (i < text.size() && IsDigit(text[i]) && digits < 15) {
-            value = value * 10 + (text[i] - Char('0'));
-            ++digits;
-            ++i;
-        }
-        while (i < text.size() && IsNumberBlank(text[i])) {
-            ++i;
-        }
-        const bool ends = i == text.size() || (text[i] != Char('.') && !IsDigit(text[i]));
-        if (digits > 0 && ends) {
-            return static_cast<double>(value);
-        }
+    if (const std::optional<std::int64_t> whole = WholeLeadingNumber(text)) {
+        return static_cast<double>(*whole);
     }
     // Blanks may stand anywhere, even between digits, so the number is gathered first. A zero
     // goes in front so that from_chars also takes a point without a digit before it (".5").
@@ -169,29 +148,17 @@ std::int64_t RoundHalfEven(double value) {
     return static_cast<std::int64_t>(rounded);
 }
 
-std::int64_t RoundedLeadingNumber(std::string_view bytes) {
-    // One to 14 digits between blanks, as Step 2 writes a line number (" 120 "): LeadingNumber
-    // reads them as this whole number, which a double holds exactly, so RoundHalfEven keeps it.
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n && bytes[i] == ' ') {
-        ++i;
-    }
-    const std::size_t digitsFrom = i;
-    std::int64_t value = 0;
-    while (i < n && IsDigit(bytes[i]) && i - digitsFrom < 14) {
-        value = value * 10 + (bytes[i] - '0');
-        ++i;
-    }
-    const std::size_t digitsTo = i;
-    while (i < n && bytes[i] == ' ') {
-        ++i;
-    }
-    if (digitsTo != digitsFrom && i == n) {
-        return value;
-    }
+namespace detail {
+
+std::int64_t RoundedGeneralNumber(std::u16string_view text) {
+    return RoundHalfEven(ReadLeadingNumber(text));
+}
+
+std::int64_t RoundedGeneralNumber(std::string_view bytes) {
     return RoundHalfEven(LeadingNumber(platform::DecodeCp932(bytes)));
 }
+
+} // namespace detail
 
 namespace {
 constexpr BlankWordList kPicSizeWordList(kPicSizeWords);
@@ -206,22 +173,6 @@ PicSizeResult PicSizeDetailed(std::string_view asciiEntry, bool keepPicture) {
 }
 
 namespace {
-
-// The repeat factor between the parentheses, rounded half to even. Most are a few digits,
-// whose value LeadingNumber gives exactly.
-template <typename Char> std::int64_t RepeatFactor(std::basic_string_view<Char> digits) {
-    if (!digits.empty() && digits.size() <= 15) {
-        std::int64_t value = 0;
-        std::size_t i = 0;
-        for (; i < digits.size() && IsDigit(digits[i]); ++i) {
-            value = value * 10 + (digits[i] - Char('0'));
-        }
-        if (i == digits.size()) {
-            return value;
-        }
-    }
-    return RoundHalfEven(ReadLeadingNumber(digits));
-}
 
 template <typename Char>
 PicSizeResult SizePicture(std::basic_string_view<Char> entry,
@@ -256,7 +207,7 @@ PicSizeResult SizePicture(std::basic_string_view<Char> entry,
             i = open == std::basic_string_view<Char>::npos ? i - 1 : -1;
             continue;
         }
-        std::int64_t repeat = RepeatFactor(picture.substr(open + 1, close - open - 1));
+        std::int64_t repeat = RoundedLeadingNumber(picture.substr(open + 1, close - open - 1));
         if (repeat < 0) {
             // A negative repeat would take bytes away from the record; it repeats nothing.
             result.negativeRepeat = true;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,61 @@ double LeadingNumber(std::string_view asciiText);
 // 64-bit range.
 std::int64_t RoundHalfEven(double value);
 
-// RoundHalfEven(LeadingNumber(text)) for a text in code page 932 bytes, such as a line number
-// of a work file. A line of plain digits, as Step 2 writes them, is read without decoding.
-std::int64_t RoundedLeadingNumber(std::string_view bytes);
+namespace detail {
+
+template <typename Char> constexpr bool IsNumberBlank(Char ch) {
+    return ch == Char(' ') || ch == Char('\t') || ch == Char('\n');
+}
+
+template <typename Char> constexpr bool IsDigit(Char ch) {
+    return ch >= Char('0') && ch <= Char('9');
+}
+
+// Most leading numbers are a few digits (levels, repeat factors, counts, line numbers): when
+// the text starts with at most 15 digits, after blanks, that no point or further digit goes
+// on, their whole value is what LeadingNumber gives, and no rounding changes it. Nothing when
+// the general reader must look. Over code page 932 bytes the answer is that of the decoded
+// text: a byte from 0x80 up, like the character it begins, is no digit, point or blank.
+template <typename Char>
+constexpr std::optional<std::int64_t> WholeLeadingNumber(std::basic_string_view<Char> text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == Char(' ')) {
+        ++i;
+    }
+    std::int64_t value = 0;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i]) && digits < 15) {
+        value = value * 10 + (text[i] - Char('0'));
+        ++digits;
+        ++i;
+    }
+    while (i < text.size() && IsNumberBlank(text[i])) {
+        ++i;
+    }
+    const bool ends = i == text.size() || (text[i] != Char('.') && !IsDigit(text[i]));
+    if (digits > 0 && ends) {
+        return value;
+    }
+    return std::nullopt;
+}
+
+// RoundHalfEven(LeadingNumber(text)) by the general reader (bytes decoded first).
+std::int64_t RoundedGeneralNumber(std::u16string_view text);
+std::int64_t RoundedGeneralNumber(std::string_view bytes);
+
+} // namespace detail
+
+// RoundHalfEven(LeadingNumber(text)); a whole number, as most are, is read directly, inline.
+inline std::int64_t RoundedLeadingNumber(std::u16string_view text) {
+    const std::optional<std::int64_t> whole = detail::WholeLeadingNumber(text);
+    return whole ? *whole : detail::RoundedGeneralNumber(text);
+}
+// The same for a text in code page 932 bytes, such as a line number of a work file: a text
+// that starts with a whole number is read without decoding.
+inline std::int64_t RoundedLeadingNumber(std::string_view bytes) {
+    const std::optional<std::int64_t> whole = detail::WholeLeadingNumber(bytes);
+    return whole ? *whole : detail::RoundedGeneralNumber(bytes);
+}
 
 struct PicSizeResult {
     std::int64_t size = 0;       // bytes; never negative

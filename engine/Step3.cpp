@@ -94,7 +94,7 @@ OccursClause ReadOccursOf(std::basic_string_view<Char> entry, bool hasOccursWord
         const std::size_t start = at + 6;
         const std::size_t end = entry.size() - 1;
         if (start < end) {
-            clause.written = RoundHalfEven(LeadingNumber(entry.substr(start, end - start)));
+            clause.written = RoundedLeadingNumber(entry.substr(start, end - start));
         }
     }
     clause.negative = clause.written < 0;
@@ -129,10 +129,6 @@ std::u16string EntryName(std::u16string_view entry) {
         ++end;
     }
     return std::u16string(entry.substr(i, end - i));
-}
-
-bool IsAsciiDigit(char ch) {
-    return ch >= '0' && ch <= '9';
 }
 
 // An entry as the walk reads it from wkZembro.002: an ASCII entry (most of them) is read as
@@ -192,14 +188,8 @@ struct WalkEntry {
     bool IsEndMarker() const { return ascii && Ascii() == kEndMarkerBytes; }
     // The level number: the value of the first two characters.
     std::int32_t Level() const {
-        // Most levels are two digits.
-        if (ascii && bytes.size() >= 2 + kPadding && IsAsciiDigit(bytes[0]) &&
-            IsAsciiDigit(bytes[1])) {
-            return (bytes[0] - '0') * 10 + (bytes[1] - '0');
-        }
         return static_cast<std::int32_t>(
-            ascii ? RoundHalfEven(LeadingNumber(Ascii().substr(0, 2)))
-                  : RoundHalfEven(LeadingNumber(std::u16string_view(text).substr(0, 2))));
+            Visit([](auto view) { return RoundedLeadingNumber(view.substr(0, 2)); }));
     }
 };
 
@@ -263,18 +253,6 @@ private:
         std::string_view bytes;
         if (!startLines_.ReadRawLineView(bytes)) {
             bytes = {};
-        }
-        // As Step 2 writes it: a blank, one to nine digits, a blank.
-        if (bytes.size() >= 3 && bytes.size() <= 11 && bytes.front() == ' ' &&
-            bytes.back() == ' ') {
-            std::int64_t value = 0;
-            std::size_t i = 1;
-            for (; i + 1 < bytes.size() && IsAsciiDigit(bytes[i]); ++i) {
-                value = value * 10 + (bytes[i] - '0');
-            }
-            if (i + 1 == bytes.size()) {
-                return value;
-            }
         }
         return RoundedLeadingNumber(bytes);
     }
