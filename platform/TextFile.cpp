@@ -84,14 +84,9 @@ void TextFileWriter::WriteBytes(std::string_view bytes) {
         Fail(sink_->Write(bytes));
         return;
     }
-    if (buffer_.size() < used_ + bytes.size()) {
-        buffer_.resize(used_ + bytes.size() + kWriteBufferLimit);
-    }
-    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-    if (used_ >= kWriteBufferLimit) {
-        Flush();
-    }
+    char* const room = Reserve(bytes.size());
+    std::memcpy(room, bytes.data(), bytes.size());
+    Commit(bytes.size());
 }
 
 void TextFileWriter::WriteLineBytes(std::string_view bytes) {
@@ -198,12 +193,7 @@ bool TextLineReader::ReadRawLineViewRefilling(std::string_view& line, bool& asci
                 scanFrom = relative;
                 continue;
             }
-            line = std::string_view(data + pos_, cr - pos_);
-            ascii = high == 0;
-            pos_ = cr + 1;
-            if (pos_ < end_ && data[pos_] == '\n') {
-                ++pos_;
-            }
+            EndLineAt(cr, high, line, ascii);
             return true;
         }
         if (eof_) {

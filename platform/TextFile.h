@@ -136,9 +136,7 @@ public:
             unsigned high = 0;
             const char* const cr = detail::FindCr(data + pos_, data + end_, high);
             if (cr != nullptr && cr + 1 < data + end_) {
-                line = std::string_view(data + pos_, static_cast<std::size_t>(cr - data) - pos_);
-                ascii = high == 0;
-                pos_ = static_cast<std::size_t>(cr - data) + (cr[1] == '\n' ? 2 : 1);
+                EndLineAt(static_cast<std::size_t>(cr - data), high, line, ascii);
                 return true;
             }
         }
@@ -158,6 +156,16 @@ private:
     bool Fill();
     // ReadRawLineView at the end of the buffer: reads on until the line is whole.
     bool ReadRawLineViewRefilling(std::string_view& line, bool& ascii);
+    // The line from pos_ to the CR at cr, and pos_ past its line end (CR LF or a lone CR).
+    void EndLineAt(std::size_t cr, unsigned high, std::string_view& line, bool& ascii) {
+        const char* const data = buffer_.data();
+        line = std::string_view(data + pos_, cr - pos_);
+        ascii = high == 0;
+        pos_ = cr + 1;
+        if (pos_ < end_ && data[pos_] == '\n') {
+            ++pos_;
+        }
+    }
 
     std::unique_ptr<FileSource> source_;
     std::string buffer_; // bytes read are [0, end_), the unread ones [pos_, end_)
