@@ -117,13 +117,8 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
     for (const std::string& file : options.files) {
         if (options.mode == OutputMode::Totals && file != "-") {
             // Only the total is printed: the file is counted as it is read, never held whole.
-            LoadedSourceStream stream(
-                platform::DecodeFileNameForDisplay(file),
-                [&file](std::unique_ptr<platform::FileSource>& source) {
-                    return platform::UserPaths().OpenReader(file, source);
-                },
-                platform::UserPaths().Where(file), settings.OptEncoding, settings.OptLinePos1,
-                platform::kMaxUserFileBytes);
+            LoadedSourceStream stream =
+                LoadedSourceStream::OfUserFile(file, settings.OptEncoding, settings.OptLinePos1);
             platform::FileError error = stream.Prepare();
             CountResult result;
             if (!error) {

@@ -143,9 +143,10 @@ void CountHost::AdoptSourceText(std::u16string&& text) {
 }
 
 std::u16string CountHost::SourceTextStart(std::size_t length) {
-    std::u16string start = stream_ != nullptr ? stream_->FirstLine() : text_.substr(0, length);
-    start.resize(std::min(start.size(), length));
-    return start;
+    if (stream_ != nullptr) {
+        return stream_->TextStart(length);
+    }
+    return text_.substr(0, length);
 }
 
 platform::FileError

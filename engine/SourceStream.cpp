@@ -3,7 +3,9 @@
 #include "engine/SourceText.h"
 #include "platform/Cp932.h"
 #include "platform/Program.h"
+#include "platform/TextFile.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <memory>
@@ -195,6 +197,23 @@ platform::FileError LoadedSourceStream::SettleEncoding() {
 
 std::u16string LoadedSourceStream::FirstLine() const {
     return LoadedFileHeaderLine(path_, optLinePos1_);
+}
+
+std::u16string LoadedSourceStream::TextStart(std::size_t length) const {
+    std::u16string start = FirstLine();
+    start.resize(std::min(start.size(), length));
+    return start;
+}
+
+LoadedSourceStream LoadedSourceStream::OfUserFile(const std::string& path,
+                                                  platform::EncodingChoice choice,
+                                                  int optLinePos1) {
+    return LoadedSourceStream(
+        platform::DecodeFileNameForDisplay(path),
+        [path](std::unique_ptr<platform::FileSource>& source) {
+            return platform::UserPaths().OpenReader(path, source);
+        },
+        platform::UserPaths().Where(path), choice, optLinePos1, platform::kMaxUserFileBytes);
 }
 
 platform::FileError LoadedSourceStream::WriteLine(std::string_view line, const Writer& write) {

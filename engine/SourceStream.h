@@ -25,6 +25,10 @@ public:
     // most bytes the file may hold.
     LoadedSourceStream(std::u16string path, Opener open, std::string where,
                        platform::EncodingChoice choice, int optLinePos1, std::uint64_t limit);
+    // A file the user named, as a load opens it: by the bytes of its name (a link followed),
+    // at most kMaxUserFileBytes, named in the header line as shown.
+    static LoadedSourceStream OfUserFile(const std::string& path, platform::EncodingChoice choice,
+                                         int optLinePos1);
 
     // Opens the file: one that cannot be opened, or is larger than the limit, fails here.
     platform::FileError Prepare();
@@ -33,6 +37,8 @@ public:
     platform::TextEncoding Encoding() const { return encoding_; }
     // The first header line, the start of the text.
     std::u16string FirstLine() const;
+    // The first length characters of the text (they stand in its first line).
+    std::u16string TextStart(std::size_t length) const;
 
     // Writes the text, after Prepare, in pieces; a failure to read the file ends it early.
     // Under the automatic choice the encoding is settled by a second read of the whole file

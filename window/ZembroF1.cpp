@@ -498,9 +498,7 @@ bool ZembroF1::IsListingShown() {
 }
 
 std::u16string ZembroF1::SourceTextStart(std::size_t length) {
-    std::u16string start = batchSource_ != nullptr ? batchSource_->FirstLine() : std::u16string();
-    start.resize(std::min(start.size(), length));
-    return start;
+    return batchSource_ != nullptr ? batchSource_->TextStart(length) : std::u16string();
 }
 
 platform::FileError
@@ -598,22 +596,16 @@ void ZembroF1::LoadBatchSourceFile(const std::string& path) {
     SetStatusText(kStatusLoading);
     SetBusyPointer(true);
     QCoreApplication::processEvents();
-    const std::u16string shownName = platform::DecodeFileNameForDisplay(path);
     auto source = std::make_unique<LoadedSourceStream>(
-        shownName,
-        [path](std::unique_ptr<platform::FileSource>& opened) {
-            return platform::UserPaths().OpenReader(path, opened);
-        },
-        platform::UserPaths().Where(path), settings_.OptEncoding, settings_.OptLinePos1,
-        platform::kMaxUserFileBytes);
+        LoadedSourceStream::OfUserFile(path, settings_.OptEncoding, settings_.OptLinePos1));
     // Opening it finds what a whole read would: a missing or unreadable file, a folder, a FIFO,
     // a file larger than a load takes.
     const platform::FileError error = source->Prepare();
     QCoreApplication::processEvents();
     if (error) {
         ShowLoadError(error);
-        box_->AdoptText(BuildLoadedSourceTextFromFile(shownName, {}, settings_.OptEncoding,
-                                                      settings_.OptLinePos1)
+        box_->AdoptText(BuildLoadedSourceTextFromFile(platform::DecodeFileNameForDisplay(path), {},
+                                                      settings_.OptEncoding, settings_.OptLinePos1)
                             .text);
     } else {
         batchSource_ = std::move(source);
