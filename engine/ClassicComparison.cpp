@@ -14,62 +14,45 @@ namespace {
 using compiler::EntryClauses;
 using compiler::Usage;
 
+#if defined(__SSE2__)
+// Whether the sixteen bytes at p hold a lower-case letter or a tab: eight UTF-16 code units,
+// or sixteen ASCII bytes. Signed compares: a unit from 0x8000 up, or a byte from 0x80 up,
+// counts as negative and is neither, as in the loop of MayCountOtherwise.
+bool LowerOrTabIn(const char16_t* p) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi16(here, _mm_set1_epi16(u'a' - 1)),
+                                        _mm_cmplt_epi16(here, _mm_set1_epi16(u'z' + 1)));
+    return _mm_movemask_epi8(_mm_or_si128(lower, _mm_cmpeq_epi16(here, _mm_set1_epi16(u'\t')))) !=
+           0;
+}
+bool LowerOrTabIn(const char* p) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(here, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmplt_epi8(here, _mm_set1_epi8('z' + 1)));
+    return _mm_movemask_epi8(_mm_or_si128(lower, _mm_cmpeq_epi8(here, _mm_set1_epi8('\t')))) != 0;
+}
+#endif
+
 // An entry without a lower-case letter, a tab or one of kWordsClassicSkips, outside a group
-// that passes a usage down, is counted alike by both rules.
-bool MayCountOtherwise(std::u16string_view text) {
-    const char16_t* const p = text.data();
+// that passes a usage down, is counted alike by both rules. UTF-16 text or ASCII bytes.
+template <typename Char> bool MayCountOtherwise(std::basic_string_view<Char> text) {
+    const Char* const p = text.data();
     const std::size_t n = text.size();
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Eight code units a step. Signed compares: a unit from 0x8000 up counts as negative and
-    // is neither a lower-case letter nor a tab, as in the loop below.
-    const __m128i beforeA = _mm_set1_epi16(u'a' - 1);
-    const __m128i afterZ = _mm_set1_epi16(u'z' + 1);
-    const __m128i tab = _mm_set1_epi16(u'\t');
-    for (; i + 8 <= n; i += 8) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i lower =
-            _mm_and_si128(_mm_cmpgt_epi16(here, beforeA), _mm_cmplt_epi16(here, afterZ));
-        if (_mm_movemask_epi8(_mm_or_si128(lower, _mm_cmpeq_epi16(here, tab))) != 0) {
+    constexpr std::size_t kBlock = 16 / sizeof(Char);
+    for (; i + kBlock <= n; i += kBlock) {
+        if (LowerOrTabIn(p + i)) {
             return true;
         }
+    }
+    // The last block, overlapping those looked at.
+    if (n >= kBlock && i < n) {
+        return LowerOrTabIn(p + n - kBlock);
     }
 #endif
     for (; i < n; ++i) {
-        if (static_cast<char16_t>(p[i] - u'a') < 26 || p[i] == u'\t') {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The same over ASCII bytes, sixteen a step.
-bool MayCountOtherwise(std::string_view asciiText) {
-    const char* const p = asciiText.data();
-    const std::size_t n = asciiText.size();
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i beforeA = _mm_set1_epi8('a' - 1);
-    const __m128i afterZ = _mm_set1_epi8('z' + 1);
-    const __m128i tab = _mm_set1_epi8('\t');
-    const auto found = [&](std::size_t at) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        const __m128i lower =
-            _mm_and_si128(_mm_cmpgt_epi8(here, beforeA), _mm_cmplt_epi8(here, afterZ));
-        return _mm_movemask_epi8(_mm_or_si128(lower, _mm_cmpeq_epi8(here, tab))) != 0;
-    };
-    for (; i + 16 <= n; i += 16) {
-        if (found(i)) {
-            return true;
-        }
-    }
-    // The last sixteen bytes, overlapping those looked at.
-    if (n >= 16 && i < n) {
-        return found(n - 16);
-    }
-#endif
-    for (; i < n; ++i) {
-        if ((p[i] >= 'a' && p[i] <= 'z') || p[i] == '\t') {
+        if ((p[i] >= Char('a') && p[i] <= Char('z')) || p[i] == Char('\t')) {
             return true;
         }
     }
