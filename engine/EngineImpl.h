@@ -79,7 +79,6 @@ struct Engine::Impl {
     // Reused line buffers, so the steps allocate once per run, not once per line.
     std::string raw;
     std::u16string line;
-    std::u16string area;
     std::string areaBytes;
     std::u16string entry;
     std::u16string text;

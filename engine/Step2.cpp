@@ -69,12 +69,11 @@ void Engine::Step2ExtractLines() {
         Step2Counts counts;
         EntryJoiner joiner;
         std::string_view rawLine;
-        std::string encoded;
         bool ascii = true;
         while (input.ReadRawLineView(rawLine, ascii)) {
             Increment(counts.lines);
-            // An ASCII line is read as its bytes; any other is decoded, and its area encoded
-            // again, as the entry is written.
+            // An ASCII line is read as its bytes; any other is decoded, and its area taken in
+            // the bytes the entry is written in.
             std::u16string_view line;
             if (!ascii) {
                 line = platform::DecodeCp932Over(rawLine, run.line);
@@ -103,9 +102,7 @@ void Engine::Step2ExtractLines() {
             if (ascii) {
                 area = TakeArea(rawLine.substr(startIndex));
             } else {
-                TakeArea(line.substr(startIndex), encoded, run.area);
-                run.areaBytes.clear();
-                platform::AppendCp932(run.area, run.areaBytes);
+                TakeArea(line.substr(startIndex), run.areaBytes);
                 area = run.areaBytes;
             }
             const EntryJoiner::Step step = joiner.Add(area, counts.lines);

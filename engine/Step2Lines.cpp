@@ -7,7 +7,6 @@
 #include "platform/Program.h"
 #include "platform/TextRules.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -55,23 +54,14 @@ std::string_view TakeArea(std::string_view asciiTail) {
     return platform::TrimTrailingBlanks(asciiTail.substr(0, kAreaBytes));
 }
 
-void TakeArea(std::u16string_view tail, std::string& encoded, std::u16string& area) {
+void TakeArea(std::u16string_view tail, std::string& area) {
+    // Cut by the bytes the entry is written in. A decoded line encodes and decodes back to
+    // itself, so these are also the bytes of the area cut as text; a blank is never the
+    // second byte of a character.
     area.clear();
-    // Ored together without stopping early, so the check runs several characters a step.
-    const std::size_t checked = std::min(tail.size(), kAreaBytes);
-    char16_t ored = 0;
-    for (std::size_t i = 0; i < checked; ++i) {
-        ored |= tail[i];
-    }
-    if (ored < 0x80) {
-        area.assign(tail.substr(0, kAreaBytes));
-    } else {
-        encoded.clear();
-        platform::AppendCp932(tail, encoded);
-        const std::size_t cut = platform::Cp932CutLength(encoded, kAreaBytes);
-        platform::AppendDecodedCp932(std::string_view(encoded).substr(0, cut), area);
-    }
-    area.resize(platform::TrimTrailingBlanks(std::u16string_view(area)).size());
+    platform::AppendCp932(tail, area);
+    area.resize(platform::Cp932CutLength(area, kAreaBytes));
+    area.resize(platform::TrimTrailingBlanks(std::string_view(area)).size());
 }
 
 namespace {

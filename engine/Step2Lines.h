@@ -25,10 +25,10 @@ LineKind ClassifyLine(std::u16string_view line, std::size_t startIndex);
 // The same for a line of ASCII bytes: the kind of the same line in UTF-16.
 LineKind ClassifyLine(std::string_view asciiLine, std::size_t startIndex);
 
-// The area of a valid line from its start column on: cut to its first 66 code page 932 bytes
-// and stripped of trailing blanks. When the cut falls inside a double-byte character, the
-// broken half is dropped. encoded is scratch space.
-void TakeArea(std::u16string_view tail, std::string& encoded, std::u16string& area);
+// The area of a valid line from its start column on, in code page 932 bytes as the entry is
+// written: cut to its first 66 bytes and stripped of trailing blanks. When the cut falls
+// inside a double-byte character, the broken half is dropped.
+void TakeArea(std::u16string_view tail, std::string& area);
 // The same for the tail of a line of ASCII bytes, one byte a character: its first 66 bytes
 // without trailing blanks.
 std::string_view TakeArea(std::string_view asciiTail);

@@ -77,12 +77,13 @@ TEST(TakeArea, CutsAt66BytesWithoutHalfACharacterAndDropsTrailingBlanks) {
         {std::string(65, 'X') + "日", std::string(65, 'X')}, // its first half would be byte 66
         {std::string(64, 'X') + "日Z", std::string(64, 'X') + "日"},
         {"  ９  PIC N(2).  ", "  ９  PIC N(2)."},
+        {"  VALUE '表'   ", "  VALUE '表'"}, // its second byte is 0x5C
     };
-    std::string encoded;
-    std::u16string area = u"left over";
+    std::string area = "left over";
     for (const Case& c : cases) {
-        TakeArea(U16(c.tail), encoded, area);
-        EXPECT_EQ(U8(area), c.area) << c.tail;
+        TakeArea(U16(c.tail), area);
+        EXPECT_EQ(U8(platform::DecodeCp932(area)), c.area) << c.tail;
+        EXPECT_EQ(area, platform::EncodeCp932(U16(c.area))) << c.tail;
         if (IsAscii(c.tail)) {
             EXPECT_EQ(TakeArea(std::string_view(c.tail)), c.area) << c.tail;
         }
