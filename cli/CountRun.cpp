@@ -3,17 +3,20 @@
 #include "engine/Engine.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
+#include "platform/PooledFiles.h"
 #include "platform/Program.h"
 #include "platform/TemporaryFolder.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <system_error>
 #include <unistd.h>
 
@@ -166,9 +169,21 @@ MessageAnswer CountHost::ShowMessage(std::u16string_view text, MessageIcon,
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 
+std::size_t WorkFileMemory() {
+    const char* given = std::getenv("ZEMBRO_COUNT_WORK_MEMORY");
+    if (given == nullptr || *given == '\0') {
+        return kDefaultWorkFileMemory;
+    }
+    const std::string_view text(given);
+    std::size_t bytes = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes);
+    return error == std::errc() && end == text.data() + text.size() ? bytes
+                                                                    : kDefaultWorkFileMemory;
+}
+
 namespace {
 
-// One count on the host in a private folder.
+// One count on the host, its work files in memory and past that in a private folder.
 CountResult CountOnHost(CountHost& host, const EngineOptions& options, bool debugMode,
                         LayoutObserver* observer, std::ostream& messages) {
     CountResult result;
@@ -181,7 +196,13 @@ CountResult CountOnHost(CountHost& host, const EngineOptions& options, bool debu
     }
 
     platform::SystemClock clock;
-    platform::DiskFiles files(folder.Path());
+    platform::DiskFiles disk(folder.Path());
+    // Less than a slab of memory: every work file is a file of the folder, empty ones too.
+    std::optional<platform::PooledFiles> pooled;
+    if (const std::size_t memory = WorkFileMemory(); memory >= platform::PooledFiles::kSlabSize) {
+        pooled.emplace(disk, memory);
+    }
+    platform::WorkFiles& files = pooled ? static_cast<platform::WorkFiles&>(*pooled) : disk;
     Engine engine(host, options, files, clock);
     engine.State().DebugMode = debugMode;
     engine.SetLayoutObserver(observer);

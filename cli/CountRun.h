@@ -1,4 +1,5 @@
-// One count of zembro-count: the engine run without a window, in a private folder.
+// One count of zembro-count: the engine run without a window, its work files in memory and a
+// private folder.
 #pragma once
 
 #include "engine/EngineHost.h"
@@ -8,6 +9,7 @@
 #include "engine/SourceStream.h"
 #include "platform/SourceEncoding.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -79,8 +81,15 @@ struct CountResult {
     platform::FileError readError;
 };
 
-// Runs the Start command on text in a private temporary folder under $TMPDIR (or /tmp),
-// removed afterwards, and also when SIGINT, SIGTERM, SIGHUP or SIGPIPE ends the program. debugMode
+// The memory a count keeps its work files in, unless ZEMBRO_COUNT_WORK_MEMORY gives another
+// number of bytes (0: all of them in the private folder). The 50,000-line benchmark copybook
+// needs 8 MB; what a larger count's files need beyond this goes to the folder.
+inline constexpr std::size_t kDefaultWorkFileMemory = 8 * 1024 * 1024;
+std::size_t WorkFileMemory();
+
+// Runs the Start command on text with its work files in memory (see WorkFileMemory) and, past
+// that, in a private temporary folder under $TMPDIR (or /tmp), removed afterwards, and also
+// when SIGINT, SIGTERM, SIGHUP or SIGPIPE ends the program. debugMode
 // makes the run write its log. observer may be null. Without keepListing, CountResult::text is the
 // text before the count (the listing is not built).
 CountResult CountSourceText(std::u16string text, const EngineOptions& options, bool debugMode,

@@ -1,6 +1,7 @@
 // A store of files held in memory: a count whose files nobody looks at (the layout of a count
 // made while the layout view was closed) and the tests use it. A reader sees a file as it was
-// when it was opened. (zembro-count keeps a folder on disk: measured, it counts faster there.)
+// when it was opened. (zembro-count keeps its work files in PooledFiles: blocks, not growing
+// strings.)
 #pragma once
 
 #include "platform/WorkFiles.h"

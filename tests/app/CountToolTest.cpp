@@ -234,8 +234,10 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
         Shell shell = {};
     };
     // A file-size limit of one block (512 bytes) that the kernel enforces with EFBIG, its
-    // signal ignored: the first work file of a larger source cannot be written.
+    // signal ignored: a work file that goes to the private folder cannot be written there.
+    // Work files go there when they are given no memory, or when they outgrow it.
     const Shell tinyFiles{"trap '' XFSZ; ulimit -f 1; "};
+    const Shell tinyFilesNoMemory{"trap '' XFSZ; ulimit -f 1; ZEMBRO_COUNT_WORK_MEMORY=0 "};
     // Address space for a source of 300 MB, not for its decoded text.
     const Shell littleMemory{"ulimit -v 400000; "};
     const Case cases[] = {
@@ -270,7 +272,9 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
         {{"big-count.cbl"}, 0, "big-count.cbl,2000000001\n", ""},
         {{"--settings", "start-column-zero.ini", "welcome.cbl"}, 3, "", "Zembro: "},
         // A work file that cannot be written: its message, and no total for that file.
-        {{"long.cbl"}, 3, "", "/wkZembro.001: cannot write: File too large", tinyFiles},
+        {{"long.cbl"}, 3, "", "/wkZembro.001: cannot write: File too large", tinyFilesNoMemory},
+        {{"outgrown.cbl"}, 3, "", "/wkZembro.001: cannot write: File too large", tinyFiles},
+        {{"long.cbl"}, 0, "long.cbl,452\n", "", tinyFiles}, // its work files fit in memory
         {{"sparse.cbl"}, 3, "", "zembro-count: not enough memory for this count", littleMemory},
         // Output that cannot be written says so.
         {{"welcome.cbl"},
@@ -295,6 +299,12 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
         longSource += "000050     03  WK-DDD             PIC  X(5).\r\n";
     }
     WriteFileBytes(dir_ / "long.cbl", longSource);
+    std::string outgrown;
+    // Longer than the memory by more than the file-size limit.
+    while (outgrown.size() <= zembro::count::kDefaultWorkFileMemory + 4096) {
+        outgrown += "000050     03  WK-DDD             PIC  X(5).\r\n";
+    }
+    WriteFileBytes(dir_ / "outgrown.cbl", outgrown);
     WriteFileBytes(dir_ / "zero-repeat.cbl",
                    "000010 01  A PIC X(0).\r\n000020 01  B PIC X(3).\r\n");
     WriteFileBytes(dir_ / "big-count.cbl", "000010 01  A PIC 9(4000000000) COMP-3.\r\n");

@@ -1,13 +1,17 @@
-// The stores of the program's files: on disk and in memory they hold the same bytes after the
-// same operations, and they report a missing file the same way.
+// The stores of the program's files: on disk, in memory and in pooled blocks that overflow to
+// disk they hold the same bytes after the same operations, and they report a missing file the
+// same way.
 #include "platform/WorkFiles.h"
 
+#include "platform/PooledFiles.h"
 #include "platform/TextFile.h"
 #include "tests/support/MemoryFiles.h"
 #include "tests/support/TempFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -16,16 +20,27 @@
 namespace zembro::platform {
 namespace {
 
-enum class StoreKind { Disk, Memory };
+// Pooled: every file fits in the pool. Overflowing: the pool has no room, so every byte goes
+// through to the folder on disk.
+enum class StoreKind { Disk, Memory, Pooled, Overflowing };
 
 class WorkFilesTest : public ::testing::TestWithParam<StoreKind> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(temp_.IsMade());
-        if (GetParam() == StoreKind::Disk) {
+        switch (GetParam()) {
+        case StoreKind::Disk:
             store_ = std::make_unique<DiskFiles>(temp_.Path());
-        } else {
+            break;
+        case StoreKind::Memory:
             store_ = std::make_unique<testing::MemoryFiles>();
+            break;
+        case StoreKind::Pooled:
+            store_ = std::make_unique<PooledFiles>(disk_, 4 * PooledFiles::kSlabSize);
+            break;
+        case StoreKind::Overflowing:
+            store_ = std::make_unique<PooledFiles>(disk_, 0);
+            break;
         }
     }
     std::string Bytes(std::string_view name) {
@@ -35,6 +50,7 @@ protected:
     }
 
     testing::TempFolder temp_{"zembro-workfiles"};
+    DiskFiles disk_{temp_.Path()};
     std::unique_ptr<WorkFiles> store_;
 };
 
@@ -101,11 +117,24 @@ TEST_P(WorkFilesTest, LargeFilesPassWhole) {
     EXPECT_EQ(Bytes("big"), big);
 }
 
+std::string StoreName(StoreKind kind) {
+    switch (kind) {
+    case StoreKind::Disk:
+        return "disk";
+    case StoreKind::Memory:
+        return "memory";
+    case StoreKind::Pooled:
+        return "pooled";
+    case StoreKind::Overflowing:
+        return "overflowing";
+    }
+    return "unknown";
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, WorkFilesTest,
-                         ::testing::Values(StoreKind::Disk, StoreKind::Memory),
-                         [](const auto& info) {
-                             return std::string(info.param == StoreKind::Disk ? "disk" : "memory");
-                         });
+                         ::testing::Values(StoreKind::Disk, StoreKind::Memory, StoreKind::Pooled,
+                                           StoreKind::Overflowing),
+                         [](const auto& info) { return StoreName(info.param); });
 
 TEST(DiskFiles, NamesAFileByItsPathInMessages) {
     DiskFiles disk("/no/such/folder");
@@ -116,6 +145,154 @@ TEST(DiskFiles, NamesAFileByItsPathInMessages) {
               std::string("/no/such/folder/wkZembro.001: cannot open for writing: ") +
                   std::strerror(ENOENT));
     EXPECT_EQ(DiskFiles().PathOf("/a/b"), "/a/b");
+}
+
+// A pool of one slab over a folder: what does not fit in the slab goes to a file of the same
+// name in the folder, and is read back after the blocks.
+class PooledFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(temp_.IsMade()); }
+
+    static std::string Lines(std::size_t bytes, char mark) {
+        std::string text;
+        for (int i = 0; text.size() < bytes; ++i) {
+            text += mark + std::to_string(i) + "     03  WK-ITEM PIC X(5).\r\n";
+        }
+        text.resize(bytes);
+        return text;
+    }
+    void Write(std::string_view name, std::string_view bytes, WriteMode mode = WriteMode::Create) {
+        std::unique_ptr<FileSink> sink;
+        ASSERT_FALSE(pooled_.OpenWriter(name, mode, sink));
+        // In pieces that do not line up with the blocks.
+        for (std::size_t at = 0; at < bytes.size(); at += 40'000) {
+            ASSERT_FALSE(sink->Write(bytes.substr(at, 40'000)));
+        }
+        ASSERT_FALSE(sink->Close());
+    }
+    std::string Read(std::string_view name) {
+        std::string bytes;
+        EXPECT_FALSE(ReadWholeFile(pooled_, name, bytes)) << name;
+        return bytes;
+    }
+    std::string OnDisk(std::string_view name) {
+        std::string bytes;
+        return ReadWholeFile(disk_, name, bytes) ? "(none)" : bytes;
+    }
+    std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(temp_.Path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    testing::TempFolder temp_{"zembro-pooled"};
+    DiskFiles disk_{temp_.Path()};
+    PooledFiles pooled_{disk_, PooledFiles::kSlabSize};
+};
+
+TEST_F(PooledFilesTest, AFileLargerThanThePoolGoesOnInTheFolder) {
+    const std::size_t slab = PooledFiles::kSlabSize;
+    const std::string big = Lines(slab + 300'001, 'A');
+    Write("wkZembro.001", big);
+    EXPECT_EQ(OnDisk("wkZembro.001"), big.substr(slab)) << "only what did not fit";
+    EXPECT_EQ(Read("wkZembro.001"), big);
+
+    // Lines that cross blocks and the step from the pool to the folder split as anywhere else.
+    TextLineReader reader;
+    ASSERT_FALSE(reader.Open(pooled_, "wkZembro.001"));
+    std::string line;
+    std::string joined;
+    while (reader.ReadRawLine(line)) {
+        joined += line;
+        joined += "\r\n";
+    }
+    EXPECT_FALSE(reader.Error());
+    EXPECT_EQ(joined.substr(0, big.size()), big);
+
+    // Appended bytes follow the part in the folder.
+    Write("wkZembro.001", "END\r\n", WriteMode::Append);
+    EXPECT_EQ(Read("wkZembro.001"), big + "END\r\n");
+    EXPECT_EQ(pooled_.SlabBytes(), slab);
+}
+
+TEST_F(PooledFilesTest, RemovedFilesGiveTheirBlocksToTheNext) {
+    const std::size_t slab = PooledFiles::kSlabSize;
+    Write("wkZembro.001", Lines(slab / 2, 'A'));
+    Write("wkZembro.002", Lines(slab / 2, 'B'));
+    EXPECT_TRUE(FolderEntries().empty());
+    ASSERT_FALSE(pooled_.Remove("wkZembro.001"));
+    EXPECT_FALSE(pooled_.Exists("wkZembro.001"));
+    // Started anew, a file gives back its blocks as well.
+    Write("wkZembro.002", Lines(slab / 4, 'C'));
+    const std::string third = Lines(slab * 3 / 4, 'D');
+    Write("wkZembro.003", third);
+    EXPECT_TRUE(FolderEntries().empty()) << "the freed blocks were enough";
+    EXPECT_EQ(Read("wkZembro.002"), Lines(slab / 4, 'C'));
+    EXPECT_EQ(Read("wkZembro.003"), third);
+    EXPECT_EQ(pooled_.SlabBytes(), slab);
+}
+
+TEST_F(PooledFilesTest, TheFolderPartFollowsRenameRemoveAndANewStart) {
+    const std::string big = Lines(PooledFiles::kSlabSize + 1000, 'A');
+    Write("a", big);
+    ASSERT_FALSE(pooled_.Rename("a", "b"));
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"b"});
+    EXPECT_EQ(Read("b"), big);
+
+    // The pool is full: all of c is in the folder, and renamed over b it replaces b there.
+    Write("c", "small");
+    ASSERT_FALSE(pooled_.Rename("c", "b"));
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"b"});
+    EXPECT_EQ(Read("b"), "small");
+
+    // b's blocks are free again: d is held in the pool, e goes on in the folder, and d renamed
+    // over e takes e's part in the folder away.
+    Write("d", "tiny");
+    Write("e", big);
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"b", "e"}));
+    ASSERT_FALSE(pooled_.Rename("d", "e"));
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"b"});
+    EXPECT_EQ(Read("e"), "tiny");
+
+    Write("b", "anew"); // the old part in the folder goes with the old file
+    EXPECT_TRUE(FolderEntries().empty());
+    EXPECT_EQ(Read("b"), "anew");
+
+    ASSERT_FALSE(pooled_.Remove("e"));
+    Write("f", big);
+    ASSERT_FALSE(pooled_.Remove("f"));
+    EXPECT_TRUE(FolderEntries().empty());
+    EXPECT_FALSE(pooled_.Exists("f"));
+    EXPECT_EQ(pooled_.Rename("gone", "b").code, ENOENT);
+}
+
+TEST_F(PooledFilesTest, TheStoreTakesItsFolderPartsWithIt) {
+    {
+        PooledFiles pooled(disk_, 0);
+        std::unique_ptr<FileSink> sink;
+        ASSERT_FALSE(pooled.OpenWriter("wkZembro.004", WriteMode::Create, sink));
+        ASSERT_FALSE(sink->Write("listing\r\n"));
+        ASSERT_FALSE(sink->Close());
+        EXPECT_EQ(OnDisk("wkZembro.004"), "listing\r\n");
+        EXPECT_EQ(pooled.SlabBytes(), 0u);
+    }
+    EXPECT_TRUE(FolderEntries().empty());
+}
+
+TEST_F(PooledFilesTest, AFolderThatFailsIsReportedByItsPath) {
+    DiskFiles missing("/no/such/folder");
+    PooledFiles pooled(missing, 0);
+    std::unique_ptr<FileSink> sink;
+    ASSERT_FALSE(pooled.OpenWriter("wkZembro.002", WriteMode::Create, sink));
+    const FileError error = sink->Write("x");
+    EXPECT_EQ(error.code, ENOENT);
+    EXPECT_EQ(error.message,
+              std::string("/no/such/folder/wkZembro.002: cannot open for writing: ") +
+                  std::strerror(ENOENT));
+    EXPECT_EQ(pooled.Where("wkZembro.002"), "/no/such/folder/wkZembro.002");
 }
 
 } // namespace

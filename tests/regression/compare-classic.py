@@ -922,8 +922,10 @@ class Checker:
         tmp = os.path.join(case_dir, side + "-tmp")
         os.makedirs(tmp)
         keep_log = os.path.join(case_dir, side + "-deleted.txt")
+        # A count keeps its work files in memory unless told to give them none: then they are
+        # all written to the folder, where they can be kept and compared.
         env = dict(os.environ, TMPDIR=tmp, LD_PRELOAD=self.shim, ZEMBRO_KEEP_LOG=keep_log,
-                   LC_ALL="C.UTF-8")
+                   LC_ALL="C.UTF-8", ZEMBRO_COUNT_WORK_MEMORY="0")
         env.pop("ZEMBRO_HOME", None)
         command = [self.programs[side.split("-")[0]]["count"]]
         if encoding:

@@ -1,0 +1,292 @@
+#include "platform/PooledFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <sys/mman.h>
+
+namespace zembro::platform {
+
+// Blocks cut in order from one reservation of address space, aligned to a slab so that the
+// kernel may back each slab with one huge page; a page is only taken when first written.
+struct PooledFiles::Pool {
+    explicit Pool(std::size_t budget) {
+        const std::size_t capacity = budget / kSlabSize * kSlabSize;
+        if (capacity == 0) {
+            return;
+        }
+        mappedSize = capacity + kSlabSize;
+        void* mapped = ::mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapped == MAP_FAILED) {
+            mappedSize = 0; // no memory to spare: every file goes to the overflow store
+            return;
+        }
+        mapping = static_cast<char*>(mapped);
+        const auto address = reinterpret_cast<std::uintptr_t>(mapping);
+        base = mapping + (kSlabSize - address % kSlabSize) % kSlabSize;
+        end = base + capacity;
+#ifdef MADV_HUGEPAGE
+        ::madvise(base, capacity, MADV_HUGEPAGE); // only a hint: without it, 4 KB pages
+#endif
+        next = base;
+    }
+    ~Pool() {
+        if (mapping != nullptr) {
+            ::munmap(mapping, mappedSize);
+        }
+    }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    // A block, or null when the budget is spent.
+    char* Take() {
+        if (!freeBlocks.empty()) {
+            char* block = freeBlocks.back();
+            freeBlocks.pop_back();
+            return block;
+        }
+        if (next == end) {
+            return nullptr;
+        }
+        char* block = next;
+        next += kBlockSize;
+        return block;
+    }
+    void Give(char* block) {
+        freeBlocks.push_back(block);
+    }
+
+    std::size_t SlabBytes() const {
+        const auto used = static_cast<std::size_t>(next - base);
+        return (used + kSlabSize - 1) / kSlabSize * kSlabSize;
+    }
+
+    char* mapping = nullptr;
+    std::size_t mappedSize = 0;
+    char* base = nullptr;
+    char* end = nullptr;
+    char* next = nullptr;
+    std::vector<char*> freeBlocks;
+};
+
+// The blocks of one file; what did not fit in them is in the overflow store under tailName.
+struct PooledFiles::File {
+    explicit File(std::shared_ptr<Pool> owner) : pool(std::move(owner)) {}
+    ~File() {
+        for (char* block : blocks) {
+            pool->Give(block);
+        }
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    std::shared_ptr<Pool> pool;
+    std::vector<char*> blocks;
+    std::size_t size = 0; // bytes in the blocks
+    bool overflowed = false;
+    std::string tailName;
+};
+
+namespace {
+
+using File = PooledFiles::File;
+constexpr std::size_t kBlockSize = PooledFiles::kBlockSize;
+
+class PooledSource final : public FileSource {
+public:
+    PooledSource(std::shared_ptr<const File> file, WorkFiles& overflow)
+        : file_(std::move(file)), size_(file_->size), overflow_(overflow) {}
+
+    FileError Read(char* buffer, std::size_t room, std::size_t& got) override {
+        got = 0;
+        while (got < room && position_ < size_) {
+            const std::size_t offset = position_ % kBlockSize;
+            const std::size_t piece =
+                std::min({room - got, kBlockSize - offset, size_ - position_});
+            std::memcpy(buffer + got, file_->blocks[position_ / kBlockSize] + offset, piece);
+            got += piece;
+            position_ += piece;
+        }
+        if (got == room || !file_->overflowed) {
+            return {};
+        }
+        if (tail_ == nullptr) {
+            if (FileError error = overflow_.OpenReader(file_->tailName, tail_)) {
+                return error;
+            }
+        }
+        std::size_t more = 0;
+        FileError error = tail_->Read(buffer + got, room - got, more);
+        got += more;
+        return error;
+    }
+    std::size_t SizeHint() const override { return size_; }
+
+private:
+    std::shared_ptr<const File> file_;
+    std::size_t size_;
+    std::size_t position_ = 0;
+    WorkFiles& overflow_;
+    std::unique_ptr<FileSource> tail_;
+};
+
+class PooledSink final : public FileSink {
+public:
+    PooledSink(std::shared_ptr<File> file, WorkFiles& overflow)
+        : file_(std::move(file)), overflow_(overflow) {}
+
+    FileError Open(WriteMode mode) {
+        if (file_->overflowed) {
+            return overflow_.OpenWriter(file_->tailName, mode, tail_);
+        }
+        return {};
+    }
+
+    FileError Write(std::string_view bytes) override {
+        if (tail_ == nullptr) {
+            bytes = Fill(bytes);
+            if (bytes.empty()) {
+                return {};
+            }
+            // The budget is spent: the rest of the file goes to the overflow store.
+            if (FileError error = overflow_.OpenWriter(file_->tailName, WriteMode::Create, tail_)) {
+                return error;
+            }
+            file_->overflowed = true;
+        }
+        return tail_->Write(bytes);
+    }
+
+    FileError Close() override {
+        if (tail_ == nullptr) {
+            return {};
+        }
+        FileError error = tail_->Close();
+        tail_.reset();
+        return error;
+    }
+
+private:
+    // Copies into the file's blocks as far as they go; gives back what is left.
+    std::string_view Fill(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::size_t offset = file_->size % kBlockSize;
+            if (offset == 0 && file_->size == file_->blocks.size() * kBlockSize) {
+                char* block = file_->pool->Take();
+                if (block == nullptr) {
+                    break;
+                }
+                file_->blocks.push_back(block);
+            }
+            const std::size_t piece = std::min(bytes.size(), kBlockSize - offset);
+            std::memcpy(file_->blocks.back() + offset, bytes.data(), piece);
+            file_->size += piece;
+            bytes.remove_prefix(piece);
+        }
+        return bytes;
+    }
+
+    std::shared_ptr<File> file_;
+    WorkFiles& overflow_;
+    std::unique_ptr<FileSink> tail_;
+};
+
+} // namespace
+
+PooledFiles::PooledFiles(WorkFiles& overflow, std::size_t budget)
+    : overflow_(overflow), pool_(std::make_shared<Pool>(budget)) {}
+
+PooledFiles::~PooledFiles() {
+    for (const auto& [name, file] : files_) {
+        if (file->overflowed) {
+            overflow_.Remove(file->tailName);
+        }
+    }
+}
+
+FileError PooledFiles::OpenReader(std::string_view name, std::unique_ptr<FileSource>& source) {
+    source.reset();
+    const auto found = files_.find(name);
+    if (found == files_.end()) {
+        return MakeFileError(ENOENT, Where(name), "cannot open for reading");
+    }
+    source = std::make_unique<PooledSource>(found->second, overflow_);
+    return {};
+}
+
+FileError PooledFiles::OpenWriter(std::string_view name, WriteMode mode,
+                                  std::unique_ptr<FileSink>& sink) {
+    sink.reset();
+    auto found = files_.find(name);
+    if (found != files_.end() && mode == WriteMode::Create) {
+        if (found->second->overflowed) {
+            if (FileError error = overflow_.Remove(name)) {
+                return error;
+            }
+        }
+        files_.erase(found);
+        found = files_.end();
+    }
+    if (found == files_.end()) {
+        auto file = std::make_shared<File>(pool_);
+        file->tailName.assign(name);
+        found = files_.emplace(std::string(name), std::move(file)).first;
+    }
+    auto opened = std::make_unique<PooledSink>(found->second, overflow_);
+    if (FileError error = opened->Open(mode)) {
+        return error;
+    }
+    sink = std::move(opened);
+    return {};
+}
+
+FileError PooledFiles::Remove(std::string_view name) {
+    const auto found = files_.find(name);
+    if (found == files_.end()) {
+        return {};
+    }
+    if (found->second->overflowed) {
+        if (FileError error = overflow_.Remove(name)) {
+            return error;
+        }
+    }
+    files_.erase(found);
+    return {};
+}
+
+FileError PooledFiles::Rename(std::string_view from, std::string_view to) {
+    const auto found = files_.find(from);
+    if (found == files_.end()) {
+        return MakeFileError(ENOENT, Where(to), "cannot replace");
+    }
+    if (from == to) {
+        return {};
+    }
+    std::shared_ptr<File> file = found->second;
+    if (file->overflowed) {
+        if (FileError error = overflow_.Rename(from, to)) {
+            return error;
+        }
+    } else if (const auto target = files_.find(to);
+               target != files_.end() && target->second->overflowed) {
+        if (FileError error = overflow_.Remove(to)) {
+            return error;
+        }
+    }
+    file->tailName.assign(to);
+    files_.erase(found);
+    files_.insert_or_assign(std::string(to), std::move(file));
+    return {};
+}
+
+bool PooledFiles::Exists(std::string_view name) {
+    return files_.find(name) != files_.end();
+}
+
+std::size_t PooledFiles::SlabBytes() const {
+    return pool_->SlabBytes();
+}
+
+} // namespace zembro::platform
