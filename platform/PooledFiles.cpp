@@ -124,6 +124,27 @@ public:
     }
     std::size_t SizeHint() const override { return size_; }
 
+    // The blocks from here that lie one after the other in memory, as one piece: a file
+    // written while no other grew is lent whole.
+    bool Lend(std::string_view& piece) override {
+        if (position_ == size_) {
+            piece = {};
+            return !file_->overflowed;
+        }
+        const std::size_t offset = position_ % kBlockSize;
+        std::size_t index = position_ / kBlockSize;
+        const char* const start = file_->blocks[index] + offset;
+        const char* end = file_->blocks[index] + kBlockSize;
+        while (++index < file_->blocks.size() && file_->blocks[index] == end) {
+            end += kBlockSize;
+        }
+        const std::size_t length =
+            std::min(static_cast<std::size_t>(end - start), size_ - position_);
+        piece = std::string_view(start, length);
+        position_ += length;
+        return true;
+    }
+
 private:
     std::shared_ptr<const File> file_;
     std::size_t size_;

@@ -138,27 +138,30 @@ TextLineReader::~TextLineReader() {
 FileError TextLineReader::Open(WorkFiles& files, std::string_view name) {
     Close();
     error_ = files.OpenReader(name, source_);
-    end_ = 0;
-    pos_ = 0;
     eof_ = false;
     return error_;
 }
 
 bool TextLineReader::Fill() {
-    // Compacts first, so the unread part always starts at index 0 afterwards.
-    if (pos_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
-        end_ -= pos_;
+    // Afterwards the unread part always starts at index 0.
+    std::string_view piece;
+    if (pos_ == end_ && NextLentPiece(piece)) {
+        data_ = piece.data(); // nothing is left over: the piece is used where it is
+        end_ = piece.size();
         pos_ = 0;
+        return true;
+    }
+    KeepUnreadInBuffer(0);
+    if (NextLentPiece(piece)) {
+        TakeFirstLineOf(piece);
+        return true;
     }
     if (eof_ || source_ == nullptr || error_) {
         return false;
     }
     // The buffer only grows (a line longer than a chunk makes it grow), so it is filled with
     // zeros once, not before every read.
-    if (buffer_.size() < end_ + kReadChunk) {
-        buffer_.resize(end_ + kReadChunk);
-    }
+    KeepUnreadInBuffer(kReadChunk);
     std::size_t got = 0;
     error_ = source_->Read(buffer_.data() + end_, kReadChunk, got);
     end_ += got;
@@ -166,6 +169,63 @@ bool TextLineReader::Fill() {
         eof_ = true;
     }
     return got > 0;
+}
+
+bool TextLineReader::NextLentPiece(std::string_view& piece) {
+    if (!pending_.empty()) {
+        piece = pending_;
+        pending_ = {};
+        return true;
+    }
+    if (!lends_ || eof_ || source_ == nullptr || error_) {
+        return false;
+    }
+    if (!source_->Lend(piece)) {
+        lends_ = false; // read from here on
+        return false;
+    }
+    if (piece.empty()) {
+        eof_ = true;
+        return false;
+    }
+    return true;
+}
+
+void TextLineReader::KeepUnreadInBuffer(std::size_t room) {
+    const std::size_t left = end_ - pos_;
+    if (data_ != buffer_.data()) {
+        if (buffer_.size() < left + room) {
+            buffer_.resize(left + room);
+        }
+        std::memcpy(buffer_.data(), data_ + pos_, left);
+    } else {
+        if (pos_ > 0) {
+            std::memmove(buffer_.data(), buffer_.data() + pos_, left);
+        }
+        if (buffer_.size() < left + room) {
+            buffer_.resize(left + room);
+        }
+    }
+    data_ = buffer_.data();
+    end_ = left;
+    pos_ = 0;
+}
+
+void TextLineReader::TakeFirstLineOf(std::string_view piece) {
+    std::size_t take = piece.size();
+    if (const void* cr = std::memchr(piece.data(), '\r', piece.size()); cr != nullptr) {
+        take = static_cast<std::size_t>(static_cast<const char*>(cr) - piece.data()) + 1;
+        if (take < piece.size() && piece[take] == '\n') {
+            ++take;
+        }
+    }
+    if (buffer_.size() < end_ + take) {
+        buffer_.resize(end_ + take);
+    }
+    std::memcpy(buffer_.data() + end_, piece.data(), take);
+    data_ = buffer_.data();
+    end_ += take;
+    pending_ = piece.substr(take);
 }
 
 bool TextLineReader::ReadRawLineView(std::string_view& line) {
@@ -181,7 +241,7 @@ bool TextLineReader::ReadRawLineViewRefilling(std::string_view& line, bool& asci
     unsigned high = 0;
     std::size_t scanFrom = pos_;
     for (;;) {
-        const char* const data = buffer_.data();
+        const char* const data = data_;
         const char* const found =
             scanFrom < end_ ? detail::FindCr(data + scanFrom, data + end_, high) : nullptr;
         if (found != nullptr) {
@@ -259,8 +319,11 @@ bool TextLineReader::ReadThrough() {
 
 void TextLineReader::Close() {
     source_.reset();
+    data_ = buffer_.data();
     end_ = 0;
     pos_ = 0;
+    pending_ = {};
+    lends_ = true;
 }
 
 namespace {

@@ -132,7 +132,7 @@ public:
     // Inline for a line that ends inside the buffer, as nearly every line does.
     bool ReadRawLineView(std::string_view& line, bool& ascii) {
         if (source_ != nullptr && pos_ < end_) {
-            const char* const data = buffer_.data();
+            const char* const data = data_;
             unsigned high = 0;
             const char* const cr = detail::FindCr(data + pos_, data + end_, high);
             if (cr != nullptr && cr + 1 < data + end_) {
@@ -158,7 +158,7 @@ private:
     bool ReadRawLineViewRefilling(std::string_view& line, bool& ascii);
     // The line from pos_ to the CR at cr, and pos_ past its line end (CR LF or a lone CR).
     void EndLineAt(std::size_t cr, unsigned high, std::string_view& line, bool& ascii) {
-        const char* const data = buffer_.data();
+        const char* const data = data_;
         line = std::string_view(data + pos_, cr - pos_);
         ascii = high == 0;
         pos_ = cr + 1;
@@ -167,10 +167,23 @@ private:
         }
     }
 
+    // The unread part moved to the front of the buffer, with room for room bytes after it.
+    void KeepUnreadInBuffer(std::size_t room);
+    // Appends the lent bytes of piece up to the end of its first line, and keeps the rest.
+    void TakeFirstLineOf(std::string_view piece);
+    // The lent bytes to go on with: the rest of the last piece, or the source's next one.
+    bool NextLentPiece(std::string_view& piece);
+
     std::unique_ptr<FileSource> source_;
-    std::string buffer_; // bytes read are [0, end_), the unread ones [pos_, end_)
+    // The bytes at hand are [0, end_) of data_, the unread ones [pos_, end_). data_ is the
+    // buffer, or a piece the store lent: a lent piece is used where it is, and only a line
+    // that goes on past its end is put together in the buffer.
+    std::string buffer_;
+    const char* data_ = buffer_.data();
     std::size_t end_ = 0;
     std::size_t pos_ = 0;
+    std::string_view pending_; // lent bytes after the line put together in the buffer
+    bool lends_ = true;        // whether the source may still lend
     bool eof_ = false;
     FileError error_;
     std::string raw_;

@@ -40,6 +40,13 @@ public:
     virtual FileError Read(char* buffer, std::size_t room, std::size_t& got) = 0;
     // The size of the file when the store knows it cheaply, else 0 (a hint for buffers).
     virtual std::size_t SizeHint() const { return 0; }
+    // The next bytes of the file where the store holds them in memory, without a copy; they
+    // stay valid while the source lives, and an empty piece is the end of the file. False when
+    // the bytes from here on must be read with Read (a store that holds no memory of its own).
+    virtual bool Lend(std::string_view& piece) {
+        (void)piece;
+        return false;
+    }
 };
 
 // The bytes written to one file, in order.

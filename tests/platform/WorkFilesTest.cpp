@@ -269,6 +269,87 @@ TEST_F(PooledFilesTest, TheFolderPartFollowsRenameRemoveAndANewStart) {
     EXPECT_EQ(pooled_.Rename("gone", "b").code, ENOENT);
 }
 
+// Lines read from lent blocks, from blocks that lie apart in memory and from the part in the
+// folder split as the bytes do, whatever falls on a block's edge.
+TEST_F(PooledFilesTest, LinesAcrossLentBlocksAndIntoTheFolderComeOutWhole) {
+    constexpr std::size_t kBlock = PooledFiles::kBlockSize;
+    const auto edgy = [](char mark, std::size_t bytes) {
+        std::string text = Lines(bytes, mark);
+        const auto at = [&](std::size_t block, std::ptrdiff_t offset) -> char& {
+            return text[block * kBlock + offset];
+        };
+        at(1, -1) = '\r'; // CR LF split over the edge
+        at(1, 0) = '\n';
+        at(2, -2) = '\r'; // a line end right at the edge
+        at(2, -1) = '\n';
+        at(3, -1) = '\r'; // a lone CR at the edge
+        at(3, 0) = 'X';
+        at(4, 0) = '\r'; // a line end right after it
+        at(4, 1) = '\n';
+        at(5, -3) = '\x8A'; // a double-byte character over it
+        at(5, -2) = '\xBF';
+        at(5, 1) = '\xB1';
+        std::fill(&at(6, -100), &at(8, 100), 'Y'); // a line over more than two blocks
+        text.back() = 'Z';                         // no line end at the end
+        return text;
+    };
+    const auto expectSplitAsBytes = [this](std::string_view name, const std::string& bytes) {
+        SCOPED_TRACE(std::string(name));
+        std::vector<std::pair<std::string, bool>> expected;
+        ForEachRawLine(bytes, [&](std::string_view line) {
+            const bool ascii = std::all_of(line.begin(), line.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x80;
+            });
+            expected.emplace_back(line, ascii);
+        });
+        TextLineReader reader;
+        ASSERT_FALSE(reader.Open(pooled_, name));
+        std::vector<std::pair<std::string, bool>> lines;
+        std::string_view line;
+        bool ascii = false;
+        while (reader.ReadRawLineView(line, ascii)) {
+            lines.emplace_back(line, ascii);
+        }
+        EXPECT_FALSE(reader.Error());
+        EXPECT_TRUE(reader.AtEnd());
+        ASSERT_EQ(lines.size(), expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_EQ(lines[i], expected[i]) << "line " << i;
+        }
+        TextLineReader through;
+        ASSERT_FALSE(through.Open(pooled_, name));
+        EXPECT_TRUE(through.ReadThrough());
+        EXPECT_TRUE(through.AtEnd());
+    };
+
+    // Written a block at a time in turn, the two files' blocks alternate in memory.
+    const std::string a = edgy('A', 10 * kBlock + 777);
+    const std::string b = edgy('B', 10 * kBlock + 5);
+    std::unique_ptr<FileSink> sinkA;
+    std::unique_ptr<FileSink> sinkB;
+    ASSERT_FALSE(pooled_.OpenWriter("a", WriteMode::Create, sinkA));
+    ASSERT_FALSE(pooled_.OpenWriter("b", WriteMode::Create, sinkB));
+    for (std::size_t at = 0; at < a.size() || at < b.size(); at += kBlock) {
+        if (at < a.size()) {
+            ASSERT_FALSE(sinkA->Write(std::string_view(a).substr(at, kBlock)));
+        }
+        if (at < b.size()) {
+            ASSERT_FALSE(sinkB->Write(std::string_view(b).substr(at, kBlock)));
+        }
+    }
+    ASSERT_FALSE(sinkA->Close());
+    ASSERT_FALSE(sinkB->Close());
+    expectSplitAsBytes("a", a);
+    expectSplitAsBytes("b", b);
+
+    // Written alone, a file is lent in one piece; this one outgrows the pool, and its lines go
+    // on over the step from the pool to the folder.
+    const std::string c = edgy('C', PooledFiles::kSlabSize);
+    Write("c", c);
+    EXPECT_FALSE(FolderEntries().empty());
+    expectSplitAsBytes("c", c);
+}
+
 TEST_F(PooledFilesTest, TheStoreTakesItsFolderPartsWithIt) {
     {
         PooledFiles pooled(disk_, 0);
