@@ -1,9 +1,10 @@
 // A store in memory for a run that writes its files, reads them back and is gone: zembro-count.
 // On a virtual machine every fresh page costs a trap, and a file written to disk costs the kernel
 // a page of cache per 4 KB and a copy each way; here a file is a chain of 64 KB blocks cut from
-// 2 MB slabs that the kernel is asked to back with huge pages, and a removed file's blocks go to
-// the next one. Past a budget of slabs a file goes on in the store it overflows to (a folder on
-// disk), so the memory a run holds stays bounded whatever the size of its input.
+// 2 MB slabs that the kernel is asked to back with huge pages, lent to a reader where they lie,
+// and a removed file's blocks go to the next one. Past a budget of slabs a file goes on in the
+// store it overflows to (a folder on disk), so the memory a run holds stays bounded whatever the
+// size of its input.
 #pragma once
 
 #include "platform/WorkFiles.h"
@@ -41,6 +42,7 @@ public:
     // The bytes of slabs taken from the system so far (never more than the budget).
     std::size_t SlabBytes() const;
 
+    // Defined with the sources and sinks in PooledFiles.cpp.
     struct Pool;
     struct File;
 
