@@ -51,6 +51,13 @@ struct PooledFiles::Pool {
             return nullptr;
         }
         char* block = next;
+#ifdef MADV_POPULATE_WRITE
+        if ((next - base) % kSlabSize == 0) {
+            // A slab's pages in one call, not a fault each: the same huge page where the kernel
+            // gives one, else 512 small pages without 512 traps.
+            ::madvise(next, kSlabSize, MADV_POPULATE_WRITE);
+        }
+#endif
         next += kBlockSize;
         return block;
     }
