@@ -93,6 +93,19 @@ bool ReadCountInput(const std::string& file, const AppSettings& settings, CountI
     return true;
 }
 
+// The count of a file streamed as it is read; readError holds a file that could not be read.
+CountResult CountStreamedFile(const std::string& file, const AppSettings& settings,
+                              const EngineOptions& engineOptions) {
+    LoadedSourceStream stream =
+        LoadedSourceStream::OfUserFile(file, settings.OptEncoding, settings.OptLinePos1);
+    if (platform::FileError error = stream.Prepare()) {
+        CountResult result;
+        result.readError = std::move(error);
+        return result;
+    }
+    return CountLoadedFile(stream, engineOptions, std::cerr);
+}
+
 int RunCountCommand(const CountOptions& options, const std::string& programFolder) {
     AppSettings settings;
     if (!LoadCountSettings(options, programFolder, settings)) {
@@ -115,56 +128,34 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         std::cout << FormatLayoutCsvHeader(); // one header over the rows of every file
     }
     for (const std::string& file : options.files) {
+        CountResult result;
+        LayoutRecorder recorder;
         if (options.mode == OutputMode::Totals && file != "-") {
             // Only the total is printed: the file is counted as it is read, never held whole.
-            LoadedSourceStream stream =
-                LoadedSourceStream::OfUserFile(file, settings.OptEncoding, settings.OptLinePos1);
-            platform::FileError error = stream.Prepare();
-            CountResult result;
-            if (!error) {
-                result = CountLoadedFile(stream, engineOptions, std::cerr);
-                error = result.readError;
-            }
-            if (error) {
-                std::cerr << "zembro-count: cannot read " << file << ": " << error.message << '\n';
+            result = CountStreamedFile(file, settings, engineOptions);
+            if (result.readError) {
+                std::cerr << "zembro-count: cannot read " << file << ": "
+                          << result.readError.message << '\n';
                 status = std::max(status, kExitUsage);
                 continue;
             }
-            if (result.failed) {
-                std::cout.flush();
-                return kExitFailed;
-            }
-            if (result.fileFailed) {
-                status = std::max(status, kExitFailed);
+        } else {
+            CountInput input;
+            if (!ReadCountInput(file, settings, input)) {
+                status = std::max(status, kExitUsage);
                 continue;
             }
-            std::cout << QuoteCsvField(file) << ',' << result.total << '\n';
-            if (result.errorSeen) {
-                status = std::max(status, kExitRejected);
+            result = CountSourceText(std::move(input.text), engineOptions,
+                                     options.mode == OutputMode::Log, layout ? &recorder : nullptr,
+                                     std::cerr, options.mode == OutputMode::Listing);
+            if (options.mode == OutputMode::Log && result.hasLog) {
+                // A file read as code page 932 gives the classic log alone; one read as UTF-8
+                // is named on a line of its own before it.
+                if (input.readAsUtf8File) {
+                    std::cout << FileEncodingNoteText(platform::TextEncoding::Utf8) << '\n';
+                }
+                std::cout << FormatLogText(result.logBytes);
             }
-            countedOtherwise += result.compilerCountedOtherwise;
-            errno = 0;
-            if (!std::cout.flush()) {
-                return ReportOutputFailure(errno);
-            }
-            continue;
-        }
-        CountInput input;
-        if (!ReadCountInput(file, settings, input)) {
-            status = std::max(status, kExitUsage);
-            continue;
-        }
-        LayoutRecorder recorder;
-        const CountResult result = CountSourceText(
-            std::move(input.text), engineOptions, options.mode == OutputMode::Log,
-            layout ? &recorder : nullptr, std::cerr, options.mode == OutputMode::Listing);
-        if (options.mode == OutputMode::Log && result.hasLog) {
-            // A file read as code page 932 gives the classic log alone; one read as UTF-8 is
-            // named on a line of its own before it.
-            if (input.readAsUtf8File) {
-                std::cout << FileEncodingNoteText(platform::TextEncoding::Utf8) << '\n';
-            }
-            std::cout << FormatLogText(result.logBytes);
         }
         if (result.failed) {
             // The window program would end here; so does the counter.
