@@ -1,5 +1,7 @@
 #include "engine/ClassicComparison.h"
 
+#include "engine/EngineImpl.h"
+
 #include <array>
 #include <cstddef>
 
@@ -94,13 +96,22 @@ bool ClassicComparison::CountedAlike(Text text, std::int32_t level, bool ignored
     return ignored || (!inheritsSomething && !hasSkippedWord && !MayCountOtherwise(text));
 }
 
+namespace {
+
+// The ruling on an entry both rules count alike: counted unless the classic rules ignore it.
+EntryRuling AlikeRuling(bool ignored) {
+    EntryRuling ruling;
+    ruling.counted = !ignored;
+    return ruling;
+}
+
+} // namespace
+
 EntryRuling ClassicComparison::Meet(std::u16string_view text, std::int32_t level,
                                     std::optional<std::int64_t> classicBytes, bool ignored,
                                     bool hasSkippedWord) {
     if (CountedAlike(text, level, ignored, hasSkippedWord)) {
-        EntryRuling ruling;
-        ruling.counted = !ignored;
-        return ruling;
+        return AlikeRuling(ignored);
     }
     return Rule(text, classicBytes);
 }
@@ -109,18 +120,16 @@ EntryRuling ClassicComparison::Meet(std::string_view asciiText, std::int32_t lev
                                     std::optional<std::int64_t> classicBytes, bool ignored,
                                     bool hasSkippedWord) {
     if (CountedAlike(asciiText, level, ignored, hasSkippedWord)) {
-        EntryRuling ruling;
-        ruling.counted = !ignored;
-        return ruling;
+        return AlikeRuling(ignored);
     }
-    return Rule(std::u16string(asciiText.begin(), asciiText.end()), classicBytes);
+    return Rule(WidenAscii(asciiText), classicBytes);
 }
 
 void ClassicComparison::Count(std::string_view asciiText, std::int32_t level,
                               std::optional<std::int64_t> classicBytes, bool ignored,
                               bool hasSkippedWord) {
     if (!CountedAlike(asciiText, level, ignored, hasSkippedWord)) {
-        Rule(std::u16string(asciiText.begin(), asciiText.end()), classicBytes);
+        Rule(WidenAscii(asciiText), classicBytes);
     }
 }
 
