@@ -1,15 +1,12 @@
 // Start-up with the command line, batch mode, shutdown, first activation and the Help menu.
 #include "cli/CommandLine.h"
-#include "engine/LayoutExport.h"
-#include "platform/Cp932.h"
-#include "platform/FileLock.h"
 #include "platform/Program.h"
 #include "platform/SourceEncoding.h"
 #include "platform/TextFile.h"
-#include "settings/EngineSettings.h"
 #include "settings/SettingsIO.h"
 #include "ui/DialogSeam.h"
 #include "ui/QtText.h"
+#include "window/CountCommand.h"
 #include "window/LayoutView.h"
 #include "window/SourceBox.h"
 #include "window/WindowTexts.h"
@@ -56,7 +53,7 @@ bool ZembroF1::StartUp(const std::string& argumentText) {
     ResetInputText();
     batchMode_ = false;
 
-    RunState& state = engine_->State();
+    RunState& state = CountEngine().State();
     const CommandLine command = ParseCommandLine(argumentText);
     switch (command.kind) {
     case CommandLine::Kind::Debug:
@@ -75,7 +72,7 @@ bool ZembroF1::StartUp(const std::string& argumentText) {
         // is only counted, so the box builds no document of it.
         box_->HoldTextOffScreen();
         // The list records the name as shown; the file opens by the bytes.
-        batchPath_ = platform::DecodeFileNameForDisplay(command.path);
+        count_->BeginBatch(platform::DecodeFileNameForDisplay(command.path));
         break;
     case CommandLine::Kind::Path:
         state.DebugMode = false;
@@ -97,57 +94,6 @@ bool ZembroF1::StartUp(const std::string& argumentText) {
         StartCount();
     }
     return !closed_;
-}
-
-void ZembroF1::StartCount() {
-    // An empty text only warns and touches no file: it needs no lock.
-    if (IsSourceTextEmpty()) {
-        engine_->StartCount();
-        return;
-    }
-    // Copies of the program counting in one folder share the work files: take turns.
-    const platform::FileLock lock(platform::AddTrailingBackslash(programFolder_) +
-                                  platform::kWorkLockName);
-    if (!lock.IsHeld()) {
-        // Without the lock another copy could overwrite the work files half-way through, and
-        // the count would report that copy's total as this one's: no count at all is better.
-        std::u16string text(kLockFailedText);
-        text += u"\r\n";
-        text += platform::Utf16FromUtf8(lock.Error().message);
-        ShowMessage(text, MessageIcon::Warning, MessageButtons::Ok);
-        if (batchMode_) {
-            // No list line is written; the message makes the program end with a failure.
-            CloseMainWindow();
-        }
-        return;
-    }
-    // The options dialog may have changed the settings since the last count.
-    engine_->Options() = EngineOptionsFromSettings(settings_);
-    if (batchMode_) {
-        // The count closes the window, never shown: no layout view will show its layout.
-        engine_->StartCount();
-        batchSource_.reset(); // read once
-        return;
-    }
-    if (!layoutView_->isVisible()) {
-        // The layout is made from the counted text only when the view is opened: a count
-        // made while it is closed keeps that text and records nothing.
-        auto counted = std::make_shared<std::u16string>();
-        countedText_ = counted.get();
-        engine_->StartCount();
-        countedText_ = nullptr;
-        ShowCountLayoutLater(std::move(counted));
-        return;
-    }
-    // The view is open: it follows the count as it is made.
-    LayoutRecorder recorder;
-    // No more entries than lines: room for them all at once saves moving the rows as they
-    // grow, and pages that no entry fills are never touched.
-    recorder.Reserve(static_cast<std::size_t>(box_->document()->blockCount()));
-    engine_->SetLayoutObserver(&recorder);
-    engine_->StartCount();
-    engine_->SetLayoutObserver(nullptr);
-    ShowCountLayout(recorder);
 }
 
 void ZembroF1::HandleActivation() {

@@ -1,29 +1,27 @@
 #include "window/ZembroF1.h"
 
-#include "engine/LayoutExport.h"
 #include "engine/SourceText.h"
 #include "options/ZembroFo.h"
 #include "platform/Program.h"
 #include "platform/SourceEncoding.h"
 #include "platform/TextFile.h"
-#include "settings/EngineSettings.h"
 #include "ui/Colours.h"
 #include "ui/DialogSeam.h"
 #include "ui/FileNames.h"
 #include "ui/Fonts.h"
 #include "ui/QtText.h"
 #include "ui/Twips.h"
-#include "window/LayoutRebuild.h"
+#include "window/CountCommand.h"
 #include "window/LayoutView.h"
 #include "window/SearchBar.h"
 #include "window/SourceBox.h"
+#include "window/SourceView.h"
 #include "window/WindowGeometry.h"
 #include "window/WindowTexts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,7 +31,6 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -90,13 +87,14 @@ ZembroF1::ZembroF1(std::string programFolder, platform::WorkFiles& workFiles, QW
 ZembroF1::ZembroF1(std::string programFolder, platform::WorkFiles* workFiles, QWidget* parent)
     : QWidget(parent), programFolder_(std::move(programFolder)), programFiles_(programFolder_) {
     settings_.OptPath = programFolder_;
-    engine_ = std::make_unique<Engine>(*this, EngineOptionsFromSettings(settings_),
-                                       workFiles != nullptr ? *workFiles : programFiles_, clock_);
     setObjectName(QStringLiteral("ZembroF1"));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     setFont(MakeFont(kFontGothic, 9));
     CreateMenus();
     CreateControls();
+    count_ =
+        std::make_unique<CountCommand>(*this, *source_, *layoutView_, settings_, programFolder_,
+                                       workFiles != nullptr ? *workFiles : programFiles_);
     // Design size: a client area of 7485 × 4545 twips under the menu bar.
     resize(Px(kClientDesignWidth), Px(kClientDesignHeight) + menuBar_->sizeHint().height());
     TakeCurrentSizeAsMinimum();
@@ -105,6 +103,22 @@ ZembroF1::ZembroF1(std::string programFolder, platform::WorkFiles* workFiles, QW
 
 ZembroF1::~ZembroF1() {
     SetBusyPointer(false);
+}
+
+Engine& ZembroF1::CountEngine() {
+    return count_->CountEngine();
+}
+
+void ZembroF1::StartCount() {
+    count_->StartCount();
+}
+
+std::int32_t ZembroF1::LineLeft1() const {
+    return source_->LineLeft1();
+}
+
+std::int32_t ZembroF1::LineLeft2() const {
+    return source_->LineLeft2();
 }
 
 int ZembroF1::Px(double twips) const {
@@ -189,29 +203,10 @@ void ZembroF1::CreateControls() {
     searchBar_ = new SearchBar(client_, menuSearch_);
 
     // Ruler, source box, marker lines, measuring label.
-    ruler_ = new QLabel(FromView(platform::RulerText), client_);
-    ruler_->setObjectName(QStringLiteral("LblLine"));
-    ruler_->setTextFormat(Qt::PlainText);
-    box_ = new SourceBox(client_);
-    box_->setFont(MakeFont(kFontGothic, 9));
-    QPalette textPalette = box_->palette();
-    textPalette.setColor(QPalette::Text, ColourFromReference(textColour_));
-    box_->setPalette(textPalette);
+    source_ = new SourceView(client_);
+    box_ = &source_->Box();
     connect(box_, &SourceBox::FileDropped, this, &ZembroF1::LoadDroppedFile);
     searchBar_->SearchIn(box_);
-    for (int i = 1; i <= 2; ++i) {
-        auto* line = new QWidget(client_);
-        line->setObjectName(QStringLiteral("PicLine(%1)").arg(i));
-        line->setAttribute(Qt::WA_TransparentForMouseEvents);
-        line->setAutoFillBackground(true);
-        SetGeometryPx(line, Px(i == 1 ? 575 : 6515), Px(200), Px(kMarkerLineWidth), 0);
-        markerLines_[static_cast<std::size_t>(i)] = line;
-    }
-    measure_ = new QLabel(client_);
-    measure_->setObjectName(QStringLiteral("LblSize"));
-    measure_->setTextFormat(Qt::PlainText);
-    measure_->move(Px(360), Px(3120));
-    measure_->hide();
 
     // The layout view, a window of its own beside this one.
     layoutView_ = new LayoutView(this);
@@ -289,11 +284,11 @@ void ZembroF1::RunLayout() {
     in.minWidth = minWidth_;
     in.minHeight = minHeight_;
     in.searchBarChecked = menuSearch_->isChecked();
-    in.rulerHeight = Tw(ruler_->height());
+    in.rulerHeight = Tw(source_->Ruler().height());
     in.innerWidth = Tw(client_->width());
     in.innerHeight = Tw(client_->height());
-    in.lineLeft1 = lineLeft1_;
-    in.lineLeft2 = lineLeft2_;
+    in.lineLeft1 = source_->LineLeft1();
+    in.lineLeft2 = source_->LineLeft2();
     const LayoutResult out = ComputeLayout(in);
     switch (out.action) {
     case LayoutResult::Action::None:
@@ -321,120 +316,16 @@ void ZembroF1::RunLayout() {
     searchBar_->setVisible(out.searchBarVisible);
     SetGeometryPx(commandBar_, 0, client_->height() - Px(kCommandBarHeight), client_->width(),
                   Px(kCommandBarHeight));
-    // The ruler starts where the text of column 1 does, so its columns stand over the text's.
-    ruler_->move(static_cast<int>(std::lround(box_->TextInsetPixels())), Px(out.rulerTop));
-    SetGeometryPx(box_, 0, Px(out.boxTop), Px(out.boxWidth), Px(out.boxHeight));
-    const std::int32_t lefts[] = {0, out.markerLeft1, out.markerLeft2};
-    for (std::size_t i = 1; i <= 2; ++i) {
-        SetGeometryPx(markerLines_[i], Px(lefts[i]), Px(out.markerTop),
-                      std::max(Px(kMarkerLineWidth), 1), Px(out.markerHeight));
-        markerLines_[i]->raise();
-    }
-}
-
-void ZembroF1::PlaceMarkerLine(int index, bool shown, int column, std::int32_t& lineLeft,
-                               const QFont& font) {
-    QWidget* line = markerLines_[static_cast<std::size_t>(index)];
-    if (!shown) {
-        line->hide();
-        return;
-    }
-    const std::optional<std::u16string_view> prefix = RulerPrefixForColumn(column);
-    const QString caption = FromView(*prefix);
-    measure_->setText(caption);
-    // The line ends where column n begins: the prefix's width, then the text inset less the
-    // line's own width.
-    const double prefixTwips =
-        QFontMetricsF(font).horizontalAdvance(caption) * kTwipsPerInch / LogicalDpi();
-    const double insetTwips = (box_->TextInsetPixels() - std::max(Px(kMarkerLineWidth), 1)) *
-                              kTwipsPerInch / LogicalDpi();
-    lineLeft = MarkerLineLeft(prefixTwips, insetTwips);
-    line->show();
+    source_->Place(out);
 }
 
 bool ZembroF1::StyleSourceBox() {
-    // The box's text is uniform (paste inserts plain text), so its format is the widget's font
-    // and text colour. They are set only when one of the seven attributes differs from the
-    // settings: setting a font on a 100,000-line text lays it out again.
-    const QFont current = box_->font();
-    const QString wantedName = QString::fromStdString(settings_.TextFontName);
-    const bool same = current.bold() == settings_.TextFontBold &&
-                      current.italic() == settings_.TextFontItalic &&
-                      current.family().compare(wantedName, Qt::CaseInsensitive) == 0 &&
-                      current.pointSize() == settings_.TextFontSize &&
-                      current.strikeOut() == settings_.TextFontStrikethru &&
-                      current.underline() == settings_.TextFontUnderline &&
-                      std::to_string(textColour_) == settings_.TextForeColor;
-    if (!same) {
-        EnsureFontFallback(wantedName); // a font that is gone must still line up the columns
-        QFont font(wantedName);
-        font.setBold(settings_.TextFontBold);
-        font.setItalic(settings_.TextFontItalic);
-        if (settings_.TextFontSize > 0) {
-            font.setPointSize(settings_.TextFontSize);
-        }
-        font.setStrikeOut(settings_.TextFontStrikethru);
-        font.setUnderline(settings_.TextFontUnderline);
-        if (font != current) {
-            box_->setFont(font);
-        }
-        // A colour that is not a number ends the styling here, before the marker lines.
-        const std::optional<std::int32_t> colour = ColourReferenceFromText(settings_.TextForeColor);
-        if (!colour) {
-            return false;
-        }
-        textColour_ = *colour;
-        QPalette palette = box_->palette();
-        palette.setColor(QPalette::Text, ColourFromReference(textColour_));
-        box_->setPalette(palette);
-    }
-
-    const std::optional<std::int32_t> markerColour =
-        ColourReferenceFromText(settings_.PicBackColor);
-    if (!markerColour) {
+    if (!source_->Style(settings_)) {
         return false;
     }
-    markerColour_ = *markerColour;
-    for (std::size_t i = 1; i <= 2; ++i) {
-        QPalette palette = markerLines_[i]->palette();
-        palette.setColor(QPalette::Window, ColourFromReference(markerColour_));
-        markerLines_[i]->setPalette(palette);
-    }
-
-    // The measuring label and the ruler take the box's bold flag, size and name (not its
-    // italic, underline or colour): the ruler's columns then stand over the text's.
-    const QFont boxFont = box_->font();
-    QFont measureFont(boxFont.family());
-    measureFont.setPointSizeF(boxFont.pointSizeF());
-    measureFont.setBold(boxFont.bold());
-    if (measure_->font() != measureFont) {
-        measure_->setFont(measureFont);
-    }
-    if (ruler_->font() != measureFont) {
-        ruler_->setFont(measureFont);
-    }
-    const int rulerHeight = static_cast<int>(std::ceil(QFontMetricsF(measureFont).height()));
-    ruler_->resize(
-        static_cast<int>(std::ceil(QFontMetricsF(measureFont).horizontalAdvance(ruler_->text()))) +
-            1,
-        rulerHeight);
-
-    // Each shown marker line is measured at its column; a column of 0 or less has no ruler
-    // prefix to measure and ends the styling.
-    if (settings_.OptLine1 && settings_.OptLinePos1 <= 0) {
-        return false;
-    }
-    PlaceMarkerLine(1, settings_.OptLine1, settings_.OptLinePos1, lineLeft1_, measureFont);
-    if (settings_.OptLine2 && settings_.OptLinePos2 <= 0) {
-        return false;
-    }
-    PlaceMarkerLine(2, settings_.OptLine2, settings_.OptLinePos2, lineLeft2_, measureFont);
-
     // The layout places the lines; the caret goes to the start of the text, unselected.
     RunLayout();
-    QTextCursor cursor = box_->textCursor();
-    cursor.setPosition(0);
-    box_->setTextCursor(cursor);
+    source_->CaretToStart();
     return true;
 }
 
@@ -443,11 +334,11 @@ void ZembroF1::subFontStsSetting() {
 }
 
 bool ZembroF1::ResetInputText() {
-    ruler_->setText(FromView(platform::RulerText));
+    source_->Ruler().setText(FromView(platform::RulerText));
     setWindowTitle(CaptionText());
     SetSourceText(ToU16(WelcomeText()));
     status_->setText(QString());
-    menuDebug_->setChecked(engine_->State().DebugMode);
+    menuDebug_->setChecked(CountEngine().State().DebugMode);
     searchBar_->ClearSearchText();
     return StyleSourceBox();
 }
@@ -459,7 +350,7 @@ void ZembroF1::ClearCommand() {
 }
 
 void ZembroF1::ToggleDebugMode() {
-    RunState& state = engine_->State();
+    RunState& state = CountEngine().State();
     state.DebugMode = !state.DebugMode;
     menuDebug_->setChecked(state.DebugMode);
 }
@@ -473,15 +364,10 @@ void ZembroF1::OpenOptions() {
     ApplySearchKeys();
 }
 
-// ---- The engine's host ----
+// ---- What the count and the load ask of the window ----
 
 std::u16string ZembroF1::SourceText() {
     return box_->Text();
-}
-
-bool ZembroF1::IsSourceTextEmpty() {
-    // A streamed file is never empty: its two header lines come first.
-    return batchSource_ == nullptr && box_->IsTextEmpty();
 }
 
 void ZembroF1::SetSourceText(std::u16string_view text) {
@@ -492,36 +378,12 @@ void ZembroF1::AdoptSourceText(std::u16string&& text) {
     box_->AdoptText(std::move(text));
 }
 
-bool ZembroF1::IsListingShown() {
-    // A batch count closes the window after it, never shown: its listing is never looked at.
-    return !batchMode_;
-}
-
-std::u16string ZembroF1::SourceTextStart(std::size_t length) {
-    return batchSource_ != nullptr ? batchSource_->TextStart(length) : std::u16string();
-}
-
-platform::FileError
-ZembroF1::StreamSourceText(const std::function<void(std::string_view bytes)>& write) {
-    if (batchSource_ == nullptr) {
-        return {};
-    }
-    // A file that opened but fails while it is read is reported as a failed load is; the count
-    // then ends without a total of its own, and the message makes the batch run fail.
-    platform::FileError error = batchSource_->WriteTo(write);
-    if (error) {
-        ShowLoadError(error);
-    }
-    return error;
+bool ZembroF1::IsSourceTextEmpty() {
+    return count_->IsSourceTextEmpty();
 }
 
 std::u16string_view ZembroF1::BorrowSourceText(std::u16string& storage) {
-    if (countedText_ != nullptr) {
-        // The count's text is kept for its layout; the listing will replace it in the box.
-        box_->TakeText(*countedText_);
-        return *countedText_;
-    }
-    return box_->BorrowText(storage);
+    return count_->BorrowSourceText(storage);
 }
 
 void ZembroF1::SetStatusText(std::u16string_view text) {
@@ -545,14 +407,6 @@ MessageAnswer ZembroF1::ShowMessage(std::u16string_view text, MessageIcon icon,
                                     MessageButtons buttons) {
     batchMessageShown_ = batchMessageShown_ || batchMode_;
     return Dialogs().ShowMessage(this, FromView(text), icon, buttons);
-}
-
-void ZembroF1::CloseMainWindow() {
-    close();
-}
-
-void ZembroF1::EndProgram() {
-    std::exit(1);
 }
 
 // ---- Source loading ----
@@ -608,7 +462,7 @@ void ZembroF1::LoadBatchSourceFile(const std::string& path) {
                                                       settings_.OptEncoding, settings_.OptLinePos1)
                             .text);
     } else {
-        batchSource_ = std::move(source);
+        count_->SetBatchSource(std::move(source));
     }
     // The caption would name the encoding, which the automatic choice settles only as the
     // count reads the file; the window is never shown, so it keeps its caption.
@@ -657,49 +511,8 @@ void ZembroF1::LoadDroppedFile(const std::string& path) {
 
 // ---- The layout view ----
 
-QString ZembroF1::CountLayoutHeader(LayoutReport& report) {
-    report.rules = LayoutRulesName(engine_->Options().OptCountRules);
-    report.total = engine_->State().TotalBytes;
-    report.errorSeen = engine_->State().ErrorSeen;
-    // A loaded file's two header lines stay in front of its listing: lines are the file's own.
-    const QTextBlock first = box_->document()->firstBlock();
-    const std::optional<std::u16string> path =
-        LoadedFilePathOf(ToU16(first.text() + QStringLiteral("\r\n") + first.next().text()));
-    report.headerLines = path ? 2 : 0;
-    return path ? FromView(*path) : QStringLiteral("-");
-}
-
-void ZembroF1::ShowCountLayout(LayoutRecorder& recorder) {
-    LayoutReport report;
-    const QString sourceName = CountLayoutHeader(report);
-    report.rows = recorder.TakeRows();
-    layoutView_->ShowReport(std::move(report), sourceName);
-}
-
-void ZembroF1::ShowCountLayoutLater(std::shared_ptr<const std::u16string> counted) {
-    LayoutReport report;
-    const QString sourceName = CountLayoutHeader(report);
-    // The settings and the debug mode of this count, whatever the user changes before the
-    // view is opened.
-    layoutView_->ShowReportLater(
-        [report = std::move(report), counted = std::move(counted), options = engine_->Options(),
-         debugMode = engine_->State().DebugMode]() {
-            LayoutReport built = report;
-            built.rows = RecordLayoutRows(*counted, options, debugMode);
-            return built;
-        },
-        sourceName);
-}
-
 void ZembroF1::SelectSourceLine(std::int32_t textLine) {
-    const QTextBlock block = box_->document()->findBlockByNumber(textLine - 1);
-    if (!block.isValid()) {
-        return;
-    }
-    QTextCursor cursor(block);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    box_->setTextCursor(cursor);
-    box_->ensureCursorVisible();
+    source_->SelectLine(textLine);
 }
 
 // ---- Search ----
@@ -795,16 +608,11 @@ void ZembroF1::AppendSearchHistory(const std::string& entry) {
 }
 
 SettingsWindow::SourceBoxFormat ZembroF1::CurrentSourceBoxFormat() {
-    const QFont font = box_->font();
-    SourceBoxFormat format;
-    format.bold = font.bold();
-    format.italic = font.italic();
-    format.fontName = font.family().toStdString();
-    format.fontSize = static_cast<std::int16_t>(font.pointSize());
-    format.strikethru = font.strikeOut();
-    format.underline = font.underline();
-    format.colour = textColour_;
-    return format;
+    return source_->CurrentFormat();
+}
+
+std::int32_t ZembroF1::MarkerLineColour() {
+    return source_->MarkerColour();
 }
 
 } // namespace zembro

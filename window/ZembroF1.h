@@ -1,12 +1,11 @@
-// The main window: it wires the source box, the search bar, the ruler and marker lines, the
-// command bar and the menus to the engine and the settings. It is the engine's host and the
+// The main window: it wires the source view (box, ruler, marker lines), the search bar, the
+// command bar, the menus and the layout view to the count command and the settings. It is the
 // window the settings load and save place.
 #pragma once
 
 #include "engine/Engine.h"
-#include "engine/EngineHost.h"
-#include "engine/SourceStream.h"
-#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/TextFile.h"
 #include "platform/WorkFiles.h"
 #include "settings/AppSettings.h"
 #include "settings/SettingsIO.h"
@@ -28,13 +27,13 @@ class QMenuBar;
 
 namespace zembro {
 
-class LayoutRecorder;
-struct LayoutReport;
+class CountCommand;
 class LayoutView;
 class SearchBar;
 class SourceBox;
+class SourceView;
 
-class ZembroF1 : public QWidget, public EngineHost, public SettingsWindow {
+class ZembroF1 : public QWidget, public SettingsWindow {
     Q_OBJECT
 
 public:
@@ -45,7 +44,7 @@ public:
     ~ZembroF1() override;
 
     AppSettings& Settings() { return settings_; }
-    Engine& CountEngine() { return *engine_; }
+    Engine& CountEngine();
 
     // The load of the window: old log deleted, minimum size, settings, welcome text, then the
     // command line's argument text. False when the program has already ended there (a batch
@@ -57,6 +56,7 @@ public:
     // it had to show a message (one that could not count, load or write the list). A batch
     // count shows none otherwise: rejected lines give no warning there.
     int BatchExitStatus() const { return batchMessageShown_ ? 1 : 0; }
+    bool BatchMode() const { return batchMode_; }
     // True from the load until the first activation has selected the whole text.
     bool FirstActivate() const { return firstActivate_; }
 
@@ -64,8 +64,8 @@ public:
     std::int32_t MinWidth() const { return minWidth_; }
     std::int32_t MinHeight() const { return minHeight_; }
     // Left edges of marker lines 1 and 2 in twips, as the styling measured them.
-    std::int32_t LineLeft1() const { return lineLeft1_; }
-    std::int32_t LineLeft2() const { return lineLeft2_; }
+    std::int32_t LineLeft1() const;
+    std::int32_t LineLeft2() const;
 
     // Help menu.
     void ShowReadme();
@@ -98,27 +98,22 @@ public:
 
     double LogicalDpi() const;
 
-    // EngineHost.
-    std::u16string SourceText() override;
-    void SetSourceText(std::u16string_view text) override;
-    bool IsSourceTextEmpty() override;
-    std::u16string_view BorrowSourceText(std::u16string& storage) override;
-    void AdoptSourceText(std::u16string&& text) override;
-    bool IsListingShown() override;
-    // A batch count of a file reads the file as the count goes (see LoadBatchSourceFile).
-    bool StreamsSourceText() override { return batchSource_ != nullptr; }
-    std::u16string SourceTextStart(std::size_t length) override;
-    platform::FileError
-    StreamSourceText(const std::function<void(std::string_view bytes)>& write) override;
-    void subFontStsSetting() override;
-    void SetStatusText(std::u16string_view text) override;
-    void SetBusyPointer(bool busy) override;
-    MessageAnswer ShowMessage(std::u16string_view text, MessageIcon icon,
-                              MessageButtons buttons) override;
-    bool BatchMode() override { return batchMode_; }
-    std::u16string BatchPath() override { return batchPath_; }
-    void CloseMainWindow() override;
-    void EndProgram() override;
+    // The source box's text (lines ended by CR LF) and its replacement.
+    std::u16string SourceText();
+    void SetSourceText(std::u16string_view text);
+    void AdoptSourceText(std::u16string&& text);
+    // As the count reads them (see EngineHost).
+    bool IsSourceTextEmpty();
+    std::u16string_view BorrowSourceText(std::u16string& storage);
+    // The styling of the source box (the engine asks for it after a listing).
+    void subFontStsSetting();
+    // The status box's text, repainted at once.
+    void SetStatusText(std::u16string_view text);
+    void SetBusyPointer(bool busy);
+    // A box titled "Zembro" through the dialog seam.
+    MessageAnswer ShowMessage(std::u16string_view text, MessageIcon icon, MessageButtons buttons);
+    // The warning of a file that could not be read, with the error's number.
+    void ShowLoadError(const platform::FileError& error);
 
     // SettingsWindow.
     WindowState State() override;
@@ -135,7 +130,7 @@ public:
     std::vector<std::string> SearchHistory() override;
     void AppendSearchHistory(const std::string& entry) override;
     SourceBoxFormat CurrentSourceBoxFormat() override;
-    std::int32_t MarkerLineColour() override { return markerColour_; }
+    std::int32_t MarkerLineColour() override;
     void ApplySearchKeys() override;
 
 protected:
@@ -148,28 +143,16 @@ private:
     void CreateMenus();
     void CreateControls();
     void TakeCurrentSizeAsMinimum();
-    void PlaceMarkerLine(int index, bool shown, int column, std::int32_t& lineLeft,
-                         const QFont& font);
     void LoadDroppedFile(const std::string& path);
     // The file load of a batch count: the same steps as LoadSourceFile, but the file is only
     // opened here and read while the count writes its first work file, so the window never
     // holds its text. A file that cannot be opened is reported as a load reports it and leaves
     // the two header lines in the box.
     void LoadBatchSourceFile(const std::string& path);
-    // The warning of a file that could not be read, with the error's number.
-    void ShowLoadError(const platform::FileError& error);
     // OptPath after a load: the folder of path, with its separator; empty for a bare name.
     void RememberFolderOf(const std::string& path);
     void HandleActivation();
     void SaveSettingsOnce();
-    // Hands the layout of the count just made to the layout view.
-    void ShowCountLayout(LayoutRecorder& recorder);
-    // Hands the view the layout of the count just made of counted, to be made when it is
-    // looked at.
-    void ShowCountLayoutLater(std::shared_ptr<const std::u16string> counted);
-    // The report's fields but its rows, from the count just made; returns the source's name
-    // ("-" for pasted text).
-    QString CountLayoutHeader(LayoutReport& report);
     int Px(double twips) const;
     std::int32_t Tw(double pixels) const;
 
@@ -178,42 +161,30 @@ private:
     std::string programFolder_;
     platform::DiskFiles programFiles_; // the program's folder on disk
     AppSettings settings_;
-    platform::SystemClock clock_;
-    std::unique_ptr<Engine> engine_;
 
     // Fields of the window; geometry in twips.
     std::int32_t minWidth_ = 0;
     std::int32_t minHeight_ = 0;
-    std::int32_t lineLeft1_ = 0;
-    std::int32_t lineLeft2_ = 0;
     bool firstActivate_ = true;
     bool batchMode_ = false;
-    std::u16string batchPath_;
 
     bool busy_ = false;
     bool closed_ = false;
     bool batchMessageShown_ = false;
     bool minimumHasFrame_ = false;
-    std::int32_t textColour_ = kSystemColourWindowText; // the colour reference Text1 carries
-    std::int32_t markerColour_ = kSystemColourButtonFace;
 
     // The controls, each with the object name of its part in brackets.
-    QMenuBar* menuBar_ = nullptr;           // MenuBar
-    QAction* menuSearch_ = nullptr;         // MenuSearch: its check mark shows the search bar
-    QAction* menuDebug_ = nullptr;          // MenuDEBUG
-    QWidget* client_ = nullptr;             // Client: inside the borders, title and menu bar
-    SearchBar* searchBar_ = nullptr;        // Picture2
-    QLabel* ruler_ = nullptr;               // LblLine
-    SourceBox* box_ = nullptr;              // Text1
-    std::array<QWidget*, 3> markerLines_{}; // PicLine(1), PicLine(2); [0] unused
-    QLabel* measure_ = nullptr;             // LblSize, never shown: measures text widths
-    QWidget* commandBar_ = nullptr;         // Picture1
-    QLineEdit* status_ = nullptr;           // Label1
-    LayoutView* layoutView_ = nullptr;      // LayoutView: a window of its own
-    // The file a batch count reads, from its load until the count has read it.
-    std::unique_ptr<LoadedSourceStream> batchSource_;
-    // During a count made while the layout view is closed: where the counted text is kept.
-    std::u16string* countedText_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;      // MenuBar
+    QAction* menuSearch_ = nullptr;    // MenuSearch: its check mark shows the search bar
+    QAction* menuDebug_ = nullptr;     // MenuDEBUG
+    QWidget* client_ = nullptr;        // Client: inside the borders, title and menu bar
+    SearchBar* searchBar_ = nullptr;   // Picture2
+    SourceView* source_ = nullptr;     // Text1, LblLine, PicLine(1), PicLine(2), LblSize
+    SourceBox* box_ = nullptr;         // Text1, the source view's box
+    QWidget* commandBar_ = nullptr;    // Picture1
+    QLineEdit* status_ = nullptr;      // Label1
+    LayoutView* layoutView_ = nullptr; // LayoutView: a window of its own
+    std::unique_ptr<CountCommand> count_;
 };
 
 } // namespace zembro

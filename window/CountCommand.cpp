@@ -1,0 +1,205 @@
+#include "window/CountCommand.h"
+
+#include "engine/LayoutExport.h"
+#include "engine/SourceText.h"
+#include "platform/Cp932.h"
+#include "platform/FileLock.h"
+#include "platform/Program.h"
+#include "settings/EngineSettings.h"
+#include "ui/QtText.h"
+#include "window/LayoutRebuild.h"
+#include "window/LayoutView.h"
+#include "window/SourceBox.h"
+#include "window/SourceView.h"
+#include "window/WindowTexts.h"
+#include "window/ZembroF1.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+#include <optional>
+
+namespace zembro {
+
+CountCommand::CountCommand(ZembroF1& window, SourceView& source, LayoutView& view,
+                           const AppSettings& settings, std::string programFolder,
+                           platform::WorkFiles& files)
+    : window_(window), source_(source), view_(view), settings_(settings),
+      programFolder_(std::move(programFolder)) {
+    engine_ = std::make_unique<Engine>(*this, EngineOptionsFromSettings(settings_), files, clock_);
+}
+
+CountCommand::~CountCommand() = default;
+
+void CountCommand::BeginBatch(std::u16string path) {
+    batchMode_ = true;
+    batchPath_ = std::move(path);
+}
+
+void CountCommand::SetBatchSource(std::unique_ptr<LoadedSourceStream> source) {
+    batchSource_ = std::move(source);
+}
+
+void CountCommand::StartCount() {
+    // An empty text only warns and touches no file: it needs no lock.
+    if (IsSourceTextEmpty()) {
+        engine_->StartCount();
+        return;
+    }
+    // Copies of the program counting in one folder share the work files: take turns.
+    const platform::FileLock lock(platform::AddTrailingBackslash(programFolder_) +
+                                  platform::kWorkLockName);
+    if (!lock.IsHeld()) {
+        // Without the lock another copy could overwrite the work files half-way through, and
+        // the count would report that copy's total as this one's: no count at all is better.
+        std::u16string text(kLockFailedText);
+        text += u"\r\n";
+        text += platform::Utf16FromUtf8(lock.Error().message);
+        ShowMessage(text, MessageIcon::Warning, MessageButtons::Ok);
+        if (batchMode_) {
+            // No list line is written; the message makes the program end with a failure.
+            CloseMainWindow();
+        }
+        return;
+    }
+    // The options dialog may have changed the settings since the last count.
+    engine_->Options() = EngineOptionsFromSettings(settings_);
+    if (batchMode_) {
+        // The count closes the window, never shown: no layout view will show its layout.
+        engine_->StartCount();
+        batchSource_.reset(); // read once
+        return;
+    }
+    if (!view_.isVisible()) {
+        // The layout is made from the counted text only when the view is opened: a count
+        // made while it is closed keeps that text and records nothing.
+        auto counted = std::make_shared<std::u16string>();
+        countedText_ = counted.get();
+        engine_->StartCount();
+        countedText_ = nullptr;
+        ShowCountLayoutLater(std::move(counted));
+        return;
+    }
+    // The view is open: it follows the count as it is made.
+    LayoutRecorder recorder;
+    // No more entries than lines: room for them all at once saves moving the rows as they
+    // grow, and pages that no entry fills are never touched.
+    recorder.Reserve(static_cast<std::size_t>(source_.Box().document()->blockCount()));
+    engine_->SetLayoutObserver(&recorder);
+    engine_->StartCount();
+    engine_->SetLayoutObserver(nullptr);
+    ShowCountLayout(recorder);
+}
+
+// ---- The layout of the count ----
+
+QString CountCommand::CountLayoutHeader(LayoutReport& report) {
+    report.rules = LayoutRulesName(engine_->Options().OptCountRules);
+    report.total = engine_->State().TotalBytes;
+    report.errorSeen = engine_->State().ErrorSeen;
+    // A loaded file's two header lines stay in front of its listing: lines are the file's own.
+    const QTextBlock first = source_.Box().document()->firstBlock();
+    const std::optional<std::u16string> path =
+        LoadedFilePathOf(ToU16(first.text() + QStringLiteral("\r\n") + first.next().text()));
+    report.headerLines = path ? 2 : 0;
+    return path ? FromView(*path) : QStringLiteral("-");
+}
+
+void CountCommand::ShowCountLayout(LayoutRecorder& recorder) {
+    LayoutReport report;
+    const QString sourceName = CountLayoutHeader(report);
+    report.rows = recorder.TakeRows();
+    view_.ShowReport(std::move(report), sourceName);
+}
+
+void CountCommand::ShowCountLayoutLater(std::shared_ptr<const std::u16string> counted) {
+    LayoutReport report;
+    const QString sourceName = CountLayoutHeader(report);
+    // The settings and the debug mode of this count, whatever the user changes before the
+    // view is opened.
+    view_.ShowReportLater(
+        [report = std::move(report), counted = std::move(counted), options = engine_->Options(),
+         debugMode = engine_->State().DebugMode]() {
+            LayoutReport built = report;
+            built.rows = RecordLayoutRows(*counted, options, debugMode);
+            return built;
+        },
+        sourceName);
+}
+
+// ---- The engine's host ----
+
+std::u16string CountCommand::SourceText() {
+    return source_.Box().Text();
+}
+
+bool CountCommand::IsSourceTextEmpty() {
+    // A streamed file is never empty: its two header lines come first.
+    return batchSource_ == nullptr && source_.Box().IsTextEmpty();
+}
+
+void CountCommand::SetSourceText(std::u16string_view text) {
+    source_.Box().SetText(text);
+}
+
+void CountCommand::AdoptSourceText(std::u16string&& text) {
+    source_.Box().AdoptText(std::move(text));
+}
+
+bool CountCommand::IsListingShown() {
+    // A batch count closes the window after it, never shown: its listing is never looked at.
+    return !batchMode_;
+}
+
+std::u16string CountCommand::SourceTextStart(std::size_t length) {
+    return batchSource_ != nullptr ? batchSource_->TextStart(length) : std::u16string();
+}
+
+platform::FileError
+CountCommand::StreamSourceText(const std::function<void(std::string_view bytes)>& write) {
+    if (batchSource_ == nullptr) {
+        return {};
+    }
+    // A file that opened but fails while it is read is reported as a failed load is; the count
+    // then ends without a total of its own, and the message makes the batch run fail.
+    platform::FileError error = batchSource_->WriteTo(write);
+    if (error) {
+        window_.ShowLoadError(error);
+    }
+    return error;
+}
+
+std::u16string_view CountCommand::BorrowSourceText(std::u16string& storage) {
+    if (countedText_ != nullptr) {
+        // The count's text is kept for its layout; the listing will replace it in the box.
+        source_.Box().TakeText(*countedText_);
+        return *countedText_;
+    }
+    return source_.Box().BorrowText(storage);
+}
+
+void CountCommand::subFontStsSetting() {
+    window_.subFontStsSetting();
+}
+
+void CountCommand::SetStatusText(std::u16string_view text) {
+    window_.SetStatusText(text);
+}
+
+void CountCommand::SetBusyPointer(bool busy) {
+    window_.SetBusyPointer(busy);
+}
+
+MessageAnswer CountCommand::ShowMessage(std::u16string_view text, MessageIcon icon,
+                                        MessageButtons buttons) {
+    return window_.ShowMessage(text, icon, buttons);
+}
+
+void CountCommand::CloseMainWindow() {
+    window_.close();
+}
+
+void CountCommand::EndProgram() {
+    std::exit(1);
+}
+
+} // namespace zembro

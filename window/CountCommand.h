@@ -1,0 +1,95 @@
+// The window's Start command: the lock on the work files, the settings of the count, the run,
+// and the layout of the count handed to the layout view. It is the engine's host for the
+// window: the engine reads and replaces the source box's text through it, and its status text,
+// pointer, boxes and close are the window's.
+#pragma once
+
+#include "engine/Engine.h"
+#include "engine/EngineHost.h"
+#include "engine/SourceStream.h"
+#include "platform/Clock.h"
+#include "platform/WorkFiles.h"
+#include "settings/AppSettings.h"
+
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zembro {
+
+class LayoutRecorder;
+struct LayoutReport;
+class LayoutView;
+class SourceView;
+class ZembroF1;
+
+class CountCommand final : public EngineHost {
+public:
+    // files: where the engine's work files, log and list live (the program's folder, or a
+    // store a test gives); programFolder: where the lock on them is taken.
+    CountCommand(ZembroF1& window, SourceView& source, LayoutView& view,
+                 const AppSettings& settings, std::string programFolder,
+                 platform::WorkFiles& files);
+    ~CountCommand() override;
+
+    Engine& CountEngine() { return *engine_; }
+
+    // The Start command.
+    void StartCount();
+
+    // Batch mode: the count of path (as shown) closes the window, never shown.
+    void BeginBatch(std::u16string path);
+    // The file a batch count reads as it goes, from its load until the count has read it.
+    void SetBatchSource(std::unique_ptr<LoadedSourceStream> source);
+
+    // EngineHost.
+    std::u16string SourceText() override;
+    void SetSourceText(std::u16string_view text) override;
+    bool IsSourceTextEmpty() override;
+    std::u16string_view BorrowSourceText(std::u16string& storage) override;
+    void AdoptSourceText(std::u16string&& text) override;
+    bool IsListingShown() override;
+    // A batch count of a file reads the file as the count goes.
+    bool StreamsSourceText() override { return batchSource_ != nullptr; }
+    std::u16string SourceTextStart(std::size_t length) override;
+    platform::FileError
+    StreamSourceText(const std::function<void(std::string_view bytes)>& write) override;
+    void subFontStsSetting() override;
+    void SetStatusText(std::u16string_view text) override;
+    void SetBusyPointer(bool busy) override;
+    MessageAnswer ShowMessage(std::u16string_view text, MessageIcon icon,
+                              MessageButtons buttons) override;
+    bool BatchMode() override { return batchMode_; }
+    std::u16string BatchPath() override { return batchPath_; }
+    void CloseMainWindow() override;
+    void EndProgram() override;
+
+private:
+    // Hands the layout of the count just made to the layout view.
+    void ShowCountLayout(LayoutRecorder& recorder);
+    // Hands the view the layout of the count just made of counted, to be made when it is
+    // looked at.
+    void ShowCountLayoutLater(std::shared_ptr<const std::u16string> counted);
+    // The report's fields but its rows, from the count just made; returns the source's name
+    // ("-" for pasted text).
+    QString CountLayoutHeader(LayoutReport& report);
+
+    ZembroF1& window_;
+    SourceView& source_;
+    LayoutView& view_;
+    const AppSettings& settings_;
+    std::string programFolder_;
+    platform::SystemClock clock_;
+    std::unique_ptr<Engine> engine_;
+    bool batchMode_ = false;
+    std::u16string batchPath_;
+    // The file a batch count reads, from its load until the count has read it.
+    std::unique_ptr<LoadedSourceStream> batchSource_;
+    // During a count made while the layout view is closed: where the counted text is kept.
+    std::u16string* countedText_ = nullptr;
+};
+
+} // namespace zembro
