@@ -138,7 +138,7 @@ EntryRuling ClassicComparison::Rule(std::u16string_view text,
     EntryRuling ruling;
     ruling.counted = true;
     const EntryClauses clauses = compiler::ReadEntryClauses(text);
-    if (clauses.level == 0 || clauses.level == 66 || clauses.level == 88) {
+    if (clauses.level == 0 || clauses.level == kRenamesLevel || clauses.level == kConditionLevel) {
         return ruling;
     }
     std::optional<Usage> usage = clauses.usage;

@@ -4,6 +4,7 @@
 // compiler does. It never changes the classic count.
 #pragma once
 
+#include "engine/CobolWords.h"
 #include "engine/CompilerRules.h"
 #include "engine/Layout.h"
 
@@ -14,14 +15,6 @@
 #include <vector>
 
 namespace zembro {
-
-// Words the classic rules do not read (they read PIC, PICTURE, COMP, BINARY, COMP-3,
-// PACKED-DECIMAL, BIT, OCCURS and REDEFINES, upper case only), each after a blank: the walk
-// looks for them in its one pass over an entry.
-inline constexpr std::array<std::u16string_view, 15> kWordsClassicSkips = {
-    u"COMP-1",    u"COMP-2",   u"COMP-4",  u"COMP-5",    u"COMPUTATIONAL",
-    u"POINTER",   u"INDEX ",   u"BINARY-", u"FLOAT-",    u"NATIONAL",
-    u"DISPLAY-1", u"SEPARATE", u"SYNC",    u"DEPENDING", u"SIGN "};
 
 class ClassicComparison {
 public:

@@ -11,18 +11,13 @@ namespace zembro::compiler {
 
 namespace {
 
-std::u16string Upper(std::u16string_view text) {
-    return platform::AsciiUpperCopy(text);
-}
-
-bool IsDigits(std::u16string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](char16_t ch) { return ch >= u'0' && ch <= u'9'; });
-}
+using platform::AsciiUpperCopy;
+using platform::IsAsciiDigits;
+using platform::IsBlankOrTab;
 
 // A whole number of at most 18 digits; nullopt for anything else.
 std::optional<std::int64_t> ReadCount(std::u16string_view text) {
-    if (!IsDigits(text) || text.size() > 18) {
+    if (!IsAsciiDigits(text) || text.size() > 18) {
         return std::nullopt;
     }
     std::int64_t value = 0;
@@ -31,55 +26,6 @@ std::optional<std::int64_t> ReadCount(std::u16string_view text) {
     }
     return value;
 }
-
-bool IsBlank(char16_t ch) {
-    return ch == u' ' || ch == u'\t';
-}
-
-// The usage words, each with its spellings.
-struct UsageWord {
-    std::u16string_view word;
-    Usage usage;
-};
-constexpr std::array kUsageWords = {
-    UsageWord{u"DISPLAY", Usage::Display},
-    UsageWord{u"NATIONAL", Usage::National},
-    UsageWord{u"DISPLAY-1", Usage::Display1},
-    UsageWord{u"COMP", Usage::Binary},
-    UsageWord{u"COMPUTATIONAL", Usage::Binary},
-    UsageWord{u"COMP-4", Usage::Binary},
-    UsageWord{u"COMPUTATIONAL-4", Usage::Binary},
-    UsageWord{u"BINARY", Usage::Binary},
-    UsageWord{u"COMP-5", Usage::Comp5},
-    UsageWord{u"COMPUTATIONAL-5", Usage::Comp5},
-    UsageWord{u"COMP-3", Usage::Packed},
-    UsageWord{u"COMPUTATIONAL-3", Usage::Packed},
-    UsageWord{u"PACKED-DECIMAL", Usage::Packed},
-    UsageWord{u"COMP-1", Usage::Comp1},
-    UsageWord{u"COMPUTATIONAL-1", Usage::Comp1},
-    UsageWord{u"FLOAT-SHORT", Usage::Comp1},
-    UsageWord{u"COMP-2", Usage::Comp2},
-    UsageWord{u"COMPUTATIONAL-2", Usage::Comp2},
-    UsageWord{u"FLOAT-LONG", Usage::Comp2},
-    UsageWord{u"POINTER", Usage::Pointer},
-    UsageWord{u"PROCEDURE-POINTER", Usage::ProcedurePointer},
-    UsageWord{u"PROGRAM-POINTER", Usage::ProcedurePointer},
-    UsageWord{u"FUNCTION-POINTER", Usage::FunctionPointer},
-    UsageWord{u"INDEX", Usage::Index},
-    UsageWord{u"BINARY-CHAR", Usage::BinaryChar},
-    UsageWord{u"BINARY-SHORT", Usage::BinaryShort},
-    UsageWord{u"BINARY-LONG", Usage::BinaryLong},
-    UsageWord{u"BINARY-DOUBLE", Usage::BinaryDouble},
-};
-
-// The words that begin a clause: a list of names (KEY IS, INDEXED BY) or of values (VALUE)
-// ends at the next of them.
-constexpr std::array<std::u16string_view, 26> kClauseWords = {
-    u"PIC",       u"PICTURE",  u"USAGE",    u"OCCURS",  u"REDEFINES",    u"SIGN",
-    u"LEADING",   u"TRAILING", u"SEPARATE", u"SYNC",    u"SYNCHRONIZED", u"JUST",
-    u"JUSTIFIED", u"BLANK",    u"VALUE",    u"VALUES",  u"ASCENDING",    u"DESCENDING",
-    u"INDEXED",   u"EXTERNAL", u"GLOBAL",   u"RENAMES", u"DEPENDING",    u"TIMES",
-    u"BASED",     u"KEY"};
 
 bool IsClauseWord(std::u16string_view upper) {
     return UsageFromWord(upper).has_value() ||
@@ -127,9 +73,9 @@ std::u16string_view UsageName(Usage usage) {
 }
 
 std::optional<Usage> UsageFromWord(std::u16string_view word) {
-    const std::u16string upper = Upper(word);
+    const std::u16string upper = AsciiUpperCopy(word);
     for (const UsageWord& entry : kUsageWords) {
-        if (entry.word == upper) {
+        if (entry.usage && entry.word == upper) {
             return entry.usage;
         }
     }
@@ -141,11 +87,12 @@ std::vector<std::u16string> SplitEntryWords(std::u16string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
     const auto separatorAt = [&](std::size_t at) {
-        if (IsBlank(text[at])) {
+        if (IsBlankOrTab(text[at])) {
             return true;
         }
         // A comma or semicolon is a separator only before a blank or at the end.
-        return (text[at] == u',' || text[at] == u';') && (at + 1 == n || IsBlank(text[at + 1]));
+        return (text[at] == u',' || text[at] == u';') &&
+               (at + 1 == n || IsBlankOrTab(text[at + 1]));
     };
     while (i < n) {
         if (separatorAt(i)) {
@@ -185,13 +132,13 @@ std::vector<std::u16string> SplitEntryWords(std::u16string_view text) {
 EntryClauses ReadEntryClauses(std::u16string_view text) {
     EntryClauses clauses;
     const std::vector<std::u16string> words = SplitEntryWords(text);
-    if (words.empty() || !IsDigits(words[0]) || words[0].size() > 2) {
+    if (words.empty() || !IsAsciiDigits(words[0]) || words[0].size() > 2) {
         return clauses;
     }
     clauses.level = static_cast<std::int32_t>(*ReadCount(words[0]));
     std::size_t i = 1;
     const auto upperAt = [&](std::size_t at) {
-        return at < words.size() ? Upper(words[at]) : std::u16string();
+        return at < words.size() ? AsciiUpperCopy(words[at]) : std::u16string();
     };
     if (i < words.size() && !IsClauseWord(upperAt(i))) {
         const std::u16string name = upperAt(i);
@@ -282,7 +229,7 @@ EntryClauses ReadEntryClauses(std::u16string_view text) {
 
 PictureFacts ReadPicture(std::u16string_view picture) {
     PictureFacts facts;
-    const std::u16string text = Upper(picture);
+    const std::u16string text = AsciiUpperCopy(picture);
     std::size_t i = 0;
     while (i < text.size()) {
         const char16_t symbol = text[i++];

@@ -7,6 +7,8 @@
 // Everything here is a pure function of entry texts; the count run calls it from its steps.
 #pragma once
 
+#include "engine/CobolWords.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,26 +16,6 @@
 #include <vector>
 
 namespace zembro::compiler {
-
-// The usage an entry is stored with. Binary covers COMP, COMPUTATIONAL, COMP-4 and BINARY.
-enum class Usage {
-    Display,
-    National,
-    Display1,
-    Binary,
-    Comp5,
-    Packed,
-    Comp1,
-    Comp2,
-    Pointer,
-    ProcedurePointer,
-    FunctionPointer,
-    Index,
-    BinaryChar,
-    BinaryShort,
-    BinaryLong,
-    BinaryDouble,
-};
 
 // The usage as COBOL writes it (COMP, COMP-3, POINTER, ...), for the log and the layout.
 std::u16string_view UsageName(Usage usage);

@@ -15,30 +15,22 @@ namespace {
 constexpr std::size_t kProgramTextBytes = 65;
 constexpr std::size_t kTabStop = 8;
 
-bool IsBlank(char16_t ch) {
-    return ch == u' ' || ch == u'\t';
-}
+using platform::AsciiUpperCopy;
+using platform::IsAsciiDigits;
+using platform::IsBlankOrTab;
 
 std::u16string_view Trim(std::u16string_view text) {
     return platform::TrimBlanks(text, platform::Blanks::SpaceAndTab);
 }
 
-std::u16string Upper(std::u16string_view text) {
-    return platform::AsciiUpperCopy(text);
-}
-
-bool IsDigits(std::u16string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](char16_t ch) { return ch >= u'0' && ch <= u'9'; });
-}
-
 // Levels that describe data: 01-49, 66 (RENAMES), 77 and 88 (condition names).
 bool IsDataLevel(std::u16string_view word) {
-    if (!IsDigits(word) || word.size() > 2) {
+    if (!IsAsciiDigits(word) || word.size() > 2) {
         return false;
     }
     const int level = word.size() == 1 ? word[0] - u'0' : (word[0] - u'0') * 10 + (word[1] - u'0');
-    return (level >= 1 && level <= 49) || level == 66 || level == 77 || level == 88;
+    return (level >= 1 && level <= 49) || level == kRenamesLevel || level == kIndependentLevel ||
+           level == kConditionLevel;
 }
 
 // Page-control words of the listing, written alone on a line.
@@ -95,7 +87,7 @@ CompilerSourceReader::CompilerSourceReader(std::int32_t indicatorColumn, bool fr
     : indicatorColumn_(indicatorColumn < 1 ? 1 : indicatorColumn), free_(freeFormat) {}
 
 bool CompilerSourceReader::HandleDirective(std::u16string_view text) {
-    const std::u16string upper = Upper(Trim(text));
+    const std::u16string upper = AsciiUpperCopy(Trim(text));
     const bool directive = upper.starts_with(u">>");
     const bool setDirective = upper.starts_with(u"$SET");
     if (!directive && !setDirective) {
@@ -163,7 +155,7 @@ void CompilerSourceReader::AddLine(std::u16string_view line) {
             return;
         }
     }
-    if (!continuation && open_.empty() && IsListingControl(Upper(Trim(text)))) {
+    if (!continuation && open_.empty() && IsListingControl(AsciiUpperCopy(Trim(text)))) {
         ++counts_.ignoredLines;
         return;
     }
@@ -173,11 +165,11 @@ void CompilerSourceReader::AddLine(std::u16string_view line) {
 
 void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
     std::size_t n = text.size();
-    while (n > 0 && IsBlank(text[n - 1])) {
+    while (n > 0 && IsBlankOrTab(text[n - 1])) {
         --n;
     }
     std::size_t i = 0;
-    while (i < n && IsBlank(text[i])) {
+    while (i < n && IsBlankOrTab(text[i])) {
         ++i;
     }
     if (continuation) {
@@ -195,7 +187,7 @@ void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
     for (; i < n; ++i) {
         const char16_t ch = text[i];
         if (open_.empty()) {
-            if (IsBlank(ch)) {
+            if (IsBlankOrTab(ch)) {
                 continue;
             }
             openLine_ = lineNumber_;
@@ -220,14 +212,14 @@ void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
         if (ch == u'*' && i + 1 < n && text[i + 1] == u'>') {
             break; // a comment to the end of the line
         }
-        if (ch == u'.' && (i + 1 == n || IsBlank(text[i + 1])) && !execBlock_) {
+        if (ch == u'.' && (i + 1 == n || IsBlankOrTab(text[i + 1])) && !execBlock_) {
             open_ += u' ';
             EndEntry();
             continue;
         }
-        open_ += IsBlank(ch) ? u' ' : ch;
+        open_ += IsBlankOrTab(ch) ? u' ' : ch;
         if (execBlock_ && open_.ends_with(u"END-EXEC") &&
-            (i + 1 == n || IsBlank(text[i + 1]) || text[i + 1] == u'.')) {
+            (i + 1 == n || IsBlankOrTab(text[i + 1]) || text[i + 1] == u'.')) {
             // EXEC ... END-EXEC ends with its END-EXEC, a period after it or not.
             execBlock_ = false;
             open_ += u' ';
@@ -237,8 +229,8 @@ void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
             EndEntry();
             continue;
         }
-        if (!execBlock_ && open_.size() == 4 && Upper(open_) == u"EXEC" &&
-            (i + 1 == n || IsBlank(text[i + 1]))) {
+        if (!execBlock_ && open_.size() == 4 && AsciiUpperCopy(open_) == u"EXEC" &&
+            (i + 1 == n || IsBlankOrTab(text[i + 1]))) {
             execBlock_ = true;
         }
     }
@@ -246,8 +238,8 @@ void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
 
 void CompilerSourceReader::EndEntry() {
     const std::vector<std::u16string> words = SplitEntryWords(open_);
-    const std::u16string first = words.empty() ? std::u16string() : Upper(words[0]);
-    const std::u16string second = words.size() > 1 ? Upper(words[1]) : std::u16string();
+    const std::u16string first = words.empty() ? std::u16string() : AsciiUpperCopy(words[0]);
+    const std::u16string second = words.size() > 1 ? AsciiUpperCopy(words[1]) : std::u16string();
     if (second == u"DIVISION" || second == u"SECTION") {
         // Division and section headers are no data; the paragraphs of the identification and
         // environment divisions are none either, and the procedure division ends the data.

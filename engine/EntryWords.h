@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -284,6 +285,19 @@ template <std::size_t N>
 std::array<std::size_t, N> FindBlankWords(std::u16string_view text,
                                           const std::array<std::u16string_view, N>& words) {
     return FindBlankWords(text, BlankWordList<N>(words));
+}
+
+// The classic rules size an entry as if PICTURE were written PIC: every " PICTURE " becomes
+// " PIC ", scanning on after each replacement.
+template <typename Char> void ReplacePictureKeyword(std::basic_string<Char>& text) {
+    static constexpr Char kLong[] = {' ', 'P', 'I', 'C', 'T', 'U', 'R', 'E', ' '};
+    static constexpr Char kShort[] = {' ', 'P', 'I', 'C', ' '};
+    const std::basic_string_view<Char> longWord(kLong, std::size(kLong));
+    std::size_t at = text.find(longWord);
+    while (at != std::basic_string<Char>::npos) {
+        text.replace(at, longWord.size(), kShort, std::size(kShort));
+        at = text.find(longWord, at + std::size(kShort));
+    }
 }
 
 } // namespace zembro

@@ -1,10 +1,12 @@
 #include "engine/LayoutExport.h"
 
+#include "engine/CobolWords.h"
 #include "engine/EngineImpl.h"
 #include "engine/EntryWords.h"
 #include "engine/PicSize.h"
 #include "engine/Saturating.h"
 #include "platform/Cp932.h"
+#include "platform/TextRules.h"
 
 #include <algorithm>
 #include <array>
@@ -27,30 +29,9 @@ std::optional<std::int64_t> LayoutRowTotal(const LayoutRow& row) {
 
 namespace {
 
-constexpr std::int32_t kConditionLevel = 88;
-constexpr std::int32_t kRenamesLevel = 66;
-
-char16_t UpperAscii(char16_t ch) {
-    return ch >= u'a' && ch <= u'z' ? static_cast<char16_t>(ch - u'a' + u'A') : ch;
-}
-
-std::u16string UpperAsciiText(std::u16string_view text) {
-    std::u16string upper(text);
-    std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);
-    return upper;
-}
-
-bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view upper) {
-    if (a.size() != upper.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (UpperAscii(a[i]) != upper[i]) {
-            return false;
-        }
-    }
-    return true;
-}
+using platform::AsciiUpper;
+using platform::AsciiUpperCopy;
+using platform::EqualsAsciiNoCase;
 
 // Calls visit(word, start) for every blank-separated word of the text; stops when it returns
 // true.
@@ -80,7 +61,7 @@ std::u16string_view WordAfter(std::u16string_view text, std::u16string_view keyw
             after = word;
             return true;
         }
-        next = EqualsIgnoringCase(word, keyword);
+        next = EqualsAsciiNoCase(word, keyword);
         return false;
     });
     return after;
@@ -97,7 +78,7 @@ std::optional<std::u16string> PictureNotReadByClassicRules(std::u16string_view t
             return true;
         }
         next = word != u"PIC" && word != u"PICTURE" &&
-               (EqualsIgnoringCase(word, u"PIC") || EqualsIgnoringCase(word, u"PICTURE"));
+               (EqualsAsciiNoCase(word, u"PIC") || EqualsAsciiNoCase(word, u"PICTURE"));
         return false;
     });
     if (next && !picture) {
@@ -109,49 +90,20 @@ std::optional<std::u16string> PictureNotReadByClassicRules(std::u16string_view t
 // A usage word the classic rules do not read (another usage, or one of theirs written in
 // lower case), as written in the entry; empty when there is none.
 std::u16string_view UnreadUsageWord(std::u16string_view text) {
-    static constexpr std::u16string_view kUsageWords[] = {u"COMP",
-                                                          u"COMP-1",
-                                                          u"COMP-2",
-                                                          u"COMP-3",
-                                                          u"COMP-4",
-                                                          u"COMP-5",
-                                                          u"COMPUTATIONAL",
-                                                          u"COMPUTATIONAL-1",
-                                                          u"COMPUTATIONAL-2",
-                                                          u"COMPUTATIONAL-3",
-                                                          u"COMPUTATIONAL-4",
-                                                          u"COMPUTATIONAL-5",
-                                                          u"BINARY",
-                                                          u"PACKED-DECIMAL",
-                                                          u"BIT",
-                                                          u"INDEX",
-                                                          u"POINTER",
-                                                          u"NATIONAL",
-                                                          u"DISPLAY-1",
-                                                          u"BINARY-CHAR",
-                                                          u"BINARY-SHORT",
-                                                          u"BINARY-LONG",
-                                                          u"BINARY-DOUBLE",
-                                                          u"FLOAT-SHORT",
-                                                          u"FLOAT-LONG"};
-    static constexpr std::u16string_view kClassicWords[] = {u"COMP", u"COMP-3", u"BINARY",
-                                                            u"PACKED-DECIMAL", u"BIT"};
     std::u16string_view found;
     ForEachWord(text, [&](std::u16string_view word, std::size_t) {
         // Most words are levels, names and pictures: only a word of a usage's length and first
         // letter is compared.
-        const char16_t first = UpperAscii(word[0]);
-        if (word.size() < 3 || word.size() > 15 ||
+        const char16_t first = AsciiUpper(word[0]);
+        if (word.size() < 3 || word.size() > 17 ||
             std::u16string_view(u"BCDFINP").find(first) == std::u16string_view::npos) {
             return false;
         }
-        for (const std::u16string_view usage : kUsageWords) {
-            if (!EqualsIgnoringCase(word, usage)) {
-                continue;
-            }
-            const bool classic = std::find(std::begin(kClassicWords), std::end(kClassicWords),
-                                           word) != std::end(kClassicWords);
-            if (!classic) {
+        for (const UsageWord& usage : kUsageWords) {
+            // DISPLAY is what the classic rules size by anyway; their own words count only in
+            // upper case.
+            if (usage.usage != compiler::Usage::Display && EqualsAsciiNoCase(word, usage.word) &&
+                !(usage.classic && word == usage.word)) {
                 found = word;
                 return true;
             }
@@ -175,8 +127,6 @@ std::u16string Join(std::u16string note, std::u16string_view more) {
 // The usage an elementary entry was sized by under the classic rules, in the order the rules
 // try them, named as the compiler rules name them.
 std::u16string_view ClassicUsage(std::u16string_view text, std::u16string_view picture) {
-    static constexpr std::array<std::u16string_view, 5> kWords = {u"PACKED-DECIMAL ", u"COMP-3 ",
-                                                                  u"BINARY ", u"COMP ", u"BIT "};
     if (picture.find(u'N') != std::u16string_view::npos) {
         return u"NATIONAL";
     }
@@ -186,15 +136,17 @@ std::u16string_view ClassicUsage(std::u16string_view text, std::u16string_view p
     if (picture.find(u'H') != std::u16string_view::npos) {
         return u"COMP"; // sized in the steps of a binary item
     }
-    const auto words = FindBlankWords(text, kWords);
+    // kPicSizeWords: PIC, then PACKED-DECIMAL, COMP-3, BINARY, COMP and BIT.
+    static constexpr BlankWordList kWordList(kPicSizeWords);
+    const auto words = FindBlankWords(text, kWordList);
     const auto has = [&](std::size_t k) { return words[k] != std::u16string_view::npos; };
-    if (has(0) || has(1)) {
+    if (has(1) || has(2)) {
         return u"COMP-3";
     }
-    if (has(2) || has(3)) {
+    if (has(3) || has(4)) {
         return u"COMP";
     }
-    if (has(4) && !picture.empty() && picture[0] == u'1') {
+    if (has(5) && !picture.empty() && picture[0] == u'1') {
         return u"BIT";
     }
     return u"DISPLAY";
@@ -251,14 +203,10 @@ void FillClassicElementary(const LayoutEntry& entry, std::int64_t size, LayoutRo
     row.note = std::move(note);
 }
 
-// The entry as the walk sizes it: every " PICTURE " made " PIC ".
+// The entry as the walk sizes it.
 std::u16string WithShortPictureKeyword(std::u16string_view entry) {
     std::u16string text(entry);
-    constexpr std::u16string_view kLong = u" PICTURE ";
-    for (std::size_t at = text.find(kLong); at != std::u16string::npos;
-         at = text.find(kLong, at + 5)) {
-        text.replace(at, kLong.size(), u" PIC ");
-    }
+    ReplacePictureKeyword(text);
     return text;
 }
 
@@ -386,7 +334,7 @@ void LayoutRecorder::RecordCounted(const LayoutEntry& entry, LayoutRow& row) {
     }
     // The usage word stays until the walk ends and shows whether the entry is a group (which
     // shows none) or an item without a picture.
-    row.usage = UpperAsciiText(UnreadUsageWord(entry.text));
+    row.usage = AsciiUpperCopy(UnreadUsageWord(entry.text));
     if (std::optional<std::u16string> picture = PictureNotReadByClassicRules(entry.text)) {
         row.kind = LayoutRowKind::Elementary;
         row.picture = std::move(*picture);
@@ -467,7 +415,7 @@ std::optional<std::int64_t> LayoutRecorder::RedefinedAreaStart(std::int32_t leve
         if (earlier.level != level || !earlier.position) {
             continue;
         }
-        if (EqualsIgnoringCase(earlier.name, UpperAsciiText(name))) {
+        if (EqualsAsciiNoCase(earlier.name, AsciiUpperCopy(name))) {
             return SaturatingSubtract(*earlier.position, 1);
         }
         if (!sibling) {

@@ -1,6 +1,8 @@
 // PICTURE size rules and the number reader of the engine.
 #pragma once
 
+#include "engine/CobolWords.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -93,11 +95,8 @@ PicSizeResult PicSizeDetailed(std::u16string_view entry);
 PicSizeResult PicSizeDetailed(std::string_view asciiEntry, bool keepPicture = true);
 std::int32_t PicSize(std::u16string_view entry);
 
-// The words PicSizeDetailed looks for, each with a blank before it.
-inline constexpr std::array<std::u16string_view, 6> kPicSizeWords = {
-    u"PIC ", u"PACKED-DECIMAL ", u"COMP-3 ", u"BINARY ", u"COMP ", u"BIT "};
-// The same, for a caller that has already found those words (FindBlankWords over the entry
-// with kPicSizeWords, or a word list that holds them): a walk reads each entry once.
+// The same, for a caller that has already found the words of kPicSizeWords (FindBlankWords
+// over the entry with them, or with a word list that holds them): a walk reads each entry once.
 PicSizeResult PicSizeDetailed(std::u16string_view entry,
                               const std::array<std::size_t, kPicSizeWords.size()>& words);
 // The same for an entry of ASCII bytes: the same result as for the entry in UTF-16.

@@ -68,18 +68,6 @@ constexpr std::size_t kPic = kFirstPicSizeWord;
 constexpr std::string_view kEndMarkerBytes = "01 dummy eof";
 static_assert(kEndMarkerBytes.size() == kEndMarker.size());
 
-// Every " PICTURE " becomes " PIC ", scanning on after each replacement.
-template <typename Char> void ReplacePictureKeyword(std::basic_string<Char>& text) {
-    static constexpr Char kLong[] = {' ', 'P', 'I', 'C', 'T', 'U', 'R', 'E', ' '};
-    static constexpr Char kShort[] = {' ', 'P', 'I', 'C', ' '};
-    const std::basic_string_view<Char> longWord(kLong, std::size(kLong));
-    std::size_t at = text.find(longWord);
-    while (at != std::basic_string<Char>::npos) {
-        text.replace(at, longWord.size(), kShort, std::size(kShort));
-        at = text.find(longWord, at + std::size(kShort));
-    }
-}
-
 template <typename Char>
 OccursClause ReadOccursOf(std::basic_string_view<Char> entry, bool hasOccursWord) {
     static constexpr Char kOccursWord[] = {'O', 'C', 'C', 'U', 'R', 'S'};

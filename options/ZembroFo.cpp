@@ -54,10 +54,6 @@ constexpr int kEncodingRowTop = kCountRulesRowTop + kRowPitch;
 constexpr int kButtonTop = 5280 + 2 * kRowPitch;
 constexpr int kDialogHeight = 5775 + 2 * kRowPitch;
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 } // namespace
 
 ZembroFo::ZembroFo(AppSettings& settings, QWidget* owner)

@@ -102,6 +102,24 @@ constexpr bool EqualsAsciiNoCase(std::u16string_view a, std::u16string_view b) {
     return detail::EqualsAsciiNoCase(a, b);
 }
 
+// A blank between words of a COBOL entry: a space or a tab.
+constexpr bool IsBlankOrTab(char16_t ch) {
+    return ch == u' ' || ch == u'\t';
+}
+
+// At least one character, and every one an ASCII digit.
+constexpr bool IsAsciiDigits(std::u16string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (const char16_t ch : text) {
+        if (ch < u'0' || ch > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The nearest whole number; a half goes to the even neighbour (2.5 gives 2, 3.5 gives 4), as
 // the conversions of a number to an integer do. NaN stays NaN.
 double RoundHalfToEven(double value);

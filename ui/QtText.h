@@ -1,4 +1,5 @@
-// Conversions between the engine's UTF-16 strings and QString, which holds UTF-16 too.
+// Conversions between the engine's UTF-16 strings and QString, which holds UTF-16 too, and
+// from the UTF-8 of the platform's own strings.
 #pragma once
 
 #include <QString>
@@ -9,6 +10,11 @@ namespace zembro {
 
 inline QString FromView(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// UTF-8 text (the program's own strings, file names the platform gives) as a QString.
+inline QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 inline std::u16string ToU16(const QString& text) {

@@ -22,14 +22,6 @@
 namespace zembro {
 namespace {
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-QString FromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 constexpr std::string_view kDebugStartText = "DEBUG MODE START !!";
 constexpr std::string_view kVersionHead = "Zembro        Version ";
 
@@ -37,11 +29,11 @@ constexpr std::string_view kVersionHead = "Zembro        Version ";
 
 QString ZembroF1::VersionBoxText() {
     const QString crlf = QStringLiteral("\r\n");
-    return FromView(kVersionHead) + QString::number(platform::kVersion.major) + u'.' +
+    return FromUtf8(kVersionHead) + QString::number(platform::kVersion.major) + u'.' +
            QString::number(platform::kVersion.minor) + u'.' +
-           QString::number(platform::kVersion.revision) + crlf + FromView(platform::kDescription) +
-           crlf + crlf + FromView(platform::kLegalNotice) + crlf + crlf +
-           FromView(platform::kHomePage);
+           QString::number(platform::kVersion.revision) + crlf + FromUtf8(platform::kDescription) +
+           crlf + crlf + FromUtf8(platform::kLegalNotice) + crlf + crlf +
+           FromUtf8(platform::kHomePage);
 }
 
 bool ZembroF1::StartUp(const std::string& argumentText) {
@@ -57,7 +49,7 @@ bool ZembroF1::StartUp(const std::string& argumentText) {
     const CommandLine command = ParseCommandLine(argumentText);
     switch (command.kind) {
     case CommandLine::Kind::Debug:
-        Dialogs().ShowMessage(this, FromView(kDebugStartText), MessageIcon::Warning,
+        Dialogs().ShowMessage(this, FromUtf8(kDebugStartText), MessageIcon::Warning,
                               MessageButtons::Ok);
         state.DebugMode = true;
         menuDebug_->setChecked(true);
@@ -125,7 +117,7 @@ void ZembroF1::ShowReadme() {
 }
 
 void ZembroF1::ShowHomePage() {
-    QDesktopServices::openUrl(QUrl(FromView(platform::kHomePage)));
+    QDesktopServices::openUrl(QUrl(FromUtf8(platform::kHomePage)));
 }
 
 void ZembroF1::ShowVersion() {

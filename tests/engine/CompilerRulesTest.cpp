@@ -15,6 +15,15 @@ namespace {
 
 using namespace zembro::compiler;
 
+std::u16string Lower(std::u16string text) {
+    for (char16_t& ch : text) {
+        if (ch >= u'A' && ch <= u'Z') {
+            ch = static_cast<char16_t>(ch - u'A' + u'a');
+        }
+    }
+    return text;
+}
+
 std::u16string U(const char* utf8) {
     return platform::Utf16FromUtf8(utf8);
 }
@@ -120,6 +129,23 @@ const SizeCase kSizeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Entries, ElementarySizeTest, ::testing::ValuesIn(kSizeCases));
+
+// Every spelling of the one table of usage words reads as its usage in any letter case; BIT,
+// which only the classic rules know, is no usage of the compiler rules.
+TEST(UsageWordsTest, EverySpellingReadsAsItsUsage) {
+    for (const UsageWord& spelling : kUsageWords) {
+        const std::u16string word(spelling.word);
+        EXPECT_EQ(UsageFromWord(word), spelling.usage) << std::string(word.begin(), word.end());
+        EXPECT_EQ(UsageFromWord(Lower(word)), spelling.usage);
+        if (spelling.usage) {
+            // The name a usage is written back with is one of its own spellings.
+            EXPECT_EQ(UsageFromWord(UsageName(*spelling.usage)), spelling.usage);
+        }
+    }
+    EXPECT_EQ(UsageFromWord(u"BIT"), std::nullopt);
+    EXPECT_EQ(UsageFromWord(u"COMP-6"), std::nullopt);
+    EXPECT_EQ(UsageFromWord(u"Comp-3"), Usage::Packed);
+}
 
 TEST(BinarySizeTest, OneTableOfTwoFourAndEightBytes) {
     const std::pair<int, int> cases[] = {{0, 0}, {1, 2},  {4, 2},  {5, 4},

@@ -47,6 +47,24 @@ TEST(TextRules, OnlyAsciiLettersFoldTheirCase) {
     EXPECT_EQ(AsciiUpperCopy(std::u16string_view(u"pic ｘ")), u"PIC ｘ");
 }
 
+TEST(TextRules, DigitsAndBlanksOfAnEntry) {
+    struct Case {
+        std::u16string_view text;
+        bool digits;
+    };
+    const Case cases[] = {
+        {u"05", true},  {u"0", true},   {u"", false},   {u"5a", false},
+        {u" 5", false}, {u"１", false}, {u"-1", false}, {u"123456789012345678901", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsAsciiDigits(c.text), c.digits) << std::string(c.text.begin(), c.text.end());
+    }
+    EXPECT_TRUE(IsBlankOrTab(u' '));
+    EXPECT_TRUE(IsBlankOrTab(u'\t'));
+    EXPECT_FALSE(IsBlankOrTab(u'\u3000')); // an ideographic space separates no words
+    EXPECT_FALSE(IsBlankOrTab(u'\r'));
+}
+
 TEST(TextRules, HalvesRoundToTheEvenNeighbour) {
     struct Case {
         double value, rounded;

@@ -1077,15 +1077,15 @@ class Checker:
         the entries it counted is compared, with the line numbers now counted in the file. An
         older build that already writes this export must write the same bytes."""
         if base_text == new_text:
-            return [], []
+            return [], [], []
         try:
             base = json.loads(base_text)
             new = json.loads(new_text.splitlines()[0]) if new_text.strip() else None
         except (ValueError, IndexError) as error:
-            return ["layout: no JSON (%s)" % error], []
+            return ["layout: no JSON (%s)" % error], [], []
         if new is None:
-            return ["layout: nothing written"], []
-        wrong, saturated = [], []
+            return ["layout: nothing written"], [], []
+        wrong, saturated, notes = [], [], []
         for key in ("total", "errorSeen"):
             if base.get(key) != new.get(key):
                 wrong.append("layout %s %r, now %r" % (key, base.get(key), new.get(key)))
@@ -1094,10 +1094,15 @@ class Checker:
         by_line = {}
         for b in new.get("entries", []):
             by_line.setdefault(b.get("line"), []).append(b)
+        # An export that names its rules already counts its lines in the file; an older one
+        # counted them in the counted text, header lines included.
+        base_header_lines = 0 if "rules" in base else header_lines
         for a in base.get("entries", []):
-            line = a.get("line") - header_lines if isinstance(a.get("line"), int) else None
+            line = a.get("line") - base_header_lines if isinstance(a.get("line"), int) else None
             where = "layout entry line %s %s" % (line, a.get("name"))
             matches = [b for b in by_line.get(line, []) if b.get("name") == a.get("name")]
+            if matches and a.get("note") != matches[0].get("note"):
+                notes.append("%s: note %r, now %r" % (where, a.get("note"), matches[0].get("note")))
             if not matches:
                 wrong.append(where + ": missing now")
                 continue
@@ -1120,7 +1125,7 @@ class Checker:
                         wrong.append("%s: %s %r, now %r" % (where, key, a.get(key), b.get(key)))
             if len(wrong) > 20:
                 break
-        return wrong, saturated
+        return wrong, saturated, notes
 
     def layout_case(self, case, args, header_lines, stdin_path=None):
         case_dir = self.case_dir(case)
@@ -1130,12 +1135,15 @@ class Checker:
         if base["status"] != new["status"]:
             wrong.append("exit status %s, now %s" % (base["status"], new["status"]))
         if base["status"] in (0, 1):
-            w, saturated = self.compare_layout(base["stdout"].decode("utf-8", "replace"),
-                                               new["stdout"].decode("utf-8", "replace"),
-                                               header_lines)
+            w, saturated, notes = self.compare_layout(base["stdout"].decode("utf-8", "replace"),
+                                                      new["stdout"].decode("utf-8", "replace"),
+                                                      header_lines)
             wrong += w
             if saturated:
                 expected.append(("layout export saturates where it wrapped", saturated[0]))
+            if notes:
+                # A note says why an entry is counted as it is; the facts stay compared above.
+                expected.append(("layout note reworded", notes[0]))
         self.record(case, expected, wrong, case_dir, {"base": base, "new": new})
 
     def record(self, case, expected, wrong, case_dir, runs):
