@@ -125,6 +125,9 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
     std::int64_t countedOtherwise = 0;
     const bool layout = options.mode == OutputMode::Layout;
     if (layout && options.format == LayoutFormat::Csv) {
+        if (options.spreadsheet) {
+            std::cout << platform::kUtf8Mark; // a spreadsheet then reads the cells as UTF-8
+        }
         std::cout << FormatLayoutCsvHeader(); // one header over the rows of every file
     }
     for (const std::string& file : options.files) {
@@ -179,8 +182,11 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
             break;
         case OutputMode::Layout: {
             const LayoutReport report = MakeLayoutReport(recorder, result, file == "-" ? 0 : 2);
-            std::cout << (options.format == LayoutFormat::Json ? FormatLayoutJsonLine(report, file)
-                                                               : FormatLayoutCsvRows(report, file));
+            std::cout << (options.format == LayoutFormat::Json
+                              ? FormatLayoutJsonLine(report, file)
+                              : FormatLayoutCsvRows(report, file,
+                                                    options.spreadsheet ? CsvReader::Spreadsheet
+                                                                        : CsvReader::Program));
             break;
         }
         }

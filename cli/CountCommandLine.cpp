@@ -54,6 +54,8 @@ ParsedCommandLine ParseCountArguments(const std::vector<std::string>& arguments)
         } else if (argument == "--layout") {
             options.mode = OutputMode::Layout;
             ++modeOptions;
+        } else if (argument == "--spreadsheet") {
+            options.spreadsheet = true;
         } else if (IsOption(argument, "--settings")) {
             const auto value = TakeOptionValue(arguments, i, "--settings");
             if (!value) {
@@ -112,6 +114,9 @@ ParsedCommandLine ParseCountArguments(const std::vector<std::string>& arguments)
         parsed.error = "--listing, --log and --layout exclude each other";
     } else if (formatGiven && options.mode != OutputMode::Layout) {
         parsed.error = "--format belongs to --layout";
+    } else if (options.spreadsheet &&
+               (options.mode != OutputMode::Layout || options.format != LayoutFormat::Csv)) {
+        parsed.error = "--spreadsheet belongs to --layout with the CSV format";
     } else if (options.files.empty()) {
         parsed.error = "no FILE given";
     } else if ((options.mode == OutputMode::Listing || options.mode == OutputMode::Log) &&
@@ -122,7 +127,8 @@ ParsedCommandLine ParseCountArguments(const std::vector<std::string>& arguments)
 }
 
 std::string UsageText() {
-    return "Usage: zembro-count [--listing | --log | --layout [--format csv|json]]\n"
+    return "Usage: zembro-count [--listing | --log |\n"
+           "                     --layout [--format csv|json] [--spreadsheet]]\n"
            "                    [--settings INI] [--encoding auto|cp932|utf-8]\n"
            "                    [--rules classic|compiler] [--source-format fixed|free]\n"
            "                    FILE...\n"
@@ -134,6 +140,10 @@ std::string UsageText() {
            "  --layout         print every entry's line, level, name, kind, usage, picture,\n"
            "                   position, length, end, occurs, total, redefines, counted, note\n"
            "  --format FORMAT  csv (default), or json: one JSON object a line per FILE\n"
+           "  --spreadsheet    the CSV for a spreadsheet: a UTF-8 byte order mark, and text\n"
+           "                   cells that start with = + - @ get a leading ' so that they\n"
+           "                   are not run as formulas (without it: the cells as written,\n"
+           "                   for programs)\n"
            "  --rules RULES    classic (default) or compiler: sizes and offsets as a COBOL\n"
            "                   compiler lays them out\n"
            "  --source-format FORMAT\n"

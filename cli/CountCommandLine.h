@@ -16,6 +16,9 @@ enum class LayoutFormat { Csv, Json };
 struct CountOptions {
     OutputMode mode = OutputMode::Totals;
     LayoutFormat format = LayoutFormat::Csv;
+    // --spreadsheet: the layout CSV for a spreadsheet (a byte order mark, text cells that
+    // cannot run as formulas) rather than for a program.
+    bool spreadsheet = false;
     bool hasSettingsPath = false;
     std::string settingsPath;
     // --encoding; without it the settings file's OptEncoding (auto by default) holds.

@@ -244,7 +244,8 @@ LayoutReport MakeLayoutReport(LayoutRecorder& recorder, const CountResult& resul
                               std::int32_t headerLines) {
     LayoutReport report;
     report.rules = LayoutRulesName(result.rules);
-    report.total = result.total;
+    report.total = recorder.HasWalkEnded() ? recorder.WalkTotal() : result.total;
+    report.listingTotal = result.total;
     report.errorSeen = result.errorSeen;
     report.headerLines = headerLines;
     report.rows = recorder.TakeRows();

@@ -112,7 +112,8 @@ inline std::string_view LayoutRulesName(CountRules rules) {
 // The layout of one count.
 struct LayoutReport {
     std::string rules{kClassicRulesName};
-    std::int64_t total = 0;
+    std::int64_t total = 0;        // the walk's total, in 64 bits
+    std::int32_t listingTotal = 0; // TotalBytes of the run: the nearest 32-bit value
     bool errorSeen = false;
     // Lines of the counted text before the source's own first line: the two header lines of a
     // loaded file, none for pasted text.

@@ -6,6 +6,7 @@
 #include "engine/PicSize.h"
 #include "engine/Saturating.h"
 #include "platform/Cp932.h"
+#include "platform/SourceEncoding.h"
 #include "platform/TextRules.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ std::optional<std::int64_t> LayoutRowEnd(const LayoutRow& row) {
     if (!row.position || !row.length) {
         return std::nullopt;
     }
-    return SaturatingAdd(SaturatingSubtract(*row.position, 1), *row.length);
+    return ExtentEnd(*row.position, *row.length);
 }
 
 std::optional<std::int64_t> LayoutRowTotal(const LayoutRow& row) {
@@ -314,7 +315,7 @@ void LayoutRecorder::RecordCounted(const LayoutEntry& entry, LayoutRow& row) {
     }
     skipped_.clear();
 
-    runningOffset_ = SaturatingSubtract(entry.position, 1);
+    runningOffset_ = PositionOffset(entry.position);
     CloseGroupsAtOrBelow(entry.level);
     if (!IsOwnStorageLevel(entry.level)) {
         return; // no storage of its own: no position
@@ -416,10 +417,10 @@ std::optional<std::int64_t> LayoutRecorder::RedefinedAreaStart(std::int32_t leve
             continue;
         }
         if (EqualsAsciiNoCase(earlier.name, AsciiUpperCopy(name))) {
-            return SaturatingSubtract(*earlier.position, 1);
+            return PositionOffset(*earlier.position);
         }
         if (!sibling) {
-            sibling = SaturatingSubtract(*earlier.position, 1);
+            sibling = PositionOffset(*earlier.position);
         }
     }
     return sibling;
@@ -436,13 +437,14 @@ void LayoutRecorder::OnOccursGroupEnd(std::size_t entryIndex, std::int64_t occur
         return;
     }
     // Groups inside the table end with its first occurrence, where their positions lie.
-    const std::int64_t start = SaturatingSubtract(*group.position, 1);
+    const std::int64_t start = PositionOffset(*group.position);
     runningOffset_ = SaturatingAdd(start, occurrenceBytes);
     CloseGroupsAbove(entryIndex);
     runningOffset_ = SaturatingAdd(start, SaturatingMultiply(occurrenceBytes, group.occurs));
 }
 
 void LayoutRecorder::OnWalkEnd(std::int64_t total) {
+    walkTotal_ = total;
     CloseSkipped();
     runningOffset_ = total;
     CloseGroupsAbove(0);
@@ -453,8 +455,7 @@ void LayoutRecorder::OnWalkEnd(std::int64_t total) {
 void LayoutRecorder::CloseGroup(std::size_t index) {
     LayoutRow& group = rows_[index];
     if (group.position) {
-        group.length = std::max<std::int64_t>(
-            SaturatingSubtract(runningOffset_, SaturatingSubtract(*group.position, 1)), 0);
+        group.length = ExtentLength(PositionOffset(*group.position), runningOffset_);
     }
 }
 
@@ -479,8 +480,7 @@ void LayoutRecorder::CloseSkippedAtOrBelow(std::int32_t level) {
         skipped_.pop_back();
         LayoutRow& row = rows_[frame.index];
         if (frame.isGroup) {
-            const std::int64_t length =
-                std::max<std::int64_t>(SaturatingSubtract(skippedOffset_, frame.start), 0);
+            const std::int64_t length = ExtentLength(frame.start, skippedOffset_);
             row.length = length;
             skippedOffset_ = SaturatingAdd(frame.start, SaturatingMultiply(length, row.occurs));
         }
@@ -584,6 +584,55 @@ std::u16string LayoutFieldText(const LayoutReport& report, const LayoutRow& row,
     return {};
 }
 
+namespace {
+
+template <typename Char> bool StartsLikeAFormula(std::basic_string_view<Char> text) {
+    if (text.empty()) {
+        return false;
+    }
+    switch (text.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string SpreadsheetSafeText(std::string_view utf8) {
+    if (!StartsLikeAFormula(utf8)) {
+        return std::string(utf8);
+    }
+    std::string safe = "'";
+    safe += utf8;
+    return safe;
+}
+
+std::u16string SpreadsheetSafeText(std::u16string_view text) {
+    if (!StartsLikeAFormula(text)) {
+        return std::u16string(text);
+    }
+    std::u16string safe = u"'";
+    safe += text;
+    return safe;
+}
+
+std::u16string LayoutSpreadsheetFieldText(const LayoutReport& report, const LayoutRow& row,
+                                          LayoutColumn column) {
+    std::u16string text = LayoutFieldText(report, row, column);
+    return IsLayoutTextColumn(column) ? SpreadsheetSafeText(text) : text;
+}
+
+std::string LayoutFileText(std::string_view nameBytes) {
+    return platform::Utf8FromUtf16(platform::DecodeFileNameEscapingBytes(nameBytes));
+}
+
 std::string ValidUtf8(std::string_view bytes) {
     return platform::Utf8FromUtf16(platform::Utf16FromUtf8(bytes));
 }
@@ -635,26 +684,42 @@ std::string FormatLayoutCsvHeader() {
     return out;
 }
 
-std::string FormatLayoutCsvRows(const LayoutReport& report, std::string_view fileUtf8) {
+std::string FormatLayoutCsvRows(const LayoutReport& report, std::string_view fileName,
+                                CsvReader reader) {
+    const bool spreadsheet = reader == CsvReader::Spreadsheet;
+    const auto field = spreadsheet ? LayoutSpreadsheetFieldText : LayoutFieldText;
     std::string out;
-    const std::string file = QuoteCsvField(ValidUtf8(fileUtf8));
+    std::string file = LayoutFileText(fileName);
+    file = QuoteCsvField(spreadsheet ? SpreadsheetSafeText(file) : file);
     for (const LayoutRow& row : report.rows) {
         out += file;
         for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
             out += ',';
-            out += QuoteCsvField(platform::Utf8FromUtf16(
-                LayoutFieldText(report, row, static_cast<LayoutColumn>(column))));
+            out += QuoteCsvField(
+                platform::Utf8FromUtf16(field(report, row, static_cast<LayoutColumn>(column))));
         }
         out += "\r\n";
     }
     return out;
 }
 
-std::string FormatLayoutJsonLine(const LayoutReport& report, std::string_view fileUtf8) {
-    std::string out = "{\"file\":" + QuoteJsonString(ValidUtf8(fileUtf8)) +
-                      ",\"rules\":" + QuoteJsonString(report.rules) +
-                      ",\"total\":" + std::to_string(report.total) +
-                      ",\"errorSeen\":" + (report.errorSeen ? "true" : "false") + ",\"entries\":[";
+std::string FormatLayoutJsonLine(const LayoutReport& report, std::string_view fileName) {
+    std::string out = "{\"file\":" + QuoteJsonString(LayoutFileText(fileName));
+    if (!platform::IsValidUtf8(fileName)) {
+        // The cell is for people; the bytes name the file exactly.
+        static constexpr char kHex[] = "0123456789abcdef";
+        out += ",\"file_bytes\":\"";
+        for (const char ch : fileName) {
+            const auto byte = static_cast<unsigned char>(ch);
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        }
+        out += '"';
+    }
+    out += ",\"rules\":" + QuoteJsonString(report.rules) +
+           ",\"total\":" + std::to_string(report.total) +
+           ",\"listingTotal\":" + std::to_string(report.listingTotal) +
+           ",\"errorSeen\":" + (report.errorSeen ? "true" : "false") + ",\"entries\":[";
     bool firstRow = true;
     for (const LayoutRow& row : report.rows) {
         out += firstRow ? "{" : ",{";

@@ -32,6 +32,8 @@ public:
     }
 
     const std::vector<LayoutRow>& Rows() const { return rows_; }
+    // The total the walk ended with, in 64 bits (the run's TotalBytes keeps 32).
+    std::int64_t WalkTotal() const { return walkTotal_; }
     std::vector<LayoutRow> TakeRows() { return std::move(rows_); }
     bool HasWalkEnded() const { return walkEnded_; }
 
@@ -65,6 +67,7 @@ private:
     std::int64_t runningOffset_ = 0;    // the walk's
     std::int64_t skippedOffset_ = 0;    // inside the skipped entries
     std::u16string redefiningName_;     // the outermost redefining entry still open
+    std::int64_t walkTotal_ = 0;
     bool walkEnded_ = false;
     bool walkEndedEarly_ = false; // an entry whose level reads as 0 has ended the walk
 };
@@ -108,14 +111,38 @@ inline bool IsLayoutTextColumn(LayoutColumn column) {
 std::u16string LayoutFieldText(const LayoutReport& report, const LayoutRow& row,
                                LayoutColumn column);
 
-// UTF-8 CSV, RFC 4180 quoting, CR LF record ends: the header row alone, and the rows of one
-// count under a file name (valid UTF-8). Several files give one header and then their rows.
-std::string FormatLayoutCsvHeader();
-std::string FormatLayoutCsvRows(const LayoutReport& report, std::string_view fileUtf8);
+// Who reads a CSV. A program takes every cell as written. A spreadsheet runs a cell that starts
+// like a formula, so there every text cell is written in its safe form (SpreadsheetSafeText);
+// numbers stay numbers.
+enum class CsvReader { Program, Spreadsheet };
 
-// One line of JSON Lines: {"file","rules","total","errorSeen","entries":[...]} and LF; numbers
-// as numbers, empty values as null.
-std::string FormatLayoutJsonLine(const LayoutReport& report, std::string_view fileUtf8);
+// A text cell that a spreadsheet shows rather than runs: one that starts with "=", "+", "-",
+// "@", a tab or CR gets a leading apostrophe. Pictures such as +ZZ9 and -9(5) get it too: a
+// spreadsheet reads them as formulas as well.
+std::string SpreadsheetSafeText(std::string_view utf8);
+std::u16string SpreadsheetSafeText(std::u16string_view text);
+
+// LayoutFieldText as a spreadsheet gets it: a text column in its safe form.
+std::u16string LayoutSpreadsheetFieldText(const LayoutReport& report, const LayoutRow& row,
+                                          LayoutColumn column);
+
+// The file column of a file name's bytes (UTF-8): decoded as the header line of a loaded file
+// shows the name, except that a byte that decodes in neither encoding is written as \xHH, so
+// two names that differ in such bytes never give the same cell.
+std::string LayoutFileText(std::string_view nameBytes);
+
+// UTF-8 CSV, RFC 4180 quoting, CR LF record ends: the header row alone, and the rows of one
+// count under a file name (its bytes, see LayoutFileText). Several files give one header and
+// then their rows.
+std::string FormatLayoutCsvHeader();
+std::string FormatLayoutCsvRows(const LayoutReport& report, std::string_view fileName,
+                                CsvReader reader = CsvReader::Program);
+
+// One line of JSON Lines: {"file","rules","total","listingTotal","errorSeen","entries":[...]}
+// and LF; numbers as numbers, empty values as null. "total" is the walk's 64-bit total and
+// "listingTotal" the 32-bit one the listing and the status show. A file name that is not UTF-8
+// also gets "file_bytes", its bytes in hex, after "file".
+std::string FormatLayoutJsonLine(const LayoutReport& report, std::string_view fileName);
 
 // Text as valid UTF-8: every byte that does not form UTF-8 becomes U+FFFD.
 std::string ValidUtf8(std::string_view bytes);

@@ -35,6 +35,35 @@ inline std::int64_t SaturatingMultiply(std::int64_t a, std::int64_t b) {
     return product;
 }
 
+// The one rule for extents at the 64-bit end (every column of the layout, every set of rules):
+// a position, length or offset that reached it stands for "beyond every number", so an end or
+// a length worked out from it stays there; anything else is worked out saturated. So an end is
+// never before its position less one, and a group is never shorter than what its members take.
+inline constexpr std::int64_t kSaturated = std::numeric_limits<std::int64_t>::max();
+
+// The last byte of an extent: position + length - 1.
+inline std::int64_t ExtentEnd(std::int64_t position, std::int64_t length) {
+    if (position == kSaturated || length == kSaturated) {
+        return kSaturated;
+    }
+    return SaturatingAdd(SaturatingSubtract(position, 1), length);
+}
+
+// The 0-based offset of a 1-based position.
+inline std::int64_t PositionOffset(std::int64_t position) {
+    return position == kSaturated ? kSaturated : SaturatingSubtract(position, 1);
+}
+
+// The bytes between two offsets (0-based, the first byte and one past the last); never
+// negative.
+inline std::int64_t ExtentLength(std::int64_t startOffset, std::int64_t endOffset) {
+    if (endOffset == kSaturated) {
+        return kSaturated;
+    }
+    const std::int64_t length = SaturatingSubtract(endOffset, startOffset);
+    return length < 0 ? 0 : length;
+}
+
 inline bool IsBeyond32Bits(std::int64_t value) {
     return value > std::numeric_limits<std::int32_t>::max() ||
            value < std::numeric_limits<std::int32_t>::min();

@@ -2,6 +2,7 @@
 
 #include "platform/Cp932.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -188,10 +189,78 @@ DecodedText DecodeSourceText(std::string_view bytes, EncodingChoice choice) {
     return decoded;
 }
 
-std::u16string DecodeFileNameForDisplay(std::string_view nameBytes) {
+bool IsValidUtf8(std::string_view bytes) {
     EncodingDetector detector;
-    detector.Feed(nameBytes);
-    return detector.IsValidUtf8() ? Utf16FromUtf8(nameBytes) : DecodeCp932(nameBytes);
+    detector.Feed(bytes);
+    return detector.IsValidUtf8();
+}
+
+namespace {
+
+bool IsControlCharacter(char16_t ch) {
+    return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch == 0x2028 || ch == 0x2029;
+}
+
+void AppendEscape(std::u16string& out, unsigned code) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    out += u'\\';
+    const int digits = code > 0xFF ? 4 : 2;
+    out += digits == 4 ? u'u' : u'x';
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
+        out += kHex[(code >> shift) & 0xF];
+    }
+}
+
+std::u16string EscapeControlCharacters(std::u16string text) {
+    if (std::none_of(text.begin(), text.end(), IsControlCharacter)) {
+        return text;
+    }
+    std::u16string out;
+    for (const char16_t ch : text) {
+        if (IsControlCharacter(ch)) {
+            AppendEscape(out, ch);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// Code page 932, a byte that starts no character it holds written as \xHH.
+std::u16string DecodeCp932EscapingBytes(std::string_view bytes) {
+    std::u16string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (IsCp932LeadByte(byte) && i + 1 < bytes.size()) {
+            const std::u16string pair = DecodeCp932(bytes.substr(i, 2));
+            if (pair.size() == 1 && pair[0] != 0xFFFD) {
+                out += pair;
+                i += 2;
+                continue;
+            }
+        }
+        const std::u16string single = DecodeCp932(bytes.substr(i, 1));
+        if (single.size() == 1 && single[0] != 0xFFFD) {
+            out += single;
+        } else {
+            AppendEscape(out, byte);
+        }
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
+std::u16string DecodeFileNameForDisplay(std::string_view nameBytes) {
+    return EscapeControlCharacters(IsValidUtf8(nameBytes) ? Utf16FromUtf8(nameBytes)
+                                                          : DecodeCp932(nameBytes));
+}
+
+std::u16string DecodeFileNameEscapingBytes(std::string_view nameBytes) {
+    return EscapeControlCharacters(IsValidUtf8(nameBytes) ? Utf16FromUtf8(nameBytes)
+                                                          : DecodeCp932EscapingBytes(nameBytes));
 }
 
 } // namespace zembro::platform

@@ -78,8 +78,18 @@ struct DecodedText {
 // Chooses the encoding, drops a UTF-8 mark and decodes.
 DecodedText DecodeSourceText(std::string_view bytes, EncodingChoice choice);
 
+// Whole bytes that are well-formed UTF-8.
+bool IsValidUtf8(std::string_view bytes);
+
 // A file name's bytes as the program shows and records them: UTF-8 when they are well-formed
 // UTF-8 (the names this system gives), code page 932 otherwise (names brought from Windows).
+// A control character (C0, DEL, C1, the line and paragraph separators) is written as \xHH
+// (\uHHHH past U+00FF): in the header line of a loaded file a CR would start a line that the
+// count reads as source, and in the batch list a line of its own.
 std::u16string DecodeFileNameForDisplay(std::string_view nameBytes);
+
+// The same, but a byte that decodes in neither encoding is written as \xHH rather than as
+// U+FFFD, so names that differ only in such bytes stay apart.
+std::u16string DecodeFileNameEscapingBytes(std::string_view nameBytes);
 
 } // namespace zembro::platform

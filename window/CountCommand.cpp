@@ -95,6 +95,7 @@ void CountCommand::StartCount() {
 QString CountCommand::CountLayoutHeader(LayoutReport& report) {
     report.rules = LayoutRulesName(engine_->Options().OptCountRules);
     report.total = engine_->State().TotalBytes;
+    report.listingTotal = engine_->State().TotalBytes;
     report.errorSeen = engine_->State().ErrorSeen;
     // A loaded file's two header lines stay in front of its listing: lines are the file's own.
     const QTextBlock first = source_.Box().document()->firstBlock();
@@ -107,6 +108,9 @@ QString CountCommand::CountLayoutHeader(LayoutReport& report) {
 void CountCommand::ShowCountLayout(LayoutRecorder& recorder) {
     LayoutReport report;
     const QString sourceName = CountLayoutHeader(report);
+    if (recorder.HasWalkEnded()) {
+        report.total = recorder.WalkTotal(); // 64 bits, as the rows
+    }
     report.rows = recorder.TakeRows();
     view_.ShowReport(std::move(report), sourceName);
 }

@@ -179,8 +179,8 @@ QString LayoutRowsAsTabText(const LayoutReport& report, const std::vector<int>& 
             if (column > 1) {
                 text += u'\t';
             }
-            text +=
-                TabField(FromView(LayoutFieldText(report, row, static_cast<LayoutColumn>(column))));
+            text += TabField(FromView(
+                LayoutSpreadsheetFieldText(report, row, static_cast<LayoutColumn>(column))));
         }
         text += u'\n';
     }
@@ -373,8 +373,9 @@ void LayoutView::Save(SaveFormat format) {
     }
     const std::string file = sourceName_.toStdString();
     const LayoutReport& report = model_->Report();
-    const std::string bytes = csv ? FormatLayoutCsvHeader() + FormatLayoutCsvRows(report, file)
-                                  : FormatLayoutJsonLine(report, file);
+    const std::string bytes =
+        csv ? FormatLayoutCsvHeader() + FormatLayoutCsvRows(report, file, CsvReader::Spreadsheet)
+            : FormatLayoutJsonLine(report, file);
     if (const platform::FileError error =
             platform::ReplaceWholeFile(QFile::encodeName(path).toStdString(), bytes)) {
         Dialogs().ShowMessage(this,

@@ -618,7 +618,7 @@ TEST_F(CountToolTest, LayoutOfSeveralFilesHasOneHeader) {
     const std::vector<std::string> objects = SplitLines(json.out);
     ASSERT_EQ(objects.size(), 2u) << json.out;
     EXPECT_EQ(objects[0].rfind("{\"file\":\"welcome.cbl\",\"rules\":\"classic\",\"total\":22,"
-                               "\"errorSeen\":false,\"entries\":[{\"line\":1,",
+                               "\"listingTotal\":22,\"errorSeen\":false,\"entries\":[{\"line\":1,",
                                0),
               0u)
         << objects[0];
@@ -651,8 +651,9 @@ TEST_F(CountToolTest, LayoutLinesAreThoseOfTheFileOrThePastedText) {
 }
 
 TEST_F(CountToolTest, FileNamesAreQuotedAndKeptValidUtf8) {
-    // A comma in a name is quoted in the totals and the layout; bytes that are not UTF-8 (a
-    // name in code page 932) become U+FFFD in the layout, so its CSV and JSON stay valid.
+    // A comma in a name is quoted in the totals and the layout; a name that is not UTF-8 (one
+    // in code page 932) is decoded as the header line decodes it, so its CSV and JSON stay
+    // valid, and the JSON carries its bytes as well.
     const std::string commaName = "a,\"b\".cbl";
     const std::string cp932Name = "\x8d\x80\x96\xda.cbl"; // 項目.cbl in code page 932
     WriteFileBytes(dir_ / commaName, Fixture("welcome.cbl"));
@@ -667,14 +668,17 @@ TEST_F(CountToolTest, FileNamesAreQuotedAndKeptValidUtf8) {
     const std::vector<std::string> lines = SplitLines(csv.out);
     ASSERT_EQ(lines.size(), 9u) << csv.out;
     EXPECT_EQ(SplitCsvRow(lines[1])[0], commaName);
-    const std::string replaced = "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd.cbl";
-    EXPECT_EQ(SplitCsvRow(lines[5])[0], replaced);
+    const std::string decoded = "\xe9\xa0\x85\xe7\x9b\xae.cbl"; // 項目.cbl
+    EXPECT_EQ(SplitCsvRow(lines[5])[0], decoded);
 
     const RunResult json = Run({"--layout", "--format=json", cp932Name, commaName});
     EXPECT_EQ(json.status, 0) << json.err;
     const std::vector<std::string> objects = SplitLines(json.out);
     ASSERT_EQ(objects.size(), 2u);
-    EXPECT_EQ(objects[0].rfind("{\"file\":\"" + replaced + "\",", 0), 0u) << objects[0];
+    EXPECT_EQ(
+        objects[0].rfind("{\"file\":\"" + decoded + "\",\"file_bytes\":\"8d8096da2e63626c\",", 0),
+        0u)
+        << objects[0];
     EXPECT_EQ(objects[1].rfind("{\"file\":\"a,\\\"b\\\".cbl\",", 0), 0u) << objects[1];
     EXPECT_EQ(json.out.find("\x8d"), std::string::npos);
 }
@@ -713,6 +717,94 @@ TEST_F(CountToolTest, LayoutSizesSaturateLikeTheCount) {
     EXPECT_EQ(listed[5].substr(72), "         2");
 }
 
+TEST_F(CountToolTest, ControlCharactersOfAFileNameNeverReachTheCountedText) {
+    // A CR in the name would start a line of its own in the header line: one that is counted.
+    const std::string name = "a\r000010 01  EVIL PIC X(100).\r";
+    WriteFileBytes(dir_ / name, "000010 01  A PIC X(3).\r\n");
+    const RunResult totals = Run({name});
+    EXPECT_EQ(totals.status, 0) << totals.err;
+    EXPECT_EQ(totals.out, "\"" + name + "\",3\n");
+
+    const RunResult listing = Run({"--listing", name});
+    const std::vector<std::string> lines = SplitLines(listing.out);
+    ASSERT_EQ(lines.size(), 4u) << listing.out;
+    EXPECT_EQ(lines[0], "******* a\\x0D000010 01  EVIL PIC X(100).\\x0D *******");
+    EXPECT_EQ(lines[2].substr(72), "         1");
+
+    const RunResult layout = Run({"--layout", name, "welcome.cbl"});
+    EXPECT_EQ(layout.status, 0) << layout.err;
+    const std::vector<std::string> rows = SplitLines(layout.out);
+    ASSERT_EQ(rows.size(), 6u) << layout.out;
+    EXPECT_EQ(rows[1], "a\\x0D000010 01  EVIL PIC X(100).\\x0D,1,1,A,elementary,DISPLAY,X(3),1,3,"
+                       "3,1,3,,true,");
+    EXPECT_EQ(layout.out.find("EVIL,"), std::string::npos);
+}
+
+TEST_F(CountToolTest, LayoutJsonTotalIsTheWalksWithTheListingTotalBeside) {
+    const RunResult r = Run({"--layout", "--format=json", "-"},
+                            "       01 A PIC X(9999999999).\n       01 B PIC X(2).\n");
+    EXPECT_EQ(r.status, 1); // beyond 32 bits
+    EXPECT_EQ(r.out.rfind("{\"file\":\"-\",\"rules\":\"classic\",\"total\":10000000001,"
+                          "\"listingTotal\":2147483647,",
+                          0),
+              0u)
+        << r.out;
+}
+
+// The cells of a CSV as a spreadsheet's reader sees them: Python's csv module, after the UTF-8
+// byte order mark. Prints one line per cell: its row, its column and the cell in repr().
+std::string CsvCellsThroughPython(const fs::path& csv) {
+    const std::string script = "import csv,sys\n"
+                               "raw=open(sys.argv[1],'rb').read()\n"
+                               "print('bom' if raw.startswith(b'\\xef\\xbb\\xbf') else 'nobom')\n"
+                               "rows=list(csv.reader(open(sys.argv[1],encoding='utf-8-sig',"
+                               "newline='')))\n"
+                               "for i,row in enumerate(rows):\n"
+                               "  for j,cell in enumerate(row):\n"
+                               "    print(i,rows[0][j],repr(cell))\n";
+    WriteFileBytes(csv.parent_path() / "cells.py", script);
+    const std::string command = "python3 " + ShellQuote((csv.parent_path() / "cells.py").string()) +
+                                " " + ShellQuote(csv.string()) + " >" +
+                                ShellQuote((csv.parent_path() / "cells.txt").string());
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return ReadFileBytes(csv.parent_path() / "cells.txt");
+}
+
+TEST_F(CountToolTest, SpreadsheetCsvCellsNeverStartAFormula) {
+    const std::string name = "=1+2.cbl";
+    WriteFileBytes(dir_ / name, "000010 01  =SUM(7;8).\r\n"
+                                "000020     05  @LINK PIC +ZZ9.\r\n"
+                                "000030     05  -AMT  PIC -9(5).\r\n"
+                                "000040     05  +B REDEFINES -AMT PIC X(6).\r\n");
+    const RunResult safe = Run({"--layout", "--spreadsheet", name});
+    EXPECT_EQ(safe.status, 0) << safe.err;
+    WriteFileBytes(dir_ / "safe.csv", safe.out);
+    const std::string cells = CsvCellsThroughPython(dir_ / "safe.csv");
+    EXPECT_EQ(cells.rfind("bom\n", 0), 0u) << cells;
+    for (const std::string expected :
+         {"1 file \"'=1+2.cbl\"", "1 name \"'=SUM(7;8)\"", "2 name \"'@LINK\"",
+          "2 picture \"'+ZZ9\"", "3 name \"'-AMT\"", "3 picture \"'-9(5)\"", "4 name \"'+B\"",
+          "4 redefines \"'-AMT\"", "3 position '5'", "2 line '2'"}) {
+        EXPECT_NE(cells.find("\n" + expected + "\n"), std::string::npos) << expected << cells;
+    }
+    // No text cell starts with what a spreadsheet runs.
+    const std::regex runs("^\\d+ \\w+ [\"'][=+\\-@\\t\\r]");
+    for (const std::string& line : SplitLines(cells)) {
+        EXPECT_FALSE(std::regex_search(line, runs)) << line;
+    }
+
+    // For programs, the cells stay as written and no mark comes first.
+    const RunResult plain = Run({"--layout", name});
+    WriteFileBytes(dir_ / "plain.csv", plain.out);
+    const std::string raw = CsvCellsThroughPython(dir_ / "plain.csv");
+    EXPECT_EQ(raw.rfind("nobom\n", 0), 0u) << raw;
+    EXPECT_NE(raw.find("\n1 name '=SUM(7;8)'\n"), std::string::npos) << raw;
+    EXPECT_NE(raw.find("\n2 picture '+ZZ9'\n"), std::string::npos) << raw;
+
+    EXPECT_EQ(Run({"--spreadsheet", name}).status, 2);
+    EXPECT_EQ(Run({"--layout", "--format=json", "--spreadsheet", name}).status, 2);
+}
+
 TEST_F(CountToolTest, LayoutJsonCarriesTotalsAndNulls) {
     const RunResult r = Run({"--layout", "--format", "json", "redefines.cbl"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -729,7 +821,8 @@ TEST_F(CountToolTest, LayoutJsonCarriesTotalsAndNulls) {
     };
     const std::string note = "inside the redefinition B: not counted";
     const std::string expected =
-        "{\"file\":\"redefines.cbl\",\"rules\":\"classic\",\"total\":7,\"errorSeen\":false,"
+        "{\"file\":\"redefines.cbl\",\"rules\":\"classic\",\"total\":7,\"listingTotal\":7,"
+        "\"errorSeen\":false,"
         "\"entries\":[" +
         fill({"1", "1", "REC", "group", "null", "null", "1", "7", "7", "7", "null", "true",
               "null"}) +
@@ -754,7 +847,7 @@ TEST_F(CountToolTest, LayoutJsonCarriesTotalsAndNulls) {
     const RunResult rejected = Run({"--layout", "--format=json", "rejected.cbl"});
     EXPECT_EQ(rejected.status, 1);
     EXPECT_EQ(rejected.out.rfind("{\"file\":\"rejected.cbl\",\"rules\":\"classic\",\"total\":3,"
-                                 "\"errorSeen\":true,",
+                                 "\"listingTotal\":3,\"errorSeen\":true,",
                                  0),
               0u)
         << rejected.out;

@@ -1,9 +1,13 @@
 #include "engine/LayoutExport.h"
 
+#include "engine/Saturating.h"
+#include "platform/Cp932.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace zembro {
 namespace {
@@ -214,6 +218,7 @@ TEST(FormatLayout, WritesEmptyValuesAsEmptyFieldsAndNulls) {
                       Item(5, u"", 1, 2), End(2)});
     LayoutReport report;
     report.total = 2;
+    report.listingTotal = 2;
     report.errorSeen = true;
     report.headerLines = 2;
     report.rows = recorder.TakeRows();
@@ -228,7 +233,8 @@ TEST(FormatLayout, WritesEmptyValuesAsEmptyFieldsAndNulls) {
               "\"a,\"\"b\"\".cbl\",5,5,,elementary,DISPLAY,X,1,2,2,1,2,,true,\r\n");
     const std::string json = FormatLayoutJsonLine(report, "a\xff\"b\".cbl");
     EXPECT_EQ(json,
-              "{\"file\":\"a\xef\xbf\xbd\\\"b\\\".cbl\",\"rules\":\"classic\",\"total\":2,"
+              "{\"file\":\"a\xef\xa3\xb3\\\"b\\\".cbl\",\"file_bytes\":\"61ff2262222e63626c\","
+              "\"rules\":\"classic\",\"total\":2,\"listingTotal\":2,"
               "\"errorSeen\":true,\"entries\":["
               "{\"line\":-2,\"level\":1,\"name\":\"R\",\"kind\":\"group\",\"usage\":null,"
               "\"picture\":null,\"position\":1,\"length\":2,\"end\":2,\"occurs\":1,\"total\":2,"
@@ -257,6 +263,125 @@ TEST(ValidUtf8, ReplacesEveryByteThatIsNotUtf8) {
     for (const auto& [bytes, valid] : cases) {
         EXPECT_EQ(ValidUtf8(bytes), valid) << bytes;
     }
+}
+
+// One rule for the 64-bit end: a saturated value stays saturated in what is worked out from it.
+TEST(Saturation, OneRuleForEveryExtent) {
+    const struct {
+        std::int64_t position, length, end;
+    } ends[] = {
+        {1, 3, 3},       {5, 0, 4},
+        {1, 0, 0},       {kMax, 0, kMax}, // was kMax - 1: an end before its position
+        {kMax, 1, kMax}, {kMax - 1, 5, kMax},
+        {2, kMax, kMax}, {1, kMax, kMax},
+    };
+    for (const auto& c : ends) {
+        EXPECT_EQ(ExtentEnd(c.position, c.length), c.end) << c.position << "+" << c.length;
+        EXPECT_GE(ExtentEnd(c.position, c.length), c.position - 1);
+    }
+    const struct {
+        std::int64_t start, end, length;
+    } lengths[] = {
+        {0, 3, 3},
+        {4, 4, 0},
+        {7, 3, 0},
+        {kMax - 1, kMax, kMax},
+        {4, kMax, kMax},
+        {kMax, kMax, kMax},
+        {-5, kMax - 1, kMax},
+    };
+    for (const auto& c : lengths) {
+        EXPECT_EQ(ExtentLength(c.start, c.end), c.length) << c.start << ".." << c.end;
+    }
+    EXPECT_EQ(PositionOffset(1), 0);
+    EXPECT_EQ(PositionOffset(kMax), kMax);
+}
+
+TEST(LayoutRecorder, SaturatedRowsAgreeWithEachOther) {
+    LayoutRecorder recorder;
+    Replay(recorder, {Group(1, u"R", 1), Group(5, u"G", 5), Item(10, u"A", 5, kMax),
+                      Item(10, u"B", kMax, 0), Item(5, u"C", kMax, 3), End(kMax)});
+    const std::vector<LayoutRow>& rows = recorder.Rows();
+    ASSERT_EQ(rows.size(), 5u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(rows[i].position && rows[i].length);
+        EXPECT_GE(*LayoutRowEnd(rows[i]), *rows[i].position - 1);
+    }
+    EXPECT_EQ(LayoutRowEnd(rows[3]), kMax); // position kMax, length 0
+    // A group takes at least what its members take.
+    EXPECT_GE(*rows[1].length, *LayoutRowTotal(rows[2]));
+    EXPECT_GE(*rows[0].length, *rows[1].length);
+    EXPECT_EQ(recorder.WalkTotal(), kMax);
+}
+
+TEST(SpreadsheetSafeText, PutsAnApostropheBeforeWhatWouldRunAsAFormula) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"=SUM(7,8)", "'=SUM(7,8)"},
+        {"=HYPERLINK(\"http://x\")", "'=HYPERLINK(\"http://x\")"},
+        {"+ZZ9", "'+ZZ9"},
+        {"-9(5)", "'-9(5)"},
+        {"@A", "'@A"},
+        {"\tA", "'\tA"},
+        {"\rA", "'\rA"},
+        {"WK-AAA", "WK-AAA"},
+        {"9(5)V99", "9(5)V99"},
+        {"A=B", "A=B"},
+        {"'=A", "'=A"},
+        {"", ""},
+        {"項目", "項目"},
+    };
+    for (const auto& [text, safe] : cases) {
+        EXPECT_EQ(SpreadsheetSafeText(text), safe) << text;
+        EXPECT_EQ(SpreadsheetSafeText(platform::Utf16FromUtf8(text)), platform::Utf16FromUtf8(safe))
+            << text;
+    }
+}
+
+TEST(FormatLayout, WritesSafeTextCellsForASpreadsheetAndNumbersAsNumbers) {
+    LayoutReport report;
+    report.headerLines = 2;
+    LayoutRow row;
+    row.line = 1; // -1 in the file: a number, left as it is
+    row.level = 5;
+    row.name = u"=SUM(7,8)";
+    row.kind = LayoutRowKind::Elementary;
+    row.usage = u"DISPLAY";
+    row.picture = u"+ZZ9";
+    row.position = 1;
+    row.length = 4;
+    row.redefines = u"@R";
+    row.counted = true;
+    row.note = u"-x";
+    report.rows = {row};
+    EXPECT_EQ(FormatLayoutCsvRows(report, "=1+2.cbl", CsvReader::Spreadsheet),
+              "'=1+2.cbl,-1,5,\"'=SUM(7,8)\",elementary,DISPLAY,'+ZZ9,1,4,4,1,4,'@R,true,'-x\r\n");
+    // For a program every cell stays as written.
+    EXPECT_EQ(FormatLayoutCsvRows(report, "=1+2.cbl"),
+              "=1+2.cbl,-1,5,\"=SUM(7,8)\",elementary,DISPLAY,+ZZ9,1,4,4,1,4,@R,true,-x\r\n");
+    EXPECT_EQ(LayoutSpreadsheetFieldText(report, row, LayoutColumn::Line), u"-1");
+    EXPECT_EQ(LayoutSpreadsheetFieldText(report, row, LayoutColumn::Picture), u"'+ZZ9");
+}
+
+TEST(LayoutFileText, DecodesAsTheHeaderLineAndKeepsDifferentNamesApart) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a.cbl", "a.cbl"},
+        {"\xe9\xa1\xa7\xe5\xae\xa2.cpy", "\xe9\xa1\xa7\xe5\xae\xa2.cpy"}, // 顧客 in UTF-8
+        {"\x8c\xda\x8b\x71.cpy", "\xe9\xa1\xa7\xe5\xae\xa2.cpy"},         // 顧客 in code page 932
+        {"\xff.cpy", "\xef\xa3\xb3.cpy"},                                 // U+F8F3
+        {"\xfe.cpy", "\xef\xa3\xb2.cpy"},                                 // U+F8F2
+        {"a\x81", "a\\x81"},          // a lead byte without its second byte
+        {"a\x81\x7f", "a\\x81\\x7F"}, // no character: both bytes escaped
+        {"\x85\x40.cpy", "\\x85@.cpy"},
+        {"a\rb", "a\\x0Db"},
+        {"a\r000010 01  EVIL PIC X(100).\r", "a\\x0D000010 01  EVIL PIC X(100).\\x0D"},
+    };
+    std::set<std::string> cells;
+    for (const auto& [name, cell] : cases) {
+        EXPECT_EQ(LayoutFileText(name), cell) << name;
+        cells.insert(LayoutFileText(name));
+    }
+    EXPECT_EQ(cells.size(), std::size(cases) - 1); // only the two 顧客 agree
 }
 
 } // namespace
