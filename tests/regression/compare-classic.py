@@ -1086,6 +1086,12 @@ class Checker:
         if new is None:
             return ["layout: nothing written"], [], []
         wrong, saturated, notes = [], [], []
+        if "listingTotal" in new and "listingTotal" not in base:
+            # The newer export's total is the walk's 64-bit one; the 32-bit total the older
+            # export wrote is beside it. The raw bytes of a name that is not UTF-8 are new too.
+            new = dict(new)
+            new["total"] = new.pop("listingTotal")
+            new.pop("file_bytes", None)
         for key in ("total", "errorSeen"):
             if base.get(key) != new.get(key):
                 wrong.append("layout %s %r, now %r" % (key, base.get(key), new.get(key)))
