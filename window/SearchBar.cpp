@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 
 namespace zembro {
 
@@ -177,6 +178,16 @@ bool SearchBar::HandleSearchKey(const QKeyEvent& event, KeySource source) {
     return false;
 }
 
+bool SearchBar::TakePressed(KeySource source, int key) {
+    std::vector<int>& pressed = pressed_[source == KeySource::SourceBox ? 0 : 1];
+    const auto found = std::find(pressed.begin(), pressed.end(), key);
+    if (found == pressed.end()) {
+        return false;
+    }
+    pressed.erase(found);
+    return true;
+}
+
 bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
     // Esc in the open history list closes the list, as in any drop-down, instead of going to
     // the window's cancel button and ending the program.
@@ -185,12 +196,32 @@ bool SearchBar::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
-    if (event->type() == QEvent::KeyRelease) {
-        if (watched == box_) {
-            return HandleSearchKey(*static_cast<QKeyEvent*>(event), KeySource::SourceBox);
+    const bool inBox = watched == box_;
+    const bool inCombo = watched == combo_ || watched == combo_->lineEdit();
+    if (inBox || inCombo) {
+        const KeySource source = inBox ? KeySource::SourceBox : KeySource::SearchCombo;
+        std::vector<int>& pressed = pressed_[inBox ? 0 : 1];
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            pressed.clear();
+            break;
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat() &&
+                std::find(pressed.begin(), pressed.end(), key->key()) == pressed.end()) {
+                pressed.push_back(key->key());
+            }
+            break;
         }
-        if (watched == combo_ || watched == combo_->lineEdit()) {
-            return HandleSearchKey(*static_cast<QKeyEvent*>(event), KeySource::SearchCombo);
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->isAutoRepeat() || !TakePressed(source, key->key())) {
+                break;
+            }
+            return HandleSearchKey(*key, source);
+        }
+        default:
+            break;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -52,6 +52,10 @@ protected:
 
 private:
     bool HandleSearchKey(const QKeyEvent& event, KeySource source);
+    // A search runs on a key's release, and only on the release of a key whose press the same
+    // part received: an Enter pressed in a dialog or a box and released after the focus came
+    // back is not a search. Forgotten when the part gets the focus again.
+    bool TakePressed(KeySource source, int key);
     int Px(double twips) const;
 
     QPlainTextEdit* box_ = nullptr;
@@ -60,6 +64,8 @@ private:
     std::array<QPushButton*, 2> buttons_{}; // BtnSearch(0) next, BtnSearch(1) previous
     std::array<std::int16_t, 2> searchKeyCode_{};
     std::array<std::int16_t, 2> searchKeyShift_{};
+    // The keys pressed and not yet released in the source box [0] and in the combo [1].
+    std::array<std::vector<int>, 2> pressed_;
 };
 
 } // namespace zembro

@@ -30,6 +30,7 @@
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -541,7 +542,11 @@ void ZembroF1::closeEvent(QCloseEvent* event) {
     // Every kind of close saves the settings once and ends the program; none can be refused.
     SaveSettingsOnce();
     event->accept();
-    QCoreApplication::exit(0);
+    // Only a running event loop is told to end: with none (a batch count before the loop, a
+    // test), the request would stay pending and end the next modal dialog at once.
+    if (QThread::currentThread()->loopLevel() > 0) {
+        QCoreApplication::exit(0);
+    }
 }
 
 SettingsWindow::WindowState ZembroF1::State() {

@@ -276,6 +276,9 @@ TEST_P(SearchKeyTest, RunsTheBoundSearch) {
     Box().setTextCursor(cursor);
     Combo().setEditText(QStringLiteral("abc"));
     QWidget* target = c.inCombo ? static_cast<QWidget*>(Combo().lineEdit()) : &Box();
+    // A search runs on the release of a key whose press the part received.
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+    QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers);
     QApplication::sendEvent(target, &release);
     const QTextCursor now = Box().textCursor();
@@ -404,6 +407,50 @@ INSTANTIATE_TEST_SUITE_P(
                      6},
         TypedKeyCase{"F2InLineEdit", "F2", Qt::Key_F2, Qt::NoModifier, TypedInto::LineEdit, 3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A key pressed elsewhere (in a dialog, a message box) and released after the focus came back
+// to the combo or the box is not a search: only a key whose press the part received searches.
+TEST_F(WindowTest, AKeyReleasedWithoutItsPressDoesNotSearch) {
+    const struct {
+        const char* name;
+        bool inCombo;
+        Qt::Key key;
+    } cases[] = {
+        {"EnterInCombo", true, Qt::Key_Return}, {"KeypadEnterInCombo", true, Qt::Key_Enter},
+        {"F3InCombo", true, Qt::Key_F3},        {"F3InBox", false, Qt::Key_F3},
+        {"F2InBox", false, Qt::Key_F2},
+    };
+    W().Settings().FunkKey0 = "F3";
+    W().Settings().FunkKey1 = "F2";
+    W().ApplySearchKeys();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs_.messages.clear();
+        Combo().clear();
+        W().SetSourceText(u"abcABCabc");
+        QTextCursor cursor = Box().textCursor();
+        cursor.setPosition(4);
+        Box().setTextCursor(cursor);
+        ASSERT_TRUE(FocusTheSearchCombo(W(), Combo()));
+        QTest::keyClicks(&Combo(), "ZZZ");
+        QWidget* target = c.inCombo ? static_cast<QWidget*>(&Combo()) : &Box();
+        // The press goes to another part (as to a dialog over the window), the release to the
+        // part that has the focus again.
+        Status().setFocus(Qt::OtherFocusReason);
+        QTest::sendKeyEvent(QTest::Press, &Status(), c.key, QString(), Qt::NoModifier);
+        target->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        QTest::sendKeyEvent(QTest::Release, target, c.key, QString(), Qt::NoModifier);
+        EXPECT_TRUE(dialogs_.messages.empty()) << "no search, so no question";
+        EXPECT_EQ(Combo().count(), 0) << "nothing searched, nothing recorded";
+        EXPECT_FALSE(Box().textCursor().hasSelection());
+
+        // Pressed and released in the part, the same key searches.
+        QTest::keyClick(target, c.key);
+        EXPECT_EQ(Combo().count(), 1);
+        EXPECT_EQ(dialogs_.messages.size(), 1u) << "ZZZ is not found";
+    }
+}
 
 // The history is a drop-down list only: what the user types is what is searched and recorded,
 // also where a history entry begins with it or differs from it in letter case alone.
