@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QScrollBar>
 
 namespace zembro::testing {
 namespace {
@@ -146,6 +147,38 @@ TEST_F(WindowTest, RulerColumnsStandOverTheTextColumns) {
         for (const int column : {1, 7, 10, 40, 73, 78}) {
             const double x = Ruler().x() + metrics.horizontalAdvance(ruler.left(column - 1));
             EXPECT_NEAR(x, ColumnLeftInClient(column), 1.0) << "size " << size << " col " << column;
+        }
+    }
+}
+
+// When the text scrolls sideways (End, the scroll bar), the ruler and the marker lines move with
+// it: each ruler column stays over its text column, each shown marker line at its column, and a
+// marker line whose column has scrolled out of the text area is not drawn.
+TEST_F(WindowTest, RulerAndMarkerLinesScrollSidewaysWithTheText) {
+    W().SetSourceText(std::u16string(platform::RulerText) + std::u16string(120, u'X'));
+    ASSERT_TRUE(W().StyleSourceBox());
+    QScrollBar* bar = Box().horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 60) << "the line is wider than the box";
+    const QFontMetricsF metrics(Ruler().font());
+    const QString ruler = FromView(platform::RulerText);
+    const int textLeft = Box().x() + Box().frameWidth();
+    for (const int scroll : {60, bar->maximum(), 0}) {
+        bar->setValue(scroll);
+        QApplication::processEvents();
+        for (const int column : {1, 7, 40, 73, 78}) {
+            const double x = Ruler().x() + metrics.horizontalAdvance(ruler.left(column - 1));
+            EXPECT_NEAR(x, ColumnLeftInClient(column), 1.0)
+                << "scroll " << scroll << " col " << column;
+        }
+        const int columns[] = {0, W().Settings().OptLinePos1, W().Settings().OptLinePos2};
+        for (int i = 1; i <= 2; ++i) {
+            const int right = MarkerLine(i).geometry().right() + 1;
+            EXPECT_NEAR(right, ColumnLeftInClient(columns[i]), 1) << "scroll " << scroll;
+            if (scroll > 0 && ColumnLeftInClient(columns[i]) < textLeft + MarkerLine(i).width()) {
+                EXPECT_FALSE(MarkerLine(i).isVisible()) << "marker " << i << " scrolled out";
+            } else if (right <= Box().x() + Box().frameWidth() + Box().viewport()->width()) {
+                EXPECT_TRUE(MarkerLine(i).isVisible()) << "marker " << i << " scroll " << scroll;
+            }
         }
     }
 }
