@@ -61,15 +61,22 @@ QMessageBox::Icon QtIcon(MessageIcon icon) {
     return QMessageBox::NoIcon;
 }
 
+} // namespace
+
+MessageAnswer ReportMessageOnStandardError(const QString& text, MessageButtons buttons) {
+    std::fprintf(stderr, "Zembro: %s\n", DisplayText(text).toLocal8Bit().constData());
+    std::fflush(stderr);
+    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+}
+
+namespace {
+
 class QtDialogs final : public DialogSeam {
 public:
     MessageAnswer ShowMessage(QWidget* owner, const QString& text, MessageIcon icon,
                               MessageButtons buttons) override {
-        const MessageAnswer defaultAnswer =
-            buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
         if (IsOffscreen()) {
-            std::fprintf(stderr, "Zembro: %s\n", DisplayText(text).toLocal8Bit().constData());
-            return defaultAnswer;
+            return ReportMessageOnStandardError(text, buttons);
         }
         QMessageBox box(QtIcon(icon), QStringLiteral("Zembro"), DisplayText(text),
                         buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No

@@ -67,6 +67,10 @@ public:
                                                      const FontRequest& request) = 0;
 };
 
+// A box with nobody to answer it (no display, a batch run): its text on standard error after
+// "Zembro: ", its lines ended by LF, answered with its default button (Yes or OK).
+MessageAnswer ReportMessageOnStandardError(const QString& text, MessageButtons buttons);
+
 // The seam every window uses; the real Qt dialogs unless a test has installed its own.
 DialogSeam& Dialogs();
 // Installs a seam (tests); nullptr restores the real dialogs. Not owned.

@@ -63,6 +63,7 @@ public:
     MessageAnswer ShowMessage(std::u16string_view text, MessageIcon icon,
                               MessageButtons buttons) override;
     bool BatchMode() override { return batchMode_; }
+    bool IsBatch() const { return batchMode_; }
     std::u16string BatchPath() override { return batchPath_; }
     void CloseMainWindow() override;
     void EndProgram() override;

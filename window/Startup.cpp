@@ -43,7 +43,6 @@ bool ZembroF1::StartUp(const std::string& argumentText) {
     TakeCurrentSizeAsMinimum();
     LoadSettings(*this, settings_, SettingsFilePath(programFolder_), programFolder_);
     ResetInputText();
-    batchMode_ = false;
 
     RunState& state = CountEngine().State();
     const CommandLine command = ParseCommandLine(argumentText);
@@ -59,7 +58,6 @@ bool ZembroF1::StartUp(const std::string& argumentText) {
         return true;
     case CommandLine::Kind::Batch:
         state.DebugMode = false;
-        batchMode_ = true;
         // The window is closed after the count, before it is shown: a text put into the box
         // is only counted, so the box builds no document of it.
         box_->HoldTextOffScreen();
@@ -72,18 +70,20 @@ bool ZembroF1::StartUp(const std::string& argumentText) {
                               MessageIcon::None, MessageButtons::Ok);
         break;
     }
-    if (platform::PathExists(command.path)) {
-        if (batchMode_) {
-            // Only counted: the file is read as the count goes, never held as the box's text.
-            LoadBatchSourceFile(command.path);
+    if (BatchMode()) {
+        // Only counted: the file is read as the count goes, never held as the box's text. A
+        // path that cannot be loaded (missing, a folder, unreadable) is no count: no list line,
+        // the reason on standard error, and the run fails.
+        if (LoadBatchSourceFile(command.path)) {
+            // The count appends the list line and closes the window.
+            StartCount();
         } else {
-            LoadSourceFile(command.path);
+            close();
         }
+        return !closed_;
     }
-    if (batchMode_) {
-        // Counts the loaded file, or the welcome text when the path named nothing; the count
-        // appends the list line and closes the window (an empty text only warns).
-        StartCount();
+    if (platform::PathExists(command.path)) {
+        LoadSourceFile(command.path);
     }
     return !closed_;
 }

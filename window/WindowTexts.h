@@ -1,6 +1,7 @@
 // The window's texts: captions, tool tips, messages and the welcome text.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <string_view>
 
@@ -69,6 +70,34 @@ inline constexpr std::u16string_view kStatusLoading = u"ファイル展開中･
 inline constexpr std::u16string_view kLockFailedText =
     u"作業ファイルのロック（Zembro.lock）を取得できないため、カウントしませんでした。";
 inline constexpr std::u16string_view kLoadErrorText = u"ファイル展開中にエラーが発生しました";
+// Why a file could not be loaded, by the error's number: said after the number on the second
+// line of the load error, so the user need not look the number up.
+struct LoadErrorReasonRow {
+    int code;
+    std::u16string_view reason;
+};
+inline constexpr LoadErrorReasonRow kLoadErrorReasons[] = {
+    {ENOENT, u"ファイルが見つかりません"},
+    {EACCES, u"ファイルを読む権限がありません"},
+    {EPERM, u"ファイルを読む権限がありません"},
+    {EISDIR, u"ファイルではなくフォルダです"},
+    {ENOTDIR, u"パスの途中にフォルダでないものがあります"},
+    {EINVAL, u"通常のファイルではありません"},
+    {EFBIG, u"ファイルが大きすぎます"},
+    {EIO, u"ファイルを読み込めませんでした"},
+    {ENAMETOOLONG, u"パスが長すぎます"},
+    {ELOOP, u"シンボリックリンクの参照が多すぎます"},
+    {ENOMEM, u"メモリが足りません"},
+};
+// The reason for code; for a number the table does not know, a plain "could not be read".
+constexpr std::u16string_view LoadErrorReason(int code) {
+    for (const LoadErrorReasonRow& row : kLoadErrorReasons) {
+        if (row.code == code) {
+            return row.reason;
+        }
+    }
+    return u"ファイルを読み込めませんでした";
+}
 inline constexpr std::u16string_view kSearchNotFound = u"検索文字列は見つかりませんでした";
 inline constexpr std::u16string_view kSearchAgainFromTop = u"先頭から再検索しますか？";
 inline constexpr std::u16string_view kSearchAgainFromEnd = u"末尾から再検索しますか？";

@@ -404,9 +404,18 @@ void ZembroF1::SetBusyPointer(bool busy) {
     }
 }
 
+bool ZembroF1::BatchMode() const {
+    return count_->IsBatch();
+}
+
 MessageAnswer ZembroF1::ShowMessage(std::u16string_view text, MessageIcon icon,
                                     MessageButtons buttons) {
-    batchMessageShown_ = batchMessageShown_ || batchMode_;
+    if (BatchMode()) {
+        // A batch run shows no box: nobody may be there to answer it, and a script would wait
+        // for ever. What the box would say goes to standard error, and the run fails.
+        batchMessageShown_ = true;
+        return ReportMessageOnStandardError(FromView(text), buttons);
+    }
     return Dialogs().ShowMessage(this, FromView(text), icon, buttons);
 }
 
@@ -447,7 +456,7 @@ void ZembroF1::LoadSourceFile(const std::string& path) {
     SetBusyPointer(false);
 }
 
-void ZembroF1::LoadBatchSourceFile(const std::string& path) {
+bool ZembroF1::LoadBatchSourceFile(const std::string& path) {
     SetStatusText(kStatusLoading);
     SetBusyPointer(true);
     QCoreApplication::processEvents();
@@ -459,9 +468,6 @@ void ZembroF1::LoadBatchSourceFile(const std::string& path) {
     QCoreApplication::processEvents();
     if (error) {
         ShowLoadError(error);
-        box_->AdoptText(BuildLoadedSourceTextFromFile(platform::DecodeFileNameForDisplay(path), {},
-                                                      settings_.OptEncoding, settings_.OptLinePos1)
-                            .text);
     } else {
         count_->SetBatchSource(std::move(source));
     }
@@ -471,12 +477,13 @@ void ZembroF1::LoadBatchSourceFile(const std::string& path) {
     RememberFolderOf(path);
     QCoreApplication::processEvents();
     SetBusyPointer(false);
+    return !error;
 }
 
 void ZembroF1::ShowLoadError(const platform::FileError& error) {
-    ShowMessage(
-        ToU16(FromView(kLoadErrorText) + QStringLiteral("\r\n") + QString::number(error.code)),
-        MessageIcon::Warning, MessageButtons::Ok);
+    ShowMessage(ToU16(FromView(kLoadErrorText) + QStringLiteral("\r\n") +
+                      QString::number(error.code) + u' ' + FromView(LoadErrorReason(error.code))),
+                MessageIcon::Warning, MessageButtons::Ok);
 }
 
 void ZembroF1::RememberFolderOf(const std::string& path) {

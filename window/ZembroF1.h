@@ -56,7 +56,8 @@ public:
     // it had to show a message (one that could not count, load or write the list). A batch
     // count shows none otherwise: rejected lines give no warning there.
     int BatchExitStatus() const { return batchMessageShown_ ? 1 : 0; }
-    bool BatchMode() const { return batchMode_; }
+    // True from the start-up of a batch count (a path and /NOMSG) on.
+    bool BatchMode() const;
     // True from the load until the first activation has selected the whole text.
     bool FirstActivate() const { return firstActivate_; }
 
@@ -148,7 +149,8 @@ private:
     // opened here and read while the count writes its first work file, so the window never
     // holds its text. A file that cannot be opened is reported as a load reports it and leaves
     // the two header lines in the box.
-    void LoadBatchSourceFile(const std::string& path);
+    // False when it could not be opened (reported as a load reports it).
+    bool LoadBatchSourceFile(const std::string& path);
     // OptPath after a load: the folder of path, with its separator; empty for a bare name.
     void RememberFolderOf(const std::string& path);
     void HandleActivation();
@@ -166,7 +168,6 @@ private:
     std::int32_t minWidth_ = 0;
     std::int32_t minHeight_ = 0;
     bool firstActivate_ = true;
-    bool batchMode_ = false;
 
     bool busy_ = false;
     bool closed_ = false;

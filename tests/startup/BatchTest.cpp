@@ -160,9 +160,16 @@ TEST_F(BatchTest, CountsARealFileAndLeavesNoWorkFile) {
               file.string() + ",1236\r\n" + file.string() + ",1236\r\n");
 }
 
-TEST_F(BatchTest, AMissingPathCountsTheWelcomeText) {
-    ASSERT_EQ(RunBatch("/no/such/file.cbl /NOMSG"), 0);
-    EXPECT_EQ(ReadAll(home_ / "ZembroList.txt"), "/no/such/file.cbl,22\r\n");
+// A misspelt path is a failure, not the welcome text's total: no list line, the reason on
+// standard error, exit status 1.
+TEST_F(BatchTest, AMissingPathListsNothingAndFails) {
+    std::string errors;
+    EXPECT_EQ(RunBatchKeepingErrors("/no/such/file.cbl /NOMSG", errors), 1);
+    EXPECT_FALSE(fs::exists(home_ / "ZembroList.txt"));
+    EXPECT_NE(
+        errors.find("Zembro: ファイル展開中にエラーが発生しました\n2 ファイルが見つかりません\n"),
+        std::string::npos)
+        << errors;
 }
 
 struct ExitCase {
@@ -204,9 +211,9 @@ TEST_F(BatchTest, ExitStatusSaysWhetherTheCountAndItsListLineSucceeded) {
     }
 }
 
-TEST_F(BatchTest, AnUnreadableFileWarnsListsTheHeaderTotalAndFails) {
-    // No read access: the run shows the warning of a failed load with the error's number and
-    // ends with a failure status; the list gets the total of the two header lines alone. As
+TEST_F(BatchTest, AnUnreadableFileWarnsListsNothingAndFails) {
+    // No read access: the run writes the warning of a failed load with the error's number and
+    // its reason to standard error and ends with a failure status; no list line is written. As
     // root the run takes another user's identity, since root may read any file.
     const fs::path file = WriteCopybook("U.CBL", 10);
     fs::permissions(file, fs::perms::none);
@@ -223,10 +230,10 @@ TEST_F(BatchTest, AnUnreadableFileWarnsListsTheHeaderTotalAndFails) {
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1) << errors;
     EXPECT_NE(errors.find("Zembro: ファイル展開中にエラーが発生しました\n" +
-                          std::to_string(EACCES) + "\n"),
+                          std::to_string(EACCES) + " ファイルを読む権限がありません\n"),
               std::string::npos)
         << errors;
-    EXPECT_EQ(ReadAll(home_ / "ZembroList.txt"), file.string() + ",0\r\n");
+    EXPECT_FALSE(fs::exists(home_ / "ZembroList.txt"));
     EXPECT_TRUE(LeftoverFiles().empty());
 }
 

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QUrl>
+#include <filesystem>
 
 namespace zembro::testing {
 namespace {
@@ -185,10 +186,20 @@ TEST_F(StartupTest, TextHeldOffScreenReachesTheBoxWhenShown) {
     EXPECT_EQ(Box().document()->toPlainText(), QStringLiteral("000010 01  D PIC X(8)."));
 }
 
-TEST_F(StartupTest, BatchOnAMissingPathCountsTheWelcomeText) {
+// A path that names nothing is no count: not the welcome text's total listed as the file's, but
+// no list line, the reason on standard error and a failure.
+TEST_F(StartupTest, BatchOnAMissingPathListsNothingAndFails) {
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(window_->StartUp("\"/no/such.cbl\" /NOMSG"));
-    EXPECT_TRUE(dialogs_.messages.empty()) << "rejected lines give no warning in batch mode";
-    EXPECT_EQ(ReadAll(PathOf("ZembroList.txt")), "\"/no/such.cbl\",22\r\n");
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(dialogs_.messages.empty()) << "a batch run shows no box";
+    EXPECT_NE(
+        errors.find("Zembro: ファイル展開中にエラーが発生しました\n2 ファイルが見つかりません\n"),
+        std::string::npos)
+        << errors;
+    EXPECT_FALSE(std::filesystem::exists(PathOf("ZembroList.txt")));
+    EXPECT_EQ(window_->BatchExitStatus(), 1);
+    EXPECT_TRUE(window_->HasClosed());
 }
 
 TEST_F(StartupTest, FirstActivationSelectsTheWholeTextOnce) {

@@ -6,6 +6,7 @@
 #include "platform/SourceEncoding.h"
 #include "tests/support/EncodingCases.h"
 #include "tests/support/WindowTestSupport.h"
+#include "window/WindowTexts.h"
 
 #include <cerrno>
 #include <map>
@@ -55,6 +56,7 @@ private:
 // the files still held, the list.
 struct CountTrace {
     std::vector<FakeDialogs::Message> messages;
+    std::string errors; // what the run wrote to standard error
     std::map<std::string, std::string> removed;
     std::vector<std::string> held;
     std::string list;
@@ -74,8 +76,12 @@ protected:
         windows_.push_back(std::make_unique<ZembroF1>(folder, *files_.back()));
         window = windows_.back().get();
         dialogs_.messages.clear();
+        ::testing::internal::CaptureStderr();
         EXPECT_FALSE(window->StartUp(path + " /NOMSG")) << "a batch run ends at its load";
-        return TraceOf(*files_.back());
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        CountTrace trace = TraceOf(*files_.back());
+        trace.errors = errors;
+        return trace;
     }
     // The same file loaded into a shown window and counted with a click of Start.
     CountTrace LoadAndCount(const std::string& path, platform::EncodingChoice encoding) {
@@ -170,8 +176,8 @@ TEST_F(WindowBatchTest, EveryFileCountsAndWritesItsWorkFilesAsALoadAndCountDo) {
     }
 }
 
-// A file the batch run cannot read shows the warning a failed load shows, lists the total of
-// the two header lines a failed load leaves (0) and ends the run with a failure; the folder is
+// A file the batch run cannot read is no count: the warning a failed load shows goes to standard
+// error (a batch run shows no box), no list line is written and the run fails; the folder is
 // remembered as after any load. The last case opens but fails as it is read: the count stops
 // there, and neither a total of the part read nor a work file is left.
 TEST_F(WindowBatchTest, AFileThatCannotBeReadWarnsListsNoTotalOfItsOwnAndFails) {
@@ -187,12 +193,16 @@ TEST_F(WindowBatchTest, AFileThatCannotBeReadWarnsListsNoTotalOfItsOwnAndFails) 
         const char* name;
         std::string path;
         int code; // the error number the warning shows
+        // Whether a list line is written: a file that opens is counted, and a read that
+        // fails on the way leaves the count's total of what it read (nothing).
+        bool listed = false;
     } cases[] = {
+        {"a missing file", PathOf("missing.cbl"), ENOENT},
         {"a folder", folder, EISDIR},
         {"a FIFO", fifo, EINVAL},
         {"a file larger than a load takes", large, EFBIG},
         // A plain file to stat whose read at its start fails.
-        {"a file whose read fails", "/proc/self/mem", EIO},
+        {"a file whose read fails", "/proc/self/mem", EIO, true},
     };
     int run = 0;
     for (const auto& c : cases) {
@@ -202,17 +212,22 @@ TEST_F(WindowBatchTest, AFileThatCannotBeReadWarnsListsNoTotalOfItsOwnAndFails) 
         const std::string name = "fail" + std::to_string(run++);
         const CountTrace batch =
             RunBatch(name, c.path, IniWithEncoding(platform::EncodingChoice::Auto), window);
-        ASSERT_EQ(batch.messages.size(), 1u);
-        EXPECT_EQ(batch.messages[0].text,
-                  QStringLiteral("ファイル展開中にエラーが発生しました\r\n%1").arg(c.code));
-        EXPECT_EQ(batch.messages[0].icon, MessageIcon::Warning);
-        EXPECT_EQ(batch.messages[0].buttons, MessageButtons::Ok);
+        EXPECT_TRUE(batch.messages.empty()) << "a batch run shows no box";
         ASSERT_FALSE(loaded.messages.empty());
-        EXPECT_EQ(loaded.messages[0].text, batch.messages[0].text) << "as a load shows it";
-        EXPECT_EQ(batch.list, c.path + ",0\r\n");
+        const QString shown = loaded.messages[0].text;
+        EXPECT_EQ(shown, FromView(kLoadErrorText) + QStringLiteral("\r\n%1 ").arg(c.code) +
+                             FromView(LoadErrorReason(c.code)));
+        QString said = shown;
+        said.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        EXPECT_EQ(QString::fromStdString(batch.errors), QStringLiteral("Zembro: ") + said + u'\n')
+            << "as a load shows it";
+        EXPECT_EQ(batch.list, c.listed ? c.path + ",0\r\n" : std::string())
+            << "no total of its own";
         EXPECT_EQ(window->BatchExitStatus(), 1);
         EXPECT_TRUE(window->HasClosed());
-        EXPECT_EQ(batch.held, std::vector<std::string>{"ZembroList.txt"}) << "no work file left";
+        EXPECT_EQ(batch.held, c.listed ? std::vector<std::string>{"ZembroList.txt"}
+                                       : std::vector<std::string>{})
+            << "no work file left";
         const std::string parent = c.path.substr(0, c.path.rfind('/') + 1);
         EXPECT_NE(ReadAll(PathOf(name + "/Zembro.ini")).find("OptPath=" + parent + "\r\n"),
                   std::string::npos);

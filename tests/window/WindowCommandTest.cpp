@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -618,18 +619,28 @@ TEST_F(WindowTest, UnreadablePathsWarnOnceAndLeaveTheHeader) {
     ASSERT_EQ(::mkfifo(PathOf("fifo.cbl").c_str(), 0600), 0);
     WriteBytes(PathOf("huge.cbl"), "");
     std::filesystem::resize_file(PathOf("huge.cbl"), platform::kMaxUserFileBytes + 1);
-    for (const std::string& name : {std::string("missing.cbl"), std::string("folder"),
-                                    std::string("fifo.cbl"), std::string("huge.cbl")}) {
+    // The second line gives the error's number and, in words, its reason.
+    const struct {
+        std::string name;
+        int code;
+        const char* reason;
+    } cases[] = {
+        {"missing.cbl", ENOENT, "ファイルが見つかりません"},
+        {"folder", EISDIR, "ファイルではなくフォルダです"},
+        {"fifo.cbl", EINVAL, "通常のファイルではありません"},
+        {"huge.cbl", EFBIG, "ファイルが大きすぎます"},
+    };
+    for (const auto& c : cases) {
+        const std::string& name = c.name;
         dialogs_.messages.clear();
         const QString path = QString::fromStdString(PathOf(name));
         W().LoadSourceFile(path);
         ASSERT_EQ(dialogs_.messages.size(), 1u) << name;
         const QString text = dialogs_.messages[0].text;
         EXPECT_EQ(dialogs_.messages[0].icon, MessageIcon::Warning);
-        EXPECT_TRUE(text.startsWith(FromView(kLoadErrorText) + "\r\n")) << name;
-        bool isNumber = false;
-        text.mid(FromView(kLoadErrorText).size() + 2).toInt(&isNumber);
-        EXPECT_TRUE(isNumber) << text.toStdString();
+        EXPECT_EQ(text, FromView(kLoadErrorText) + QStringLiteral("\r\n%1 ").arg(c.code) +
+                            QString::fromUtf8(c.reason))
+            << name;
         EXPECT_EQ(BoxText(), HeaderOf(path, 7) + "\r\n" + FromView(platform::RulerText) + "\r\n");
         EXPECT_EQ(W().Settings().OptPath, folder_ + "/");
         EXPECT_TRUE(Status().text().isEmpty());
