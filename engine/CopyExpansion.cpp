@@ -17,9 +17,7 @@ namespace {
 // Columns 8 to 72 of a fixed-format line: 65 bytes after the indicator (as the reader cuts).
 constexpr std::size_t kProgramTextBytes = 65;
 
-bool IsBlank(char16_t ch) {
-    return ch == u' ' || ch == u'\t';
-}
+using platform::IsBlankOrTab;
 
 std::u16string_view Trim(std::u16string_view text) {
     return platform::TrimBlanks(text, platform::Blanks::SpaceAndTab);
@@ -162,8 +160,8 @@ struct Token {
 
 bool EndsWordAt(std::u16string_view text, std::size_t i) {
     const char16_t ch = text[i];
-    const bool blankNext = i + 1 == text.size() || IsBlank(text[i + 1]);
-    return IsBlank(ch) || ch == u'(' || ch == u')' || ch == u'\'' || ch == u'"' ||
+    const bool blankNext = i + 1 == text.size() || IsBlankOrTab(text[i + 1]);
+    return IsBlankOrTab(ch) || ch == u'(' || ch == u')' || ch == u'\'' || ch == u'"' ||
            ((ch == u'.' || ch == u',' || ch == u';') && blankNext) ||
            (ch == u'=' && i + 1 < text.size() && text[i + 1] == u'=') ||
            (ch == u'*' && i + 1 < text.size() && text[i + 1] == u'>');
@@ -203,8 +201,8 @@ std::vector<Token> Tokenize(std::u16string_view text) {
     };
     while (i < n) {
         const char16_t ch = text[i];
-        const bool blankNext = i + 1 == n || IsBlank(text[i + 1]);
-        if (IsBlank(ch) || ((ch == u',' || ch == u';') && blankNext)) {
+        const bool blankNext = i + 1 == n || IsBlankOrTab(text[i + 1]);
+        if (IsBlankOrTab(ch) || ((ch == u',' || ch == u';') && blankNext)) {
             gap += ch;
             ++i;
         } else if (ch == u'*' && i + 1 < n && text[i + 1] == u'>') {
