@@ -8,15 +8,18 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace zembro {
 
@@ -45,20 +48,45 @@ std::int32_t RunColorPicker(QWidget* owner, std::int32_t initialColour) {
 
 namespace {
 
+// The picker's texts, in the manner of the options dialog's.
+constexpr std::u16string_view kCaptionFontPicker = u"ﾌｫﾝﾄ";
+constexpr std::u16string_view kCaptionFamily = u"ﾌｫﾝﾄ名";
+constexpr std::u16string_view kCaptionFixedOnly = u"固定ﾋﾟｯﾁのみ";
+constexpr std::u16string_view kCaptionSize = u"ｻｲｽﾞ";
+constexpr std::u16string_view kCaptionStyle = u"ｽﾀｲﾙ";
+constexpr std::u16string_view kCaptionBold = u"太字";
+constexpr std::u16string_view kCaptionItalic = u"斜体";
+constexpr std::u16string_view kCaptionStrikeout = u"取り消し線";
+constexpr std::u16string_view kCaptionUnderline = u"下線";
+constexpr std::u16string_view kCaptionColour = u"文字色";
+constexpr std::u16string_view kCaptionCurrentColour = u"現在の色";
+constexpr std::u16string_view kCaptionOk = u"OK";
+constexpr std::u16string_view kCaptionCancel = u"ｷｬﾝｾﾙ";
+// A line of a copybook, with kana and kanji: how the source box will show it.
+constexpr std::u16string_view kFontSampleText = u"000100 01  WK-顧客ﾒｲ      PIC N(10).";
+
 // The font sizes offered, in points, as the system picker lists them for scalable fonts.
 constexpr int kListedFontSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24};
 
 // The colours offered for the text: the sixteen basic colours, as colour references.
 struct NamedColour {
-    const char* name;
+    std::u16string_view name;
     std::int32_t reference;
 };
 constexpr NamedColour kTextColours[] = {
-    {"Black", 0x000000},  {"Maroon", 0x000080},  {"Green", 0x008000}, {"Olive", 0x008080},
-    {"Navy", 0x800000},   {"Purple", 0x800080},  {"Teal", 0x808000},  {"Gray", 0x808080},
-    {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},     {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
-    {"Blue", 0xFF0000},   {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00},  {"White", 0xFFFFFF},
+    {u"黒", 0x000000},    {u"ﾏﾙｰﾝ", 0x000080},  {u"緑", 0x008000},   {u"ｵﾘｰﾌﾞ", 0x008080},
+    {u"ﾈｲﾋﾞｰ", 0x800000}, {u"紫", 0x800080},    {u"ﾃｨｰﾙ", 0x808000}, {u"灰色", 0x808080},
+    {u"ｼﾙﾊﾞｰ", 0xC0C0C0}, {u"赤", 0x0000FF},    {u"ﾗｲﾑ", 0x00FF00},  {u"黄", 0x00FFFF},
+    {u"青", 0xFF0000},    {u"ﾌｭｰｼｬ", 0xFF00FF}, {u"ｱｸｱ", 0xFFFF00},  {u"白", 0xFFFFFF},
 };
+
+// Families that draw every character in one advance (two for a full-width one), as the source
+// box's columns need, before the others; each list in the order of their names. Measured once:
+// the installed fonts do not change while the program runs.
+const std::vector<FontFamilyFacts>& MeasuredFamilies() {
+    static const std::vector<FontFamilyFacts> families = InstalledFontFamilies();
+    return families;
+}
 
 QIcon SwatchIcon(std::int32_t reference) {
     QPixmap swatch(16, 16);
@@ -73,23 +101,17 @@ class FontPicker : public QDialog {
 public:
     FontPicker(QWidget* owner, const FontRequest& request) : QDialog(owner) {
         setObjectName(QStringLiteral("FontPicker"));
-        setWindowTitle(QStringLiteral("Font"));
+        setWindowTitle(FromView(kCaptionFontPicker));
 
         family_ = new QComboBox(this);
         family_->setObjectName(QStringLiteral("FontFamily"));
-        QStringList families = QFontDatabase::families();
-        // The two recommended fonts and the name asked for stay selectable by their own names,
-        // also where a substitute draws them (ＭＳ ゴシック by IPAGothic, ＭＳ 明朝 by IPAMincho).
-        for (const std::u16string_view name : {kFontMincho, kFontGothic}) {
-            if (!families.contains(FromView(name))) {
-                families.prepend(FromView(name));
-            }
-        }
-        if (!request.faceName.isEmpty() && !families.contains(request.faceName)) {
-            families.prepend(request.faceName);
-        }
-        family_->addItems(families);
-        family_->setCurrentText(request.faceName);
+        fixedOnly_ = new QCheckBox(FromView(kCaptionFixedOnly), this);
+        fixedOnly_->setObjectName(QStringLiteral("FontFixedOnly"));
+        fixedOnly_->setChecked(true);
+        requestedFamily_ = request.faceName;
+        ListFamilies(request.faceName);
+        connect(fixedOnly_, &QCheckBox::toggled, this,
+                [this] { ListFamilies(family_->currentText()); });
 
         size_ = new QComboBox(this);
         size_->setObjectName(QStringLiteral("FontSize"));
@@ -105,45 +127,50 @@ public:
         }
         size_->setCurrentIndex(size_->findData(initialSize));
 
-        bold_ = AddCheck(QStringLiteral("FontBold"), QStringLiteral("Bold"), request.bold);
-        italic_ = AddCheck(QStringLiteral("FontItalic"), QStringLiteral("Italic"), request.italic);
-        strikeOut_ = AddCheck(QStringLiteral("FontStrikeout"), QStringLiteral("Strikeout"),
-                              request.strikethrough);
-        underline_ = AddCheck(QStringLiteral("FontUnderline"), QStringLiteral("Underline"),
-                              request.underline);
+        bold_ = AddCheck(QStringLiteral("FontBold"), kCaptionBold, request.bold);
+        italic_ = AddCheck(QStringLiteral("FontItalic"), kCaptionItalic, request.italic);
+        strikeOut_ =
+            AddCheck(QStringLiteral("FontStrikeout"), kCaptionStrikeout, request.strikethrough);
+        underline_ =
+            AddCheck(QStringLiteral("FontUnderline"), kCaptionUnderline, request.underline);
 
         colour_ = new QComboBox(this);
         colour_->setObjectName(QStringLiteral("FontColour"));
         for (const NamedColour& colour : kTextColours) {
-            colour_->addItem(SwatchIcon(colour.reference), QString::fromLatin1(colour.name),
-                             colour.reference);
+            colour_->addItem(SwatchIcon(colour.reference), FromView(colour.name), colour.reference);
         }
         // A colour outside the list (a system colour among them) is offered as it came.
         if (colour_->findData(request.colour) < 0) {
-            colour_->insertItem(0, SwatchIcon(request.colour), QStringLiteral("Current"),
+            colour_->insertItem(0, SwatchIcon(request.colour), FromView(kCaptionCurrentColour),
                                 request.colour);
         }
         colour_->setCurrentIndex(colour_->findData(request.colour));
 
-        sample_ = new QLabel(QStringLiteral("AaBbYyZz"), this);
+        sample_ = new QLabel(FromView(kFontSampleText), this);
         sample_->setObjectName(QStringLiteral("FontSample"));
         sample_->setMinimumHeight(48);
         sample_->setAlignment(Qt::AlignCenter);
         sample_->setFrameShape(QFrame::StyledPanel);
 
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        auto* buttons = new QDialogButtonBox(this);
+        QPushButton* ok = buttons->addButton(FromView(kCaptionOk), QDialogButtonBox::AcceptRole);
+        ok->setObjectName(QStringLiteral("FontOK"));
+        ok->setDefault(true);
+        buttons->addButton(FromView(kCaptionCancel), QDialogButtonBox::RejectRole)
+            ->setObjectName(QStringLiteral("FontCancel"));
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
         auto* form = new QFormLayout;
-        form->addRow(QStringLiteral("Font"), family_);
-        form->addRow(QStringLiteral("Size"), size_);
+        form->addRow(FromView(kCaptionFamily), family_);
+        form->addRow(QString(), fixedOnly_);
+        form->addRow(FromView(kCaptionSize), size_);
         auto* styles = new QHBoxLayout;
         for (QCheckBox* check : {bold_, italic_, strikeOut_, underline_}) {
             styles->addWidget(check);
         }
-        form->addRow(QStringLiteral("Style"), styles);
-        form->addRow(QStringLiteral("Color"), colour_);
+        form->addRow(FromView(kCaptionStyle), styles);
+        form->addRow(FromView(kCaptionColour), colour_);
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(form);
         layout->addWidget(sample_);
@@ -171,14 +198,46 @@ public:
     }
 
 private:
-    QCheckBox* AddCheck(const QString& name, const QString& caption, bool checked) {
-        auto* check = new QCheckBox(caption, this);
+    // Fills the family list: the fixed-pitch families first (only those while the check box
+    // is on), then the others. The two recommended fonts and the name asked for stay
+    // selectable by their own names, also where a substitute draws them (ＭＳ ゴシック by
+    // IPAGothic, ＭＳ 明朝 by IPAMincho). current stays chosen.
+    void ListFamilies(const QString& current) {
+        QStringList families;
+        for (const QString& name :
+             {requestedFamily_, FromView(kFontGothic), FromView(kFontMincho)}) {
+            if (!name.isEmpty() && !families.contains(name)) {
+                families.append(name);
+            }
+        }
+        for (const bool fixed : {true, false}) {
+            if (!fixed && fixedOnly_->isChecked()) {
+                break;
+            }
+            for (const FontFamilyFacts& facts : MeasuredFamilies()) {
+                if (facts.isMonospaced == fixed && !families.contains(facts.family)) {
+                    families.append(facts.family);
+                }
+            }
+        }
+        const QSignalBlocker blocker(family_);
+        family_->clear();
+        family_->addItems(families);
+        family_->setCurrentText(current);
+        ShowSample();
+    }
+
+    QCheckBox* AddCheck(const QString& name, std::u16string_view caption, bool checked) {
+        auto* check = new QCheckBox(FromView(caption), this);
         check->setObjectName(name);
         check->setChecked(checked);
         return check;
     }
 
     void ShowSample() {
+        if (sample_ == nullptr) {
+            return;
+        }
         const FontChoice choice = Choice();
         QFont font(choice.faceName);
         font.setPointSize(choice.size);
@@ -193,6 +252,8 @@ private:
     }
 
     QComboBox* family_ = nullptr;
+    QCheckBox* fixedOnly_ = nullptr;
+    QString requestedFamily_;
     QComboBox* size_ = nullptr;
     QCheckBox* bold_ = nullptr;
     QCheckBox* italic_ = nullptr;

@@ -474,7 +474,10 @@ bool ZembroF1::LoadBatchSourceFile(const std::string& path) {
     // The caption would name the encoding, which the automatic choice settles only as the
     // count reads the file; the window is never shown, so it keeps its caption.
     SetStatusText(u"");
-    RememberFolderOf(path);
+    // The folder of a path that names nothing is not where the user keeps copybooks.
+    if (!error || platform::PathExists(path)) {
+        RememberFolderOf(path);
+    }
     QCoreApplication::processEvents();
     SetBusyPointer(false);
     return !error;

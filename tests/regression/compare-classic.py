@@ -1229,6 +1229,14 @@ class Checker:
             self.record("window/" + case, [("window opens a file whose name is not UTF-8", case)],
                         [], case_dir, {})
             return
+        if (case.startswith("missing-file|") and new["status"] == 1 and not new["deleted"]
+                and "ZembroList.txt" not in new["files"] and b"Zembro: " in new["messages"]):
+            # A path that names nothing is no count now: the older build counted the welcome
+            # text and listed its total as the file's; the new one lists nothing and fails.
+            self.record("window/" + case,
+                        [("batch run of a missing path fails without a list line", case)], [],
+                        case_dir, {})
+            return
         if (base["status"], new["status"]) == (0, 1) and b"Zembro: " in base["messages"]:
             # A batch run that had to show a message box ends with status 1 now.
             expected.append(("batch run that showed a message exits 1", case))

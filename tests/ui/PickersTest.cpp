@@ -9,10 +9,16 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 namespace zembro {
 namespace {
@@ -185,7 +191,7 @@ TEST(FontPickerTest, ReportsTheChosenFontEffectsAndColour) {
         c.italic->setChecked(false);
         c.strikeOut->setChecked(true);
         c.underline->setChecked(false);
-        c.colour->setCurrentIndex(c.colour->findText("Red"));
+        c.colour->setCurrentIndex(c.colour->findData(0x000000FF)); // red
         dialog.accept();
     });
     const std::optional<FontChoice> choice = RunFontPicker(nullptr, Request(false));
@@ -221,6 +227,113 @@ TEST(FontPickerTest, OffersBothRecommendedFontsByTheirNames) {
         EXPECT_EQ(families.count(asked), 1) << asked.toStdString();
         EXPECT_EQ(shown, asked);
     }
+}
+
+// Everything the picker shows is Japanese, as the options dialog is; its sample is a line of a
+// copybook with kana and kanji.
+TEST(FontPickerTest, SpeaksJapaneseAndShowsACopybookLine) {
+    QString title;
+    QStringList captions;
+    QStringList colours;
+    QString sample;
+    WhenFontPickerShown([&](QDialog& dialog, FontPickerControls& c) {
+        title = dialog.windowTitle();
+        for (const QCheckBox* check : dialog.findChildren<QCheckBox*>()) {
+            captions << check->text();
+        }
+        for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            captions << button->text();
+        }
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->objectName() == "FontSample") {
+                sample = label->text();
+            } else if (!label->text().isEmpty()) {
+                captions << label->text();
+            }
+        }
+        for (int i = 0; i < c.colour->count(); ++i) {
+            colours << c.colour->itemText(i);
+        }
+        dialog.reject();
+    });
+    FontRequest request = Request(false);
+    request.colour = kSystemColourWindowText; // not among the sixteen: offered as it came
+    RunFontPicker(nullptr, request);
+    EXPECT_EQ(title, QStringLiteral("ﾌｫﾝﾄ"));
+    for (const char* caption : {"ﾌｫﾝﾄ名", "固定ﾋﾟｯﾁのみ", "ｻｲｽﾞ", "ｽﾀｲﾙ", "太字", "斜体",
+                                "取り消し線", "下線", "文字色", "OK", "ｷｬﾝｾﾙ"}) {
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(caption))) << caption;
+    }
+    for (const QString& caption : captions) {
+        EXPECT_FALSE(caption.contains(QRegularExpression(QStringLiteral("[a-z]{3}"))))
+            << "English caption " << caption.toStdString();
+    }
+    ASSERT_EQ(colours.size(), 17);
+    EXPECT_EQ(colours.front(), QStringLiteral("現在の色"));
+    EXPECT_EQ(colours.at(1), QStringLiteral("黒"));
+    EXPECT_EQ(colours.back(), QStringLiteral("白"));
+    EXPECT_TRUE(sample.contains(QStringLiteral("PIC"))) << sample.toStdString();
+    EXPECT_TRUE(sample.contains(QRegularExpression(QStringLiteral("[\\x{4E00}-\\x{9FFF}]"))))
+        << "kanji";
+    EXPECT_TRUE(sample.contains(QRegularExpression(QStringLiteral("[\\x{FF66}-\\x{FF9F}]"))))
+        << "kana";
+}
+
+// The source box lines up its columns only in a fixed-pitch font: the picker lists those alone
+// while "固定ﾋﾟｯﾁのみ" is on (its first state), and all families, the fixed-pitch ones first,
+// while it is off. The recommended fonts and the name asked for stay listed either way.
+TEST(FontPickerTest, ListsFixedPitchFontsFirstAndOnlyThoseByDefault) {
+    const std::vector<FontFamilyFacts> installed = InstalledFontFamilies();
+    const auto isMonospaced = [&](const QString& family) {
+        for (const FontFamilyFacts& f : installed) {
+            if (f.family == family) {
+                return std::optional<bool>(f.isMonospaced);
+            }
+        }
+        return std::optional<bool>();
+    };
+    const bool anyProportional = std::any_of(installed.begin(), installed.end(),
+                                             [](const auto& f) { return !f.isMonospaced; });
+    ASSERT_TRUE(anyProportional) << "the test needs a proportional font installed";
+    bool checkedAtFirst = false;
+    QStringList fixedList;
+    QStringList allList;
+    QString shownAfterToggle;
+    WhenFontPickerShown([&](QDialog& dialog, FontPickerControls& c) {
+        auto* fixedOnly = dialog.findChild<QCheckBox*>("FontFixedOnly");
+        if (fixedOnly == nullptr) {
+            ADD_FAILURE() << "no check box FontFixedOnly";
+            dialog.reject();
+            return;
+        }
+        checkedAtFirst = fixedOnly->isChecked();
+        for (int i = 0; i < c.family->count(); ++i) {
+            fixedList << c.family->itemText(i);
+        }
+        QTest::mouseClick(fixedOnly, Qt::LeftButton, {}, QPoint(4, fixedOnly->height() / 2));
+        for (int i = 0; i < c.family->count(); ++i) {
+            allList << c.family->itemText(i);
+        }
+        shownAfterToggle = c.family->currentText();
+        dialog.reject();
+    });
+    FontRequest request = Request(false);
+    request.faceName = QStringLiteral("DejaVu Sans"); // proportional, asked for: kept
+    RunFontPicker(nullptr, request);
+    EXPECT_TRUE(checkedAtFirst);
+    const QStringList pinned = {QStringLiteral("DejaVu Sans"), FromView(kFontGothic),
+                                FromView(kFontMincho)};
+    for (const QString& family : fixedList) {
+        if (!pinned.contains(family)) {
+            EXPECT_EQ(isMonospaced(family), std::optional<bool>(true)) << family.toStdString();
+        }
+    }
+    EXPECT_GT(allList.size(), fixedList.size()) << "unchecked, the proportional fonts come too";
+    EXPECT_EQ(allList.mid(0, fixedList.size()), fixedList) << "the fixed-pitch ones first";
+    for (const QString& family : allList.mid(fixedList.size())) {
+        EXPECT_EQ(isMonospaced(family), std::optional<bool>(false)) << family.toStdString();
+    }
+    EXPECT_EQ(shownAfterToggle, QStringLiteral("DejaVu Sans")) << "the choice stays";
 }
 
 TEST(FontPickerTest, OffersNoSizeBelowEightOrAboveTwentyFour) {
