@@ -228,9 +228,12 @@ TEST_F(WindowBatchTest, AFileThatCannotBeReadWarnsListsNoTotalOfItsOwnAndFails) 
         EXPECT_EQ(batch.held, c.listed ? std::vector<std::string>{"ZembroList.txt"}
                                        : std::vector<std::string>{})
             << "no work file left";
+        // The folder is remembered as after a load, but for a path that names nothing.
         const std::string parent = c.path.substr(0, c.path.rfind('/') + 1);
-        EXPECT_NE(ReadAll(PathOf(name + "/Zembro.ini")).find("OptPath=" + parent + "\r\n"),
-                  std::string::npos);
+        const bool remembered =
+            ReadAll(PathOf(name + "/Zembro.ini")).find("OptPath=" + parent + "\r\n") !=
+            std::string::npos;
+        EXPECT_EQ(remembered, c.code != ENOENT);
     }
 }
 
