@@ -31,6 +31,7 @@ enum class Usage {
     BinaryShort,
     BinaryLong,
     BinaryDouble,
+    CompX, // COMP-X: the fewest bytes that hold the picture's largest value
 };
 
 } // namespace compiler
@@ -77,6 +78,8 @@ inline constexpr std::array kUsageWords = {
     UsageWord{u"BINARY-SHORT", compiler::Usage::BinaryShort},
     UsageWord{u"BINARY-LONG", compiler::Usage::BinaryLong},
     UsageWord{u"BINARY-DOUBLE", compiler::Usage::BinaryDouble},
+    UsageWord{u"COMP-X", compiler::Usage::CompX},
+    UsageWord{u"COMPUTATIONAL-X", compiler::Usage::CompX},
     UsageWord{u"BIT", std::nullopt, true},
 };
 

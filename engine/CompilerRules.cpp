@@ -68,6 +68,8 @@ std::u16string_view UsageName(Usage usage) {
         return u"BINARY-LONG";
     case Usage::BinaryDouble:
         return u"BINARY-DOUBLE";
+    case Usage::CompX:
+        return u"COMP-X";
     }
     return u"";
 }
@@ -304,6 +306,20 @@ std::int64_t BinarySize(std::int64_t digits) {
     return 0;
 }
 
+std::int64_t CompXSize(std::int64_t digits) {
+    // Bytes of a COMP-X item by its digits: the first n whose 256^n exceeds 10^digits - 1.
+    constexpr std::array<std::int64_t, 8> kMostDigits = {2, 4, 7, 9, 12, 14, 16, 18};
+    if (digits < 1) {
+        return 0;
+    }
+    for (std::size_t bytes = 0; bytes < kMostDigits.size(); ++bytes) {
+        if (digits <= kMostDigits[bytes]) {
+            return static_cast<std::int64_t>(bytes) + 1;
+        }
+    }
+    return 0;
+}
+
 std::optional<std::int64_t> ElementarySize(Usage usage, const EntryClauses& clauses) {
     switch (usage) {
     case Usage::Comp1:
@@ -344,6 +360,15 @@ std::optional<std::int64_t> ElementarySize(Usage usage, const EntryClauses& clau
     case Usage::Packed:
         // Two digits a byte and a half byte for the sign.
         return picture.digits / 2 + 1;
+    case Usage::CompX: {
+        // PIC X(n) COMP-X is n bytes; a numeric picture takes the bytes its digits need.
+        if (picture.digits == 0) {
+            return picture.positions > 0 ? std::optional<std::int64_t>(picture.positions)
+                                         : std::nullopt;
+        }
+        const std::int64_t bytes = CompXSize(picture.digits);
+        return bytes == 0 ? std::nullopt : std::optional<std::int64_t>(bytes);
+    }
     default:
         break;
     }
@@ -364,6 +389,9 @@ std::int64_t SyncAlignment(Usage usage, std::int64_t size) {
     case Usage::BinaryLong:
     case Usage::BinaryDouble:
         return size > 0 ? size : 1;
+    case Usage::CompX:
+        // SYNC aligns a COMP-X item only where its size is a machine word's.
+        return (size == 2 || size == 4 || size == 8) ? size : 1;
     case Usage::Comp1:
     case Usage::Index:
         return 4;
@@ -484,7 +512,11 @@ std::int64_t Layout::PlaceMembers(const Node& node, std::int64_t offset, Usage u
                 FindRedefinedSibling(node, k, child.redefines);
             placed.redefines = true;
             if (target) {
-                Place(childNode, out_.entries[*target].offset, usage, sign);
+                const std::int64_t inner =
+                    Place(childNode, out_.entries[*target].offset, usage, sign);
+                if (!nodes_[childNode].children.empty()) {
+                    keep = inner; // a redefining group sets the table's fill as any group does
+                }
                 // The area takes the larger of the two.
                 used =
                     std::max(used, Plus(placed.offset - offset, Times(placed.size, placed.occurs)));

@@ -64,6 +64,10 @@ PictureFacts ReadPicture(std::u16string_view picture);
 // Binary items: bytes by the number of digits (2-4-8: 1-4 digits 2, 5-9 4, 10-18 8); 0 beyond.
 std::int64_t BinarySize(std::int64_t digits);
 
+// COMP-X items: the fewest bytes that hold the largest unsigned value of that many digits
+// (1-2 digits 1, 3-4 2, 5-7 3, ... 17-18 8); 0 beyond.
+std::int64_t CompXSize(std::int64_t digits);
+
 // The storage of one elementary item of the given usage, or std::nullopt when the rules give it
 // no size (a picture that cannot be read, a binary item of more than 18 digits, a usage that
 // needs a picture and has none).

@@ -96,6 +96,17 @@ const SizeCase kSizeCases[] = {
     {"05 A PIC 9(4) PACKED-DECIMAL ", 3},
     {"05 A PIC S9(4)V99 COMPUTATIONAL-3 ", 4},
     {"05 A PIC 9(3)P(4) COMP-3 ", 2},
+    // COMP-X: the fewest bytes that hold the largest value of the digits; PIC X(n) n bytes
+    {"05 A PIC 9(5) COMP-X ", 3},
+    {"05 A PIC 99 COMP-X ", 1},
+    {"05 A PIC 9(3) COMPUTATIONAL-X ", 2},
+    {"05 A PIC S9(7) COMP-X ", 3},
+    {"05 A PIC 9(8) comp-x ", 4},
+    {"05 A PIC 9(12)V99 COMP-X ", 6},
+    {"05 A PIC 9(18) COMP-X ", 8},
+    {"05 A PIC 9(19) COMP-X ", -1},
+    {"05 A PIC X(3) COMP-X ", 3},
+    {"05 A COMP-X ", -1},
     // usages of a fixed size, with or without a picture
     {"05 A COMP-1 ", 4},
     {"05 A USAGE COMP-2 ", 8},
@@ -155,7 +166,19 @@ TEST(BinarySizeTest, OneTableOfTwoFourAndEightBytes) {
     }
 }
 
+TEST(CompXSizeTest, FewestBytesForTheLargestValue) {
+    const std::pair<int, int> cases[] = {{0, 0},  {1, 1},  {2, 1},  {3, 2},  {4, 2},  {5, 3},
+                                         {7, 3},  {8, 4},  {9, 4},  {10, 5}, {12, 5}, {13, 6},
+                                         {14, 6}, {15, 7}, {16, 7}, {17, 8}, {18, 8}, {19, 0}};
+    for (const auto& [digits, bytes] : cases) {
+        EXPECT_EQ(CompXSize(digits), bytes) << digits << " digits";
+    }
+}
+
 TEST(SyncAlignmentTest, BoundaryBySizeAndUsage) {
+    EXPECT_EQ(SyncAlignment(Usage::CompX, 2), 2);
+    EXPECT_EQ(SyncAlignment(Usage::CompX, 3), 1); // not a machine word: left where it is
+    EXPECT_EQ(SyncAlignment(Usage::CompX, 8), 8);
     EXPECT_EQ(SyncAlignment(Usage::Binary, 2), 2);
     EXPECT_EQ(SyncAlignment(Usage::Comp5, 8), 8);
     EXPECT_EQ(SyncAlignment(Usage::BinaryChar, 1), 1);
@@ -248,6 +271,20 @@ const LayoutCase kLayoutCases[] = {
       "15 G1 PIC S9(9) COMP SYNC ", "15 G2 PIC X "},
      {{0, 21}, {0, 5}, {5, 8}, {5, 1}, {6, 7}, {8, 4}, {12, 1}},
      21},
+    {"SyncInARedefiningGroupFillsTheTableEntry",
+     {"01 R ", "05 T OCCURS 2 ", "10 A PIC X(8) ", "10 B REDEFINES A ", "15 B1 PIC X ",
+      "15 B2 PIC S9(9) COMP SYNC ", "10 C PIC X "},
+     {{0, 24}, {0, 12}, {0, 8}, {0, 8}, {0, 1}, {4, 4}, {8, 1}},
+     24},
+    {"ARedefiningGroupWithoutSyncAfterTheLastSyncItemLeavesTheEntryUnfilled",
+     {"01 R ", "05 T OCCURS 2 ", "10 A PIC S9(9) COMP SYNC ", "10 B PIC X(2) ", "10 G REDEFINES B ",
+      "15 G1 PIC X(2) ", "10 C PIC X "},
+     {{0, 14}, {0, 7}, {0, 4}, {4, 2}, {4, 2}, {4, 2}, {6, 1}},
+     14},
+    {"CompXSyncAlignsOnlyAWordSize",
+     {"01 R ", "05 A PIC X ", "05 B PIC 9(5) COMP-X SYNC ", "05 C PIC 9(4) COMP-X SYNC "},
+     {{0, 6}, {0, 1}, {1, 3}, {4, 2}},
+     6},
     {"OccursDependingOnTakesTheMaximum",
      {"01 R ", "05 N PIC 99 ", "05 T OCCURS 1 TO 10 TIMES DEPENDING ON N INDEXED BY IX ",
       "10 T1 PIC X(3) ", "10 T2 PIC 9 COMP-3 "},
