@@ -106,7 +106,41 @@ bool CompilerSourceReader::HandleDirective(std::u16string_view text) {
 void CompilerSourceReader::AddLine(std::u16string_view line) {
     ++lineNumber_;
     ++counts_.lines;
+    std::u16string blanked;
+    if (line.find(u'\0') != std::u16string_view::npos) {
+        // A source padded with NUL characters: the compiler reads them as blanks.
+        blanked.assign(line);
+        std::replace(blanked.begin(), blanked.end(), u'\0', u' ');
+        rejects_.push_back(SourceReject{lineNumber_, blanked, RejectReason::NulCharacter});
+        line = blanked;
+    }
     raw_ = line;
+    ReadLine(line);
+    if (!open_.empty() && openLine_ == lineNumber_) {
+        openRaw_.assign(line); // the entry goes on: keep the line it started on
+        openRawLine_ = lineNumber_;
+    }
+    raw_ = {};
+}
+
+void CompilerSourceReader::EndPendingEntry() {
+    if (periodPending_) {
+        periodPending_ = false;
+        open_ += u' ';
+        EndEntry(pendingLine_);
+    }
+}
+
+void CompilerSourceReader::Finish() {
+    EndPendingEntry();
+    if (!open_.empty()) {
+        ++counts_.entriesRejected;
+        rejects_.push_back(SourceReject{openLine_, openRaw_, RejectReason::NoPeriod});
+        open_.clear();
+    }
+}
+
+void CompilerSourceReader::ReadLine(std::u16string_view line) {
     if (procedure_ || line == platform::RulerText) {
         ++counts_.ignoredLines;
         return;
@@ -137,6 +171,13 @@ void CompilerSourceReader::AddLine(std::u16string_view line) {
         if (mark == u'*' || mark == u'/' || mark == u'D' || mark == u'd') {
             ++counts_.ignoredLines; // comments and debugging lines
             return;
+        }
+        if (mark != u'-') {
+            EndPendingEntry();
+            if (procedure_) {
+                ++counts_.ignoredLines; // the entry just ended was the procedure division's
+                return;
+            }
         }
         if (HandleDirective(fromIndicator)) {
             ++counts_.ignoredLines;
@@ -184,6 +225,10 @@ void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
             open_ += u"  ";
         }
     }
+    if (periodPending_) {
+        periodPending_ = false; // the continuation goes on after the period
+        open_ += u'.';
+    }
     for (; i < n; ++i) {
         const char16_t ch = text[i];
         if (open_.empty()) {
@@ -191,7 +236,6 @@ void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
                 continue;
             }
             openLine_ = lineNumber_;
-            openRaw_.assign(raw_);
         }
         if (quote_ != 0) {
             open_ += ch;
@@ -213,8 +257,15 @@ void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
             break; // a comment to the end of the line
         }
         if (ch == u'.' && (i + 1 == n || IsBlankOrTab(text[i + 1])) && !execBlock_) {
+            if (i + 1 == n && !free_) {
+                // The line's last character: a continuation line may yet make it part of a
+                // word or a numeric literal.
+                periodPending_ = true;
+                pendingLine_ = lineNumber_;
+                continue;
+            }
             open_ += u' ';
-            EndEntry();
+            EndEntry(lineNumber_);
             continue;
         }
         open_ += IsBlankOrTab(ch) ? u' ' : ch;
@@ -226,7 +277,7 @@ void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
             if (i + 1 < n && text[i + 1] == u'.') {
                 ++i;
             }
-            EndEntry();
+            EndEntry(lineNumber_);
             continue;
         }
         if (!execBlock_ && open_.size() == 4 && AsciiUpperCopy(open_) == u"EXEC" &&
@@ -236,7 +287,7 @@ void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
     }
 }
 
-void CompilerSourceReader::EndEntry() {
+void CompilerSourceReader::EndEntry(std::int32_t endLine) {
     const std::vector<std::u16string> words = SplitEntryWords(open_);
     const std::u16string first = words.empty() ? std::u16string() : AsciiUpperCopy(words[0]);
     const std::u16string second = words.size() > 1 ? AsciiUpperCopy(words[1]) : std::u16string();
@@ -255,13 +306,14 @@ void CompilerSourceReader::EndEntry() {
         // as 01 entries.
     } else if (IsDataLevel(first)) {
         ++counts_.entries;
-        entries_.push_back(SourceEntry{open_, openLine_, lineNumber_});
+        entries_.push_back(SourceEntry{open_, openLine_, endLine});
     } else {
         ++counts_.entriesRejected;
         const RejectReason reason = (first == u"COPY" || first == u"EXEC" || first == u"INCLUDE")
                                         ? RejectReason::NotExpanded
                                         : RejectReason::Level;
-        rejects_.push_back(SourceReject{openLine_, openRaw_, reason});
+        const std::u16string_view raw = openRawLine_ == openLine_ ? openRaw_ : raw_;
+        rejects_.push_back(SourceReject{openLine_, std::u16string(raw), reason});
     }
     open_.clear();
 }

@@ -16,9 +16,11 @@
 namespace zembro::compiler {
 
 enum class RejectReason {
-    Indicator,   // a character in the indicator column that is no indicator
-    Level,       // an entry that does not begin with a valid level number
-    NotExpanded, // a COPY statement (or EXEC ... END-EXEC): its text is not read here
+    Indicator,    // a character in the indicator column that is no indicator
+    Level,        // an entry that does not begin with a valid level number
+    NotExpanded,  // a COPY statement (or EXEC ... END-EXEC): its text is not read here
+    NoPeriod,     // the source ends inside an entry that no period closed
+    NulCharacter, // a line holds NUL characters: they are read as blanks
 };
 
 struct SourceEntry {
@@ -49,16 +51,19 @@ public:
 
     // One source line as read (no line end). Returns nothing; entries and rejections collect.
     void AddLine(std::u16string_view line);
-    // Ends the input: an entry that no period closed is dropped, as the classic rules drop it.
-    void Finish() {}
+    // Ends the input: an entry that no period closed is rejected, as the compiler rejects it.
+    void Finish();
 
     const std::vector<SourceEntry>& Entries() const { return entries_; }
     const std::vector<SourceReject>& Rejects() const { return rejects_; }
     const SourceCounts& Counts() const { return counts_; }
 
 private:
+    void ReadLine(std::u16string_view line);
     void Feed(std::u16string_view text, bool continuation);
-    void EndEntry();
+    void EndEntry(std::int32_t endLine);
+    // A period that ended its line ends the entry, now that the next line is no continuation.
+    void EndPendingEntry();
     bool HandleDirective(std::u16string_view text);
 
     std::int32_t indicatorColumn_;
@@ -70,8 +75,13 @@ private:
 
     std::u16string open_; // the entry read so far
     std::int32_t openLine_ = 0;
-    std::u16string openRaw_; // its first line
-    char16_t quote_ = 0;     // the quote of an open literal
+    std::u16string openRaw_;       // its first line, kept once the entry goes on past that line
+    std::int32_t openRawLine_ = 0; // the line openRaw_ holds
+    char16_t quote_ = 0;           // the quote of an open literal
+    // A period ended the last line that carried text: it ends the entry unless the next such
+    // line continues it (then it is a character of the continued word: PIC Z9. / -  99).
+    bool periodPending_ = false;
+    std::int32_t pendingLine_ = 0;
     bool execBlock_ = false; // inside EXEC ... END-EXEC
 
     std::vector<SourceEntry> entries_;

@@ -36,6 +36,10 @@ std::u16string RejectReasonText(compiler::RejectReason reason, std::int32_t star
     }
     case compiler::RejectReason::NotExpanded:
         return std::u16string(texts::kTextReasonNotExpanded);
+    case compiler::RejectReason::NoPeriod:
+        return std::u16string(texts::kTextReasonNoPeriod);
+    case compiler::RejectReason::NulCharacter:
+        return std::u16string(texts::kTextReasonNul);
     case compiler::RejectReason::Level:
         break;
     }

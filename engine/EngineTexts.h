@@ -77,6 +77,12 @@ inline constexpr std::u16string_view kTextCounterOverflow = u"行数が32ビッ�
 // Compiler rules: the reason of a COPY (or EXEC) statement, whose text is not read.
 inline constexpr std::u16string_view kTextReasonNotExpanded =
     u"COPY文は展開しないため、この行は処理対象外とします。";
+// Compiler rules: the reason of an entry that the source ends in, no period closing it.
+inline constexpr std::u16string_view kTextReasonNoPeriod =
+    u"終止符（ピリオド）がないまま原始プログラムが終わったため、この記述は処理対象外とします。";
+// Compiler rules: the reason of a line that holds NUL characters.
+inline constexpr std::u16string_view kTextReasonNul =
+    u"NUL文字を検出しました。NUL文字は空白として読みます。";
 // Compiler rules: Step 3 annotations and reasons.
 inline constexpr std::u16string_view kTextConditionName = u"   →   条件名（領域なし）";
 inline constexpr std::u16string_view kTextRenames = u"   →   別名（領域なし）  ";

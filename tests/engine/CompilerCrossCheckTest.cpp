@@ -85,9 +85,62 @@ struct Measured {
     std::vector<Record> records;
 };
 
+// What a copybook's NAME.expect file says beside the layout (one line each, # comments):
+//   cobc-error TEXT       the compiler refuses the copybook with a message holding TEXT; the
+//                         rules still lay it out, with the count marked as not complete
+//   reject LINE REASON    the reader rejects that line (1-based, of the copybook) for REASON
+// A copybook without one is accepted by both, nothing rejected.
+struct Expectations {
+    std::string cobcError;
+    std::vector<std::pair<int, std::string>> rejects;
+    bool Complete() const { return cobcError.empty() && rejects.empty(); }
+};
+
+Expectations ReadExpectations(const fs::path& path) {
+    Expectations expected;
+    if (!fs::exists(path)) {
+        return expected;
+    }
+    std::istringstream lines(ReadText(path));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        if (keyword == "cobc-error") {
+            std::getline(words >> std::ws, expected.cobcError);
+        } else if (keyword == "reject") {
+            int at = 0;
+            std::string reason;
+            words >> at >> reason;
+            expected.rejects.emplace_back(at, reason);
+        } else {
+            EXPECT_TRUE(keyword.empty() || keyword[0] == '#') << "unknown line: " << line;
+        }
+    }
+    return expected;
+}
+
+std::string ReasonName(RejectReason reason) {
+    switch (reason) {
+    case RejectReason::Indicator:
+        return "Indicator";
+    case RejectReason::Level:
+        return "Level";
+    case RejectReason::NotExpanded:
+        return "NotExpanded";
+    case RejectReason::NoPeriod:
+        return "NoPeriod";
+    case RejectReason::NulCharacter:
+        return "NulCharacter";
+    }
+    return "?";
+}
+
 // The whole count under the compiler rules, the copybook pasted into the source box: each
 // entry's position and length as the layout observer gets them.
-std::vector<std::pair<std::int64_t, std::int64_t>> CountWithEngine(const std::string& copybook) {
+std::vector<std::pair<std::int64_t, std::int64_t>> CountWithEngine(const std::string& copybook,
+                                                                   bool complete) {
     RecordingHost host;
     host.sourceText = BoxText(SplitLines(copybook));
     EngineOptions options;
@@ -98,7 +151,7 @@ std::vector<std::pair<std::int64_t, std::int64_t>> CountWithEngine(const std::st
     LayoutRecorder recorder;
     engine.SetLayoutObserver(&recorder);
     engine.StartCount();
-    EXPECT_FALSE(engine.State().ErrorSeen);
+    EXPECT_EQ(engine.State().ErrorSeen, !complete);
     std::vector<std::pair<std::int64_t, std::int64_t>> placed;
     for (const LayoutRow& row : recorder.Rows()) {
         placed.emplace_back(row.position.value_or(-1), row.length.value_or(-1));
@@ -106,20 +159,25 @@ std::vector<std::pair<std::int64_t, std::int64_t>> CountWithEngine(const std::st
     return placed;
 }
 
-Measured MeasureWithRules(const std::string& copybook) {
+Measured MeasureWithRules(const std::string& copybook, const Expectations& expected) {
     std::vector<std::u16string> lines;
     for (const std::string& line : SplitLines(copybook)) {
         lines.push_back(platform::Utf16FromUtf8(line));
     }
     const SourceReading reading = ReadCompilerSource(lines);
-    EXPECT_TRUE(reading.rejects.empty()) << "a line of the copybook was rejected";
+    std::vector<std::pair<int, std::string>> rejects;
+    for (const SourceReject& reject : reading.rejects) {
+        rejects.emplace_back(reject.line, ReasonName(reject.reason));
+    }
+    EXPECT_EQ(rejects, expected.rejects) << "the lines the reader rejects";
     std::vector<EntryClauses> clauses;
     for (const SourceEntry& entry : reading.entries) {
         clauses.push_back(ReadEntryClauses(entry.text));
     }
     const RecordLayout layout = LayOutEntries(clauses);
     // The count run gives every entry the place the rules give it.
-    const std::vector<std::pair<std::int64_t, std::int64_t>> counted = CountWithEngine(copybook);
+    const std::vector<std::pair<std::int64_t, std::int64_t>> counted =
+        CountWithEngine(copybook, expected.Complete());
     EXPECT_EQ(counted.size(), clauses.size());
     for (std::size_t i = 0; i < std::min(counted.size(), clauses.size()); ++i) {
         if (clauses[i].level == 88 || clauses[i].level == 66) {
@@ -188,6 +246,16 @@ bool HasCobc() {
     return std::system("command -v cobc >/dev/null 2>&1") == 0;
 }
 
+// Compiles xcheck.cbl in dir; false with the compiler's messages when it refuses it.
+bool RunCompiler(const fs::path& dir, std::string& diagnostics) {
+    const std::string command = "cd '" + dir.string() +
+                                "' && cobc -std=ibm -w -C -fdump=ALL -t xcheck.lst -ftsymbols "
+                                "-o xcheck.c xcheck.cbl >cobc.txt 2>&1";
+    const bool compiled = std::system(command.c_str()) == 0;
+    diagnostics = ReadText(dir / "cobc.txt");
+    return compiled;
+}
+
 // What the compiler gives for the same copybook (or its twin).
 bool MeasureWithCompiler(const fs::path& dir, const std::string& copybook, Measured& m,
                          std::string& diagnostics) {
@@ -201,11 +269,7 @@ bool MeasureWithCompiler(const fs::path& dir, const std::string& copybook, Measu
             << "       PROCEDURE DIVISION.\n"
                "           STOP RUN.\n";
     }
-    const std::string command = "cd '" + dir.string() +
-                                "' && cobc -std=ibm -w -C -fdump=ALL -t xcheck.lst -ftsymbols "
-                                "-o xcheck.c xcheck.cbl >cobc.txt 2>&1";
-    if (std::system(command.c_str()) != 0) {
-        diagnostics = ReadText(dir / "cobc.txt");
+    if (!RunCompiler(dir, diagnostics)) {
         return false;
     }
     // Fields named in the dump by a static field: static cob_field f_12 = {2, b_10 + 4, ...
@@ -312,13 +376,22 @@ TEST_P(CompilerCrossCheck, EveryRecordAndFieldAsTheCompilerLaysItOut) {
     const std::string oracleCopybook = WidenShortComp5(written);
     ASSERT_TRUE(WidenedLinesFit(written, oracleCopybook)) << oracleCopybook;
 
+    const Expectations expectations = ReadExpectations(fixtures / (GetParam() + ".expect"));
+
     TempFolder folder("zembro-compiler-xcheck");
     ASSERT_TRUE(folder.IsMade());
     Measured expected;
     std::string diagnostics;
-    ASSERT_TRUE(MeasureWithCompiler(folder.Path(), oracleCopybook, expected, diagnostics))
-        << diagnostics;
-    const Measured actual = MeasureWithRules(copybook);
+    const bool compiled = MeasureWithCompiler(folder.Path(), oracleCopybook, expected, diagnostics);
+    const Measured actual = MeasureWithRules(copybook, expectations);
+    if (!expectations.cobcError.empty()) {
+        // The compiler refuses it; the rules lay it out all the same and say it is in doubt.
+        EXPECT_FALSE(compiled);
+        EXPECT_NE(diagnostics.find(expectations.cobcError), std::string::npos) << diagnostics;
+        std::cout << "[ cobc ] " << GetParam() << ": refused by both\n";
+        return;
+    }
+    ASSERT_TRUE(compiled) << diagnostics;
 
     EXPECT_EQ(actual.records, expected.records);
     ASSERT_EQ(actual.dumped.size(), expected.dumped.size());

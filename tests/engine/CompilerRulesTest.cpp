@@ -24,9 +24,11 @@ std::u16string Lower(std::u16string text) {
     return text;
 }
 
-std::u16string U(const char* utf8) {
+std::u16string U(std::string_view utf8) {
     return platform::Utf16FromUtf8(utf8);
 }
+
+using namespace std::string_literals;
 
 // The size of one entry standing alone (its own usage, no group around it).
 std::optional<std::int64_t> SizeOf(const char* entry) {
@@ -366,7 +368,7 @@ TEST(LayoutTest, UnsizedEntriesAreMarked) {
 // Source lines and the entries the reader makes of them.
 struct ReaderCase {
     const char* name;
-    std::vector<const char*> lines;
+    std::vector<std::string> lines;
     std::vector<std::pair<const char*, int>> entries; // text, start line
     std::vector<std::pair<int, RejectReason>> rejects;
 };
@@ -376,7 +378,7 @@ class SourceReaderTest : public ::testing::TestWithParam<ReaderCase> {};
 TEST_P(SourceReaderTest, ReadsEntriesAsTheCompilerDoes) {
     const ReaderCase& c = GetParam();
     std::vector<std::u16string> lines;
-    for (const char* line : c.lines) {
+    for (const std::string& line : c.lines) {
         lines.push_back(U(line));
     }
     const SourceReading reading = ReadCompilerSource(lines);
@@ -426,6 +428,28 @@ const ReaderCase kReaderCases[] = {
       "           FOO BAR."},
      {{"01  R ", 1}},
      {{2, RejectReason::Indicator}, {3, RejectReason::Level}, {4, RejectReason::Level}}},
+    {"APeriodEndingALineIsPartOfTheWordAContinuationLineGoesOnWith",
+     {"       01  R.", "           05  A  PIC Z9.", "", "      *    a comment between",
+      "      -    99.", "           05  B  PIC 9(3) VALUE 12.", "      -    5.",
+      "           05  C  PIC X."},
+     {{"01  R ", 1},
+      {"05  A  PIC Z9.99 ", 2},
+      {"05  B  PIC 9(3) VALUE 12.5 ", 6},
+      {"05  C  PIC X ", 8}},
+     {}},
+    {"NulCharactersAreBlanksAndReported",
+     {"       01  R.", "           05  A PIC X(3).\0\0\0\0"s, "           05  B PIC X(5)."},
+     {{"01  R ", 1}, {"05  A PIC X(3) ", 2}, {"05  B PIC X(5) ", 3}},
+     {{2, RejectReason::NulCharacter}}},
+    {"AnEntryThatNoPeriodClosesIsRejected",
+     {"       01  R.", "           05  A PIC X(2).", "           05  B PIC X(4)",
+      "               VALUE 'AB'"},
+     {{"01  R ", 1}, {"05  A PIC X(2) ", 2}},
+     {{3, RejectReason::NoPeriod}}},
+    {"AProcedureDivisionHeaderWhosePeriodEndsItsLine",
+     {"       01  R PIC X.", "       PROCEDURE DIVISION.", "           DISPLAY R"},
+     {{"01  R PIC X ", 1}},
+     {}},
     {"HeadersAndTheProcedureDivision",
      {"       IDENTIFICATION DIVISION.", "       PROGRAM-ID. X.", "       DATA DIVISION.",
       "       WORKING-STORAGE SECTION.", "       01  R PIC X.", "       PROCEDURE DIVISION.",
@@ -459,6 +483,26 @@ TEST(SourceReaderTest, FreeFormatFromTheStartUntilADirective) {
     EXPECT_EQ(reading.entries[2].text, u"05  B  PIC X ");
     EXPECT_TRUE(reading.rejects.empty());
     EXPECT_EQ(reading.counts.ignoredLines, 3); // the file load's header, a comment, a directive
+}
+
+TEST(SourceReaderTest, APeriodInColumn72EndsTheEntryUnlessTheNextLineContinuesIt) {
+    std::u16string withPeriod = u"000060     05  A PIC";
+    withPeriod.resize(69, u' ');
+    withPeriod += u"Z9.12345678"; // the period in column 72, a sequence number after it
+    ASSERT_EQ(withPeriod.find(u'.'), 71u);
+    const SourceReading continued = ReadCompilerSource(
+        {u"000050 01  R.", withPeriod, u"000070-    99.", u"000080 05 B PIC X."});
+    ASSERT_EQ(continued.entries.size(), 3u);
+    EXPECT_EQ(ReadEntryClauses(continued.entries[1].text).picture, u"Z9.99");
+    EXPECT_EQ(continued.entries[1].endLine, 3);
+    EXPECT_TRUE(continued.rejects.empty());
+
+    const SourceReading ended =
+        ReadCompilerSource({u"000050 01  R.", withPeriod, u"000070     05 B PIC X."});
+    ASSERT_EQ(ended.entries.size(), 3u);
+    EXPECT_EQ(ReadEntryClauses(ended.entries[1].text).picture, u"Z9");
+    EXPECT_EQ(ended.entries[1].endLine, 2);
+    EXPECT_TRUE(ended.rejects.empty());
 }
 
 TEST(SourceReaderTest, TextFromColumn73OnIsNotRead) {
