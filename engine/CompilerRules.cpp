@@ -178,6 +178,9 @@ EntryClauses ReadEntryClauses(std::u16string_view text) {
             clauses.redefines = upperAt(i++);
         } else if (word == u"SIGN" || word == u"LEADING" || word == u"TRAILING") {
             clauses.signClause = true;
+            if (word != u"SIGN") {
+                clauses.signLeading = word == u"LEADING";
+            }
         } else if (word == u"SEPARATE") {
             clauses.signClause = true;
             clauses.signSeparate = true;
@@ -205,7 +208,7 @@ EntryClauses ReadEntryClauses(std::u16string_view text) {
         } else if (word == u"DEPENDING") {
             clauses.dependingOn = true;
             skipWord(u"ON");
-            ++i; // the object of the table
+            clauses.dependingOnName = upperAt(i++); // the object of the table
         } else if (word == u"ASCENDING" || word == u"DESCENDING") {
             skipWord(u"KEY");
             skipWord(u"IS");
@@ -491,6 +494,8 @@ void Layout::SizeElementary(PlacedEntry& self, const EntryClauses& clauses, Usag
                             const EntryClauses* sign) const {
     EntryClauses effective = clauses;
     effective.signSeparate = sign != nullptr && sign->signSeparate;
+    self.signSeparate = effective.signSeparate;
+    self.signLeading = sign != nullptr && sign->signLeading;
     const std::optional<std::int64_t> size = ElementarySize(usage, effective);
     self.role = size ? EntryRole::Elementary : EntryRole::Unsized;
     self.size = size.value_or(0);

@@ -39,8 +39,10 @@ struct EntryClauses {
     std::int64_t occursMin = 1;
     std::int64_t occursMax = 1; // OCCURS n TO m gives m
     bool dependingOn = false;
+    std::u16string dependingOnName; // upper case; the object of OCCURS ... DEPENDING ON
     bool sync = false;
     bool signClause = false; // a SIGN clause (LEADING or TRAILING); a group's applies below
+    bool signLeading = false;
     bool signSeparate = false;
     std::u16string renamesFrom; // level 66: RENAMES a THRU b (upper case)
     std::u16string renamesThru;
@@ -99,6 +101,9 @@ struct PlacedEntry {
     std::int64_t slackAfter = 0;  // slack bytes that end each entry of its table (SYNC)
     bool redefines = false;       // it redefines an earlier entry
     bool redefinesFound = true;   // the entry it redefines was found
+    // The SIGN clause that holds for an elementary item (its own or its group's).
+    bool signLeading = false;
+    bool signSeparate = false;
 };
 
 struct RecordLayout {

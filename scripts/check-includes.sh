@@ -14,7 +14,7 @@ import os
 import re
 import sys
 
-FOLDERS = ["platform", "engine", "settings", "cli", "ui", "options", "window", "app"]
+FOLDERS = ["platform", "engine", "decode", "settings", "cli", "ui", "options", "window", "app"]
 
 
 def cmake_text(folder):

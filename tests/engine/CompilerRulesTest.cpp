@@ -204,6 +204,7 @@ TEST(EntryClausesTest, ReadsTheClausesThatDecideStorage) {
     EXPECT_EQ(c.occursMin, 2);
     EXPECT_EQ(c.occursMax, 10);
     EXPECT_TRUE(c.dependingOn);
+    EXPECT_EQ(c.dependingOnName, u"N");
     EXPECT_TRUE(c.sync);
     EXPECT_FALSE(c.hasPicture);
 
@@ -215,6 +216,11 @@ TEST(EntryClausesTest, ReadsTheClausesThatDecideStorage) {
     const EntryClauses f = ReadEntryClauses(U("5 FILLER PIC X "));
     EXPECT_EQ(f.level, 5);
     EXPECT_TRUE(f.name.empty());
+
+    const EntryClauses lead = ReadEntryClauses(U("05 S PIC S9 SIGN IS LEADING SEPARATE "));
+    EXPECT_TRUE(lead.signLeading);
+    EXPECT_TRUE(lead.signSeparate);
+    EXPECT_FALSE(ReadEntryClauses(U("05 S PIC S9 SIGN TRAILING ")).signLeading);
 
     const EntryClauses n = ReadEntryClauses(U("66 R RENAMES A IN REC THRU B "));
     EXPECT_EQ(n.renamesFrom, u"A");

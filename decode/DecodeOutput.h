@@ -1,0 +1,34 @@
+// Decoded records as text: CSV (a header of the items' names, the record number first) and
+// JSON Lines (one object a record, groups as objects, tables as arrays). UTF-8 throughout.
+#pragma once
+
+#include "decode/RecordDecoder.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zembro::decode {
+
+// The UTF-8 byte order mark a spreadsheet needs to read the CSV as UTF-8.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// "record,NAME,NAME(2),..." and CR LF. spreadsheet: the byte order mark first, and cells safe
+// from formulas.
+std::string FormatDecodedCsvHeader(const RecordDecoder& decoder, bool spreadsheet);
+
+// One record's row: its number, then each column's value (empty when it failed or is absent),
+// RFC 4180 quoting, CR LF. spreadsheet: a text value starting with = + - @, a tab or CR gets a
+// leading apostrophe, so it stays text; numbers stay numbers.
+void AppendDecodedCsvRow(const RecordDecoder& decoder, std::int64_t number,
+                         const DecodedRecord& record, bool spreadsheet, std::string& out);
+
+// {"record":N,"offset":BYTE,"fields":{...},"errors":[...]} and LF. Values are strings (numbers
+// too: exact decimals), null when they failed; an absent ODO occurrence is left out of its
+// array. Each error: {"field","position","bytes","message"} (field null for the record).
+void AppendDecodedJsonLine(const RecordDecoder& decoder, std::int64_t number, std::int64_t offset,
+                           const DecodedRecord& record, std::string& out);
+
+// A text cell made safe for a spreadsheet (see AppendDecodedCsvRow).
+std::string FormulaSafeText(std::string_view text);
+
+} // namespace zembro::decode
