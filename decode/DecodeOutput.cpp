@@ -1,6 +1,7 @@
 #include "decode/DecodeOutput.h"
 
 #include "engine/LayoutExport.h"
+#include "platform/SourceEncoding.h"
 
 #include <charconv>
 
@@ -23,11 +24,6 @@ void AppendCsvCell(std::string_view cell, std::string& out) {
     } else {
         out += cell;
     }
-}
-
-bool StartsLikeFormula(std::string_view text) {
-    return !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
-                             text[0] == '\t' || text[0] == '\r');
 }
 
 class JsonRecordWriter {
@@ -97,24 +93,15 @@ private:
 
 } // namespace
 
-std::string FormulaSafeText(std::string_view text) {
-    std::string safe;
-    if (StartsLikeFormula(text)) {
-        safe += '\'';
-    }
-    safe += text;
-    return safe;
-}
-
 std::string FormatDecodedCsvHeader(const RecordDecoder& decoder, bool spreadsheet) {
     std::string out;
     if (spreadsheet) {
-        out += kUtf8ByteOrderMark;
+        out += platform::kUtf8Mark;
     }
     out += "record";
     for (const FieldColumn& column : decoder.Columns()) {
         out += ',';
-        AppendCsvCell(spreadsheet ? FormulaSafeText(column.name) : column.name, out);
+        AppendCsvCell(spreadsheet ? SpreadsheetSafeText(column.name) : column.name, out);
     }
     out += "\r\n";
     return out;
@@ -131,10 +118,10 @@ void AppendDecodedCsvRow(const RecordDecoder& decoder, std::int64_t number,
             continue;
         }
         const std::string& value = record.values[c];
-        const bool number_ =
+        const bool isNumber =
             IsNumericStorage(fields[static_cast<std::size_t>(columns[c].field)].storage);
-        if (spreadsheet && !number_ && StartsLikeFormula(value)) {
-            AppendCsvCell(FormulaSafeText(value), out);
+        if (spreadsheet && !isNumber) {
+            AppendCsvCell(SpreadsheetSafeText(value), out);
         } else {
             AppendCsvCell(value, out);
         }

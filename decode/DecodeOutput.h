@@ -9,16 +9,13 @@
 
 namespace zembro::decode {
 
-// The UTF-8 byte order mark a spreadsheet needs to read the CSV as UTF-8.
-inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
 // "record,NAME,NAME(2),..." and CR LF. spreadsheet: the byte order mark first, and cells safe
 // from formulas.
 std::string FormatDecodedCsvHeader(const RecordDecoder& decoder, bool spreadsheet);
 
 // One record's row: its number, then each column's value (empty when it failed or is absent),
-// RFC 4180 quoting, CR LF. spreadsheet: a text value starting with = + - @, a tab or CR gets a
-// leading apostrophe, so it stays text; numbers stay numbers.
+// RFC 4180 quoting, CR LF. spreadsheet: text values in their safe form (SpreadsheetSafeText);
+// numbers stay numbers.
 void AppendDecodedCsvRow(const RecordDecoder& decoder, std::int64_t number,
                          const DecodedRecord& record, bool spreadsheet, std::string& out);
 
@@ -27,8 +24,5 @@ void AppendDecodedCsvRow(const RecordDecoder& decoder, std::int64_t number,
 // array. Each error: {"field","position","bytes","message"} (field null for the record).
 void AppendDecodedJsonLine(const RecordDecoder& decoder, std::int64_t number, std::int64_t offset,
                            const DecodedRecord& record, std::string& out);
-
-// A text cell made safe for a spreadsheet (see AppendDecodedCsvRow).
-std::string FormulaSafeText(std::string_view text);
 
 } // namespace zembro::decode
