@@ -183,6 +183,7 @@ bool IsNumericStorage(FieldStorage storage) {
     case FieldStorage::Packed:
     case FieldStorage::Binary:
     case FieldStorage::NativeBinary:
+    case FieldStorage::CompX:
     case FieldStorage::Float4:
     case FieldStorage::Float8:
         return true;
@@ -447,6 +448,8 @@ FieldResult DecodeField(const FieldSpec& field, std::string_view bytes,
         return DecodeBinary(bytes, conventions.binaryOrder, isSigned, field.scale, out);
     case FieldStorage::NativeBinary:
         return DecodeBinary(bytes, conventions.nativeOrder, isSigned, field.scale, out);
+    case FieldStorage::CompX:
+        return DecodeBinary(bytes, ByteOrder::Big, isSigned, field.scale, out);
     case FieldStorage::Float4:
     case FieldStorage::Float8:
         return host ? DecodeIbmHexFloat(bytes, out)

@@ -30,7 +30,8 @@ std::u16string WrittenName(const std::u16string& text, const compiler::EntryClau
 // The storages whose value is a whole number of digits, as an ODO object needs.
 bool IsDigitStorage(FieldStorage storage) {
     return storage == FieldStorage::Zoned || storage == FieldStorage::Packed ||
-           storage == FieldStorage::Binary || storage == FieldStorage::NativeBinary;
+           storage == FieldStorage::Binary || storage == FieldStorage::NativeBinary ||
+           storage == FieldStorage::CompX;
 }
 
 SignForm SignOf(bool hasSign, const compiler::PlacedEntry& placed) {
@@ -93,6 +94,10 @@ void DescribeStorage(FieldSpec& field, Usage usage, const compiler::EntryClauses
         field.sign = SignForm::TrailingEmbedded;
         field.digits = 0;
         field.scale = 0;
+        return;
+    case Usage::CompX:
+        field.storage = FieldStorage::CompX;
+        field.sign = picture.hasSign ? SignForm::TrailingEmbedded : SignForm::None;
         return;
     case Usage::Packed:
         field.storage = FieldStorage::Packed;

@@ -26,6 +26,7 @@ enum class FieldStorage {
     Packed,       // COMP-3: two digits a byte, the sign in the last half byte
     Binary,       // COMP, COMP-4, BINARY: two's complement in the binary byte order
     NativeBinary, // COMP-5, BINARY-CHAR/SHORT/LONG/DOUBLE: two's complement, native order
+    CompX,        // COMP-X: big-endian whatever the byte order of COMP, as few bytes as fit
     Float4,       // COMP-1
     Float8,       // COMP-2
     Address,      // POINTER, PROCEDURE-POINTER, FUNCTION-POINTER, INDEX: shown as hex

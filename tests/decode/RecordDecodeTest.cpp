@@ -73,6 +73,18 @@ TEST(FieldLayoutTest, ReadsScaleSignAndStorage) {
     EXPECT_EQ(layout.recordLength, 6 + 2 + 2 + 7 + 4 + 4 + 4 + 8 + 8 + 2);
 }
 
+TEST(RecordDecodeTest, CompXIsBigEndianWhateverTheByteOrder) {
+    DecodeOptions options;
+    options.conventions.binaryOrder = ByteOrder::Little;
+    options.conventions.nativeOrder = ByteOrder::Little;
+    auto decoder = DecoderOf("01 R.\n"
+                             "   05 A PIC 9(5) COMP-X.\n"
+                             "   05 B PIC X(2) COMP-X.\n",
+                             options);
+    EXPECT_EQ(decoder->Layout().recordLength, 5);
+    EXPECT_EQ(Csv(*decoder, Hex("01E240 0102")), "1,123456,258\r\n");
+}
+
 TEST(FieldLayoutTest, AGroupsSignClauseHoldsForItsMembers) {
     const FieldLayout layout = LayoutOf("01 R SIGN TRAILING SEPARATE.\n"
                                         "   05 A PIC S99.\n"
