@@ -13,11 +13,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -32,12 +35,59 @@ constexpr int kExitUsage = 2;    // a usage error, or an input that could not be
 constexpr int kExitFailed = 3;   // a count that could not be completed (a work file failed)
 constexpr int kExitOutput = 4;   // the output could not be written
 
-// The output stream failed: says so once, with the system's reason.
-int ReportOutputFailure(int code) {
-    std::cerr << "zembro-count: cannot write the output: " << std::strerror(code != 0 ? code : EIO)
-              << '\n';
-    return kExitOutput;
-}
+// Standard output, written with write(2) so that the first failure keeps its own reason (a
+// full disk, a closed pipe: SIGPIPE is ignored, so a closed pipe is EPIPE here). After it
+// nothing more is written, and the failure is reported once.
+class StandardOutput {
+public:
+    StandardOutput& operator<<(std::string_view text) {
+        if (error_ == 0) {
+            buffer_ += text;
+            if (buffer_.size() >= kFlushSize) {
+                Flush();
+            }
+        }
+        return *this;
+    }
+    StandardOutput& operator<<(char ch) { return *this << std::string_view(&ch, 1); }
+    StandardOutput& operator<<(std::int64_t number) { return *this << std::to_string(number); }
+    StandardOutput& operator<<(int number) { return *this << std::to_string(number); }
+
+    // False when the output has failed, now or before.
+    bool Flush() {
+        std::size_t done = 0;
+        while (error_ == 0 && done < buffer_.size()) {
+            const ssize_t wrote =
+                ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+            if (wrote > 0) {
+                done += static_cast<std::size_t>(wrote);
+            } else if (wrote < 0 && errno != EINTR) {
+                error_ = errno;
+            } else if (wrote == 0) {
+                error_ = EIO;
+            }
+        }
+        buffer_.clear();
+        return error_ == 0;
+    }
+
+    // Says once, with the system's reason, that the output failed; the exit status for it.
+    int ReportFailure() {
+        if (!reported_) {
+            reported_ = true;
+            std::cerr << "zembro-count: cannot write the output: " << std::strerror(error_) << '\n';
+        }
+        return kExitOutput;
+    }
+
+private:
+    static constexpr std::size_t kFlushSize = 64 * 1024;
+    std::string buffer_;
+    int error_ = 0;
+    bool reported_ = false;
+};
+
+StandardOutput g_out;
 
 // The [Option] keys of the given settings file over the first-run defaults.
 bool LoadCountSettings(const CountOptions& options, const std::string& programFolder,
@@ -126,9 +176,9 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
     const bool layout = options.mode == OutputMode::Layout;
     if (layout && options.format == LayoutFormat::Csv) {
         if (options.spreadsheet) {
-            std::cout << platform::kUtf8Mark; // a spreadsheet then reads the cells as UTF-8
+            g_out << platform::kUtf8Mark; // a spreadsheet then reads the cells as UTF-8
         }
-        std::cout << FormatLayoutCsvHeader(); // one header over the rows of every file
+        g_out << FormatLayoutCsvHeader(); // one header over the rows of every file
     }
     for (const std::string& file : options.files) {
         CountResult result;
@@ -155,38 +205,34 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
                 // A file read as code page 932 gives the classic log alone; one read as UTF-8
                 // is named on a line of its own before it.
                 if (input.readAsUtf8File) {
-                    std::cout << FileEncodingNoteText(platform::TextEncoding::Utf8) << '\n';
+                    g_out << FileEncodingNoteText(platform::TextEncoding::Utf8) << '\n';
                 }
-                std::cout << FormatLogText(result.logBytes);
+                g_out << FormatLogText(result.logBytes);
             }
         }
-        if (result.failed) {
-            // The window program would end here; so does the counter.
-            std::cout.flush();
-            return kExitFailed;
-        }
-        if (result.fileFailed) {
-            // The message that names the file went to standard error; a total of a count that
-            // did not complete would pass for a result.
+        if (result.failed || result.fileFailed) {
+            // The message that names the failure went to standard error; a total of a count
+            // that did not complete would pass for a result. The window program would end at a
+            // failure of Step 2; the counter goes on with the next FILE, which may well count.
             status = std::max(status, kExitFailed);
             continue;
         }
         switch (options.mode) {
         case OutputMode::Totals:
-            std::cout << QuoteCsvField(file) << ',' << result.total << '\n';
+            g_out << QuoteCsvField(file) << ',' << result.total << '\n';
             break;
         case OutputMode::Listing:
-            std::cout << FormatListingText(result.text);
+            g_out << FormatListingText(result.text);
             break;
         case OutputMode::Log:
             break;
         case OutputMode::Layout: {
             const LayoutReport report = MakeLayoutReport(recorder, result, file == "-" ? 0 : 2);
-            std::cout << (options.format == LayoutFormat::Json
-                              ? FormatLayoutJsonLine(report, file)
-                              : FormatLayoutCsvRows(report, file,
-                                                    options.spreadsheet ? CsvReader::Spreadsheet
-                                                                        : CsvReader::Program));
+            g_out << (options.format == LayoutFormat::Json
+                          ? FormatLayoutJsonLine(report, file)
+                          : FormatLayoutCsvRows(report, file,
+                                                options.spreadsheet ? CsvReader::Spreadsheet
+                                                                    : CsvReader::Program));
             break;
         }
         }
@@ -195,9 +241,8 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         }
         countedOtherwise += result.compilerCountedOtherwise;
         // A full disk or a closed pipe: no use counting the rest.
-        errno = 0;
-        if (!std::cout.flush()) {
-            return ReportOutputFailure(errno);
+        if (!g_out.Flush()) {
+            return g_out.ReportFailure();
         }
     }
     if (countedOtherwise > 0) {
@@ -213,6 +258,8 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
 } // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe (zembro-count ... | head -1) is an output failure, exit 4, not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         std::ios::sync_with_stdio(false);
         const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
@@ -222,20 +269,18 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
         if (parsed.options.help) {
-            std::cout << UsageText();
+            g_out << UsageText();
         } else if (parsed.options.version) {
-            std::cout << "zembro-count " << platform::kVersion.major << '.'
-                      << platform::kVersion.minor << '.' << platform::kVersion.revision << '\n';
+            g_out << "zembro-count " << platform::kVersion.major << '.' << platform::kVersion.minor
+                  << '.' << platform::kVersion.revision << '\n';
         }
         if (parsed.options.help || parsed.options.version) {
-            errno = 0;
-            return std::cout.flush() ? kExitClean : ReportOutputFailure(errno);
+            return g_out.Flush() ? kExitClean : g_out.ReportFailure();
         }
         const int status =
             RunCountCommand(parsed.options, platform::ProgramFolder(argc > 0 ? argv[0] : nullptr));
-        errno = 0;
-        if (!std::cout.flush()) {
-            return ReportOutputFailure(errno);
+        if (!g_out.Flush()) {
+            return g_out.ReportFailure();
         }
         return status;
     } catch (const std::bad_alloc&) {

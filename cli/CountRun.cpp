@@ -1,6 +1,7 @@
 #include "cli/CountRun.h"
 
 #include "engine/Engine.h"
+#include "engine/EngineTexts.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/PooledFiles.h"
@@ -9,6 +10,7 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <unistd.h>
@@ -40,6 +43,18 @@ struct FolderOnSignal {
 };
 FolderOnSignal g_folderOnSignal;
 
+// Ctrl-C, a kill, a closed terminal and Ctrl-\\ end the counter; its folder goes first.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+sigset_t EndingSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kEndingSignals) {
+        sigaddset(&set, signal);
+    }
+    return set;
+}
+
 extern "C" void RemovePrivateFolderAndEnd(int signal) {
     if (g_folderOnSignal.armed != 0) {
         for (const char* file : g_folderOnSignal.files) {
@@ -47,30 +62,50 @@ extern "C" void RemovePrivateFolderAndEnd(int signal) {
         }
         ::rmdir(g_folderOnSignal.folder);
     }
-    // The handler was reset on entry: the signal now ends the program as it would have, so
-    // whoever started it sees the signal.
+    // The handler was reset on entry: the signal, let through, now ends the program as it
+    // would have, so whoever started it sees the signal.
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signal);
     ::raise(signal);
+    ::sigprocmask(SIG_UNBLOCK, &own, nullptr);
 }
 
-// Ctrl-C, a kill, a closed terminal or a closed pipe ends the counter; its folder goes with
-// it. A signal the counter was started with ignored (nohup) stays ignored.
+// Installed once, before the first folder is made. The other ending signals wait while one is
+// handled. A signal the counter was started with ignored (nohup) stays ignored.
 void RemovePrivateFoldersOnSignals() {
     static const bool installed = [] {
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        for (const int signal : kEndingSignals) {
             struct sigaction old {};
             if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) {
                 continue;
             }
             struct sigaction action {};
             action.sa_handler = RemovePrivateFolderAndEnd;
-            action.sa_flags = SA_RESETHAND | SA_NODEFER;
-            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESETHAND;
+            action.sa_mask = EndingSignalSet();
             ::sigaction(signal, &action, nullptr);
         }
         return true;
     }();
     (void)installed;
 }
+
+// The ending signals wait while it lives: a folder is made and armed, or removed and disarmed,
+// with no moment between in which a signal would leave it behind.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        const sigset_t set = EndingSignalSet();
+        ::sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t old_;
+};
 
 // Copies text into room as a C string; false when it does not fit.
 bool CopyPath(std::string_view text, char (&room)[FolderOnSignal::kRoom]) {
@@ -83,7 +118,6 @@ bool CopyPath(std::string_view text, char (&room)[FolderOnSignal::kRoom]) {
 }
 
 void ArmFolderRemoval(const std::string& folder) {
-    RemovePrivateFoldersOnSignals();
     bool fits = CopyPath(folder, g_folderOnSignal.folder);
     for (std::size_t i = 0; i < kRunFileCount && fits; ++i) {
         fits = CopyPath(folder + "/" + std::string(kRunFileNames[i]), g_folderOnSignal.files[i]);
@@ -91,33 +125,84 @@ void ArmFolderRemoval(const std::string& folder) {
     g_folderOnSignal.armed = fits ? 1 : 0;
 }
 
-void DisarmFolderRemoval() {
-    g_folderOnSignal.armed = 0;
-}
+constexpr std::string_view kPrivateFolderPrefix = "zembro-count.";
 
-// A folder of the run's own, so counts running side by side never share work files; a signal
-// that ends the counter removes it too.
-class PrivateFolder {
+// The files of a count that do not fit in memory: a folder of the run's own, so counts running
+// side by side never share work files, made when the first file must go to disk (a count whose
+// files all fit in memory needs no TMPDIR at all) and removed with the store. A signal that
+// ends the counter removes it too.
+class PrivateFolderFiles final : public platform::WorkFiles {
 public:
-    PrivateFolder() : folder_("zembro-count.") {
-        if (folder_.IsMade()) {
-            ArmFolderRemoval(folder_.Path());
+    PrivateFolderFiles() = default;
+    ~PrivateFolderFiles() override {
+        if (folder_ && folder_->IsMade()) {
+            const EndingSignalsHeld held;
+            disk_.reset();
+            folder_->Remove();
+            g_folderOnSignal.armed = 0;
         }
     }
-    ~PrivateFolder() {
-        if (folder_.IsMade()) {
-            DisarmFolderRemoval(); // before the folder goes
-        }
-    }
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
+    PrivateFolderFiles(const PrivateFolderFiles&) = delete;
+    PrivateFolderFiles& operator=(const PrivateFolderFiles&) = delete;
 
-    bool IsMade() const { return folder_.IsMade(); }
-    const std::string& Path() const { return folder_.Path(); }
-    const std::error_code& Error() const { return folder_.Error(); }
+    platform::FileError OpenReader(std::string_view name,
+                                   std::unique_ptr<platform::FileSource>& source) override {
+        if (!disk_) {
+            return platform::MakeFileError(ENOENT, Where(name), "cannot open");
+        }
+        return disk_->OpenReader(name, source);
+    }
+    platform::FileError OpenWriter(std::string_view name, platform::WriteMode mode,
+                                   std::unique_ptr<platform::FileSink>& sink) override {
+        if (platform::FileError error = MakeFolder()) {
+            return error;
+        }
+        return disk_->OpenWriter(name, mode, sink);
+    }
+    platform::FileError Remove(std::string_view name) override {
+        return disk_ ? disk_->Remove(name) : platform::FileError{};
+    }
+    platform::FileError Rename(std::string_view from, std::string_view to) override {
+        if (!disk_) {
+            return platform::MakeFileError(ENOENT, Where(to), "cannot replace");
+        }
+        return disk_->Rename(from, to);
+    }
+    bool Exists(std::string_view name) override { return disk_ && disk_->Exists(name); }
+    std::string Where(std::string_view name) const override {
+        if (disk_) {
+            return disk_->Where(name);
+        }
+        return platform::TemporaryFolder::PathPattern(kPrivateFolderPrefix) + "/" +
+               std::string(name);
+    }
 
 private:
-    platform::TemporaryFolder folder_;
+    platform::FileError MakeFolder() {
+        if (disk_) {
+            return {};
+        }
+        if (folderError_) {
+            return folderError_; // tried once for this count
+        }
+        RemovePrivateFoldersOnSignals();
+        const EndingSignalsHeld held;
+        folder_.emplace(kPrivateFolderPrefix);
+        if (!folder_->IsMade()) {
+            folderError_ = platform::MakeFileError(
+                folder_->Error().value(),
+                platform::TemporaryFolder::PathPattern(kPrivateFolderPrefix),
+                "cannot create the temporary folder");
+            return folderError_;
+        }
+        ArmFolderRemoval(folder_->Path());
+        disk_.emplace(folder_->Path());
+        return {};
+    }
+
+    std::optional<platform::TemporaryFolder> folder_;
+    std::optional<platform::DiskFiles> disk_;
+    platform::FileError folderError_;
 };
 
 } // namespace
@@ -163,10 +248,27 @@ CountHost::StreamSourceText(const std::function<void(std::string_view bytes)>& w
 
 MessageAnswer CountHost::ShowMessage(std::u16string_view text, MessageIcon,
                                      MessageButtons buttons) {
-    messages_ << "Zembro: " << platform::Utf8FromUtf16(ToLfLineEnds(text)) << '\n';
-    messages_.flush();
+    pending_.emplace_back(text);
     // No one can answer: take the default button.
     return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+}
+
+void CountHost::WriteMessages(bool countFailed) {
+    std::u16string mayBeWrong(texts::kTextCountMayBeWrong1);
+    mayBeWrong += u"\r\n";
+    mayBeWrong += texts::kTextCountMayBeWrong2;
+    for (const std::u16string& text : pending_) {
+        if (countFailed && text == mayBeWrong) {
+            continue;
+        }
+        messages_ << "Zembro: " << platform::Utf8FromUtf16(ToLfLineEnds(text)) << '\n';
+    }
+    pending_.clear();
+    messages_.flush();
+}
+
+CountHost::~CountHost() {
+    WriteMessages(false); // what a count that ended by an exception had shown
 }
 
 std::size_t WorkFileMemory() {
@@ -185,18 +287,10 @@ namespace {
 
 // One count on the host, its work files in memory and past that in a private folder.
 CountResult CountOnHost(CountHost& host, const EngineOptions& options, bool debugMode,
-                        LayoutObserver* observer, std::ostream& messages) {
+                        LayoutObserver* observer) {
     CountResult result;
-    PrivateFolder folder;
-    if (!folder.IsMade()) {
-        messages << "zembro-count: cannot create a temporary folder: " << folder.Error().message()
-                 << '\n';
-        result.failed = true;
-        return result;
-    }
-
     platform::SystemClock clock;
-    platform::DiskFiles disk(folder.Path());
+    PrivateFolderFiles disk;
     // Less than a slab of memory: every work file is a file of the folder, empty ones too.
     std::optional<platform::PooledFiles> pooled;
     if (const std::size_t memory = WorkFileMemory(); memory >= platform::PooledFiles::kSlabSize) {
@@ -220,6 +314,8 @@ CountResult CountOnHost(CountHost& host, const EngineOptions& options, bool debu
         result.hasLog = !platform::ReadWholeFile(files, kLogFileName, result.logBytes);
     }
     result.readError = host.StreamError();
+    // A count that failed has said why; that its total may be wrong is no news then.
+    host.WriteMessages(result.failed || result.fileFailed);
     return result;
 }
 
@@ -229,7 +325,7 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
                             LayoutObserver* observer, std::ostream& messages, bool keepListing) {
     CountHost host(std::move(text), messages);
     host.SetListingShown(keepListing);
-    return CountOnHost(host, options, debugMode, observer, messages);
+    return CountOnHost(host, options, debugMode, observer);
 }
 
 CountResult CountLoadedFile(LoadedSourceStream& stream, const EngineOptions& options,
@@ -237,7 +333,7 @@ CountResult CountLoadedFile(LoadedSourceStream& stream, const EngineOptions& opt
     CountHost host(std::u16string(), messages);
     host.SetListingShown(false);
     host.SetSourceStream(&stream);
-    return CountOnHost(host, options, false, nullptr, messages);
+    return CountOnHost(host, options, false, nullptr);
 }
 
 LayoutReport MakeLayoutReport(LayoutRecorder& recorder, const CountResult& result,

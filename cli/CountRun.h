@@ -13,15 +13,19 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zembro::count {
 
 // The host of a count without a window: the source text lives in a string, message boxes
-// are written to standard error as UTF-8 and answered with their default button, and an
-// end of the program is recorded for the caller to act on.
+// are answered with their default button and written to standard error as UTF-8 when the
+// count ends, and an end of the program is recorded for the caller to act on.
 class CountHost final : public EngineHost {
 public:
     CountHost(std::u16string text, std::ostream& messages);
+    ~CountHost() override;
+    CountHost(const CountHost&) = delete;
+    CountHost& operator=(const CountHost&) = delete;
 
     std::u16string SourceText() override { return text_; }
     void SetSourceText(std::u16string_view text) override;
@@ -54,6 +58,9 @@ public:
     std::u16string TakeText() { return std::move(text_); }
     const std::u16string& StatusText() const { return status_; }
     bool HasEndBeenRequested() const { return endRequested_ || closeRequested_; }
+    // Writes the message boxes of the count to the messages stream, UTF-8 lines ended by LF;
+    // after a count that failed, without the warning that its total may be wrong.
+    void WriteMessages(bool countFailed);
 
 private:
     std::u16string text_;
@@ -61,6 +68,7 @@ private:
     platform::FileError streamError_;
     std::u16string status_;
     std::ostream& messages_;
+    std::vector<std::u16string> pending_; // the boxes shown, written when the count ends
     bool endRequested_ = false;
     bool closeRequested_ = false;
     bool listingShown_ = true;
@@ -88,8 +96,9 @@ inline constexpr std::size_t kDefaultWorkFileMemory = 8 * 1024 * 1024;
 std::size_t WorkFileMemory();
 
 // Runs the Start command on text with its work files in memory (see WorkFileMemory) and, past
-// that, in a private temporary folder under $TMPDIR (or /tmp), removed afterwards, and also
-// when SIGINT, SIGTERM, SIGHUP or SIGPIPE ends the program. debugMode
+// that, in a private temporary folder under $TMPDIR (or /tmp), made when the first file goes
+// there and removed afterwards, and also when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the
+// program (SIGPIPE is ignored from then on: a closed pipe is an output failure). debugMode
 // makes the run write its log. observer may be null. Without keepListing, CountResult::text is the
 // text before the count (the listing is not built).
 CountResult CountSourceText(std::u16string text, const EngineOptions& options, bool debugMode,

@@ -131,6 +131,11 @@ RunOutcome Engine::StartCount() {
         host_.ShowMessage(outcome.warning, MessageIcon::Warning, MessageButtons::Ok);
     }
 
+    if (host_.BatchMode() && outcome.fileFailed) {
+        // A count that could not complete has no total: a list line of it would read as one.
+        host_.CloseMainWindow();
+        return outcome;
+    }
     if (host_.BatchMode()) {
         std::u16string line = host_.BatchPath();
         line += u',';

@@ -7,7 +7,7 @@
 
 namespace zembro::platform {
 
-TemporaryFolder::TemporaryFolder(std::string_view prefix) {
+std::string TemporaryFolder::PathPattern(std::string_view prefix) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
     if (pattern.back() != '/') {
@@ -15,6 +15,11 @@ TemporaryFolder::TemporaryFolder(std::string_view prefix) {
     }
     pattern += prefix;
     pattern += "XXXXXX";
+    return pattern;
+}
+
+TemporaryFolder::TemporaryFolder(std::string_view prefix) {
+    std::string pattern = PathPattern(prefix);
     if (::mkdtemp(pattern.data()) != nullptr) {
         path_ = std::move(pattern);
     } else {
@@ -23,9 +28,14 @@ TemporaryFolder::TemporaryFolder(std::string_view prefix) {
 }
 
 TemporaryFolder::~TemporaryFolder() {
+    Remove();
+}
+
+void TemporaryFolder::Remove() {
     if (!path_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
+        path_.clear();
     }
 }
 

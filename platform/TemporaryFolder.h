@@ -16,10 +16,14 @@ public:
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
-    // False when the folder could not be made; Error() says why.
+    // False when the folder could not be made (or has been removed); Error() says why.
     bool IsMade() const { return !path_.empty(); }
     const std::string& Path() const { return path_; }
     const std::error_code& Error() const { return error_; }
+    // Where a folder of this prefix is made, its random part as XXXXXX: a message names it so.
+    static std::string PathPattern(std::string_view prefix);
+    // Removes the folder with everything in it now rather than at the end.
+    void Remove();
 
 private:
     std::string path_;

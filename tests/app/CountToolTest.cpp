@@ -18,6 +18,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -327,8 +328,8 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
     EXPECT_FALSE(HasLeftovers());
 }
 
-// Ctrl-C, a kill, a closed terminal or a closed pipe in the middle of a count: the counter
-// ends by that signal, and its private folder goes with it.
+// Ctrl-C, a kill, a closed terminal or Ctrl-\\ in the middle of a count: the counter ends by
+// that signal, and its private folder goes with it. (A closed pipe is an output failure.)
 TEST_F(CountToolTest, ASignalDuringTheCountRemovesThePrivateFolder) {
     std::string source = "000000 01  REC.\r\n";
     for (int i = 0; i < 500000; ++i) {
@@ -338,15 +339,17 @@ TEST_F(CountToolTest, ASignalDuringTheCountRemovesThePrivateFolder) {
     const std::string program = ZEMBRO_COUNT_PATH;
     const std::string tmp = (dir_ / "tmp").string();
     const std::string file = (dir_ / "large.cbl").string();
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(::strsignal(signal));
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // As a shell would start it, whatever this process ignores.
-            for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+            // As a shell would start it, whatever this process ignores; no core file.
+            for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
                 std::signal(s, SIG_DFL);
             }
+            const struct rlimit noCore { 0, 0 };
+            ::setrlimit(RLIMIT_CORE, &noCore);
             ::setenv("TMPDIR", tmp.c_str(), 1);
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, STDOUT_FILENO);
@@ -372,6 +375,146 @@ TEST_F(CountToolTest, ASignalDuringTheCountRemovesThePrivateFolder) {
         EXPECT_FALSE(HasLeftovers());
         fs::remove_all(dir_ / "tmp");
         fs::create_directories(dir_ / "tmp");
+    }
+}
+
+// Signals at random moments of a run over many files, each of which makes its own private
+// folder: whenever the signal comes (before a folder is made, while it is made, while it is
+// removed), no folder is left behind.
+TEST_F(CountToolTest, SignalsAtRandomMomentsLeaveNoFolder) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "f";
+        name += std::to_string(i);
+        name += ".cbl";
+        files.push_back((dir_ / name).string());
+        WriteFileBytes(files.back(), "000010 01  A PIC X(5).\r\n");
+    }
+    const std::string program = ZEMBRO_COUNT_PATH;
+    const std::string tmp = (dir_ / "tmp").string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (std::string& file : files) {
+        argv.push_back(file.data());
+    }
+    argv.push_back(nullptr);
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    std::uint32_t seed = 20270103;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    int signalled = 0;
+    for (int run = 0; run < 60; ++run) {
+        const int signal = signals[next() % std::size(signals)];
+        const useconds_t delay = next() % 40000; // up to 40 ms into the run
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (const int s : signals) {
+                std::signal(s, SIG_DFL);
+            }
+            const struct rlimit noCore { 0, 0 };
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+            ::setenv("ZEMBRO_COUNT_WORK_MEMORY", "0", 1); // a folder for every file
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::usleep(delay);
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << status;
+        signalled += WIFSIGNALED(status) ? 1 : 0;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir_ / "tmp")) {
+            left.push_back(entry.path().filename().string());
+        }
+        ASSERT_TRUE(left.empty()) << "run " << run << ", " << ::strsignal(signal) << " after "
+                                  << delay << " us left " << left.front();
+    }
+    EXPECT_GT(signalled, 30); // most runs were still counting when the signal came
+}
+
+// The private folder is made only for work files that go to disk: a count whose files fit in
+// memory needs no TMPDIR, and one that needs it and cannot make it names the folder.
+TEST_F(CountToolTest, TheTemporaryFolderIsMadeOnlyWhenAFileGoesToDisk) {
+    fs::remove_all(dir_ / "tmp"); // TMPDIR names a folder that is not there
+    const RunResult inMemory = Run({"welcome.cbl", "nested.cbl"});
+    EXPECT_EQ(inMemory.status, 0) << inMemory.err;
+    EXPECT_EQ(inMemory.out, "welcome.cbl,22\nnested.cbl,25\n");
+    EXPECT_EQ(inMemory.err, "");
+
+    const RunResult onDisk =
+        Run({"welcome.cbl", "nested.cbl"}, "", Shell{"ZEMBRO_COUNT_WORK_MEMORY=0 "});
+    EXPECT_EQ(onDisk.status, 3);
+    EXPECT_EQ(onDisk.out, "");
+    const std::string folder = (dir_ / "tmp").string() +
+                               "/zembro-count.XXXXXX: cannot create the temporary folder: No "
+                               "such file or directory\n";
+    EXPECT_NE(onDisk.err.find(folder), std::string::npos) << onDisk.err;
+    EXPECT_NE(onDisk.err.find(folder, onDisk.err.find(folder) + 1), std::string::npos)
+        << "both files are tried: " << onDisk.err;
+    fs::create_directories(dir_ / "tmp");
+}
+
+// A closed pipe is an output failure: exit status 4 and a message, not death by SIGPIPE.
+TEST_F(CountToolTest, AClosedPipeIsAnOutputFailure) {
+    std::string source;
+    for (int i = 0; i < 20000; ++i) {
+        source += "000010 01  A" + std::to_string(i) + " PIC X(5).\r\n";
+    }
+    WriteFileBytes(dir_ / "many.cbl", source);
+    const std::string command =
+        ShellCommandIn(dir_, "bash -c '" + std::string(ZEMBRO_COUNT_PATH) +
+                                 " --layout many.cbl 2>err.txt | head -c 10 >/dev/null; "
+                                 "echo ${PIPESTATUS[0]} >status.txt'");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(Fixture("status.txt"), "4\n");
+    EXPECT_EQ(Fixture("err.txt"), "zembro-count: cannot write the output: Broken pipe\n");
+}
+
+// A work-file failure (here a full disk, a tmpfs of its own in a mount namespace of its own)
+// fails that FILE; the run goes on with the next, and says nothing of rejected lines.
+TEST_F(CountToolTest, AFullDiskFailsEachFileAndTheRunGoesOn) {
+    WriteFileBytes(dir_ / "t1.cbl", "000010 01  A PIC X(5).\r\n");
+    const auto runOnFullDisk = [&](int freeKilobytes) {
+        const std::string script =
+            "mount -t tmpfs -o size=128k tmpfs tmp || exit 99; "
+            "dd if=/dev/zero of=tmp/fill bs=1k count=" +
+            std::to_string(128 - freeKilobytes) +
+            " 2>/dev/null; ZEMBRO_COUNT_WORK_MEMORY=0 TMPDIR=tmp " +
+            std::string(ZEMBRO_COUNT_PATH) +
+            " t1.cbl welcome.cbl t1.cbl >stdout.txt 2>stderr.txt; echo $? >status.txt; "
+            "rm tmp/fill; ls -A tmp >left.txt";
+        const std::string command =
+            ShellCommandIn(dir_, "unshare -m sh -c " + ShellQuote(script) + " 2>/dev/null");
+        return std::system(command.c_str());
+    };
+    for (const auto& [freeKilobytes, failure] :
+         {std::pair{0, "/wkZembro.001: cannot write: No space left on device"},
+          std::pair{8, "/wkZembro.003: cannot write: No space left on device"}}) {
+        SCOPED_TRACE(freeKilobytes);
+        if (runOnFullDisk(freeKilobytes) != 0) {
+            GTEST_SKIP() << "no tmpfs can be mounted here (it needs a mount namespace)";
+        }
+        EXPECT_EQ(Fixture("status.txt"), "3\n");
+        EXPECT_EQ(Fixture("stdout.txt"), "");
+        const std::string err = Fixture("stderr.txt");
+        std::size_t failures = 0;
+        for (std::size_t at = err.find(failure); at != std::string::npos;
+             at = err.find(failure, at + 1)) {
+            ++failures;
+        }
+        EXPECT_EQ(failures, 3u) << err; // every FILE was tried
+        EXPECT_EQ(err.find(zembro::platform::Utf8FromUtf16(zembro::texts::kTextCountMayBeWrong1)),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(Fixture("left.txt"), "");
     }
 }
 
@@ -483,7 +626,23 @@ TEST_F(CountToolTest, EngineMessagesGoToStandardErrorAsUtf8LinesEndedByLf) {
     zembro::count::CountHost host(u"", messages);
     host.ShowMessage(u"one\rtwo\r\nthree\n\rfour", zembro::MessageIcon::Warning,
                      zembro::MessageButtons::Ok);
+    // The boxes of a count are written when it ends.
+    host.WriteMessages(false);
     EXPECT_EQ(messages.str(), "Zembro: one\ntwo\nthree\n\nfour\n");
+
+    // After a count that failed, the warning that its total may be wrong is left out: the
+    // failure has been told, and it was no rejected line.
+    messages.str("");
+    const std::u16string mayBeWrong =
+        std::u16string(kTextCountMayBeWrong1) + u"\r\n" + std::u16string(kTextCountMayBeWrong2);
+    for (const bool failed : {true, false}) {
+        host.ShowMessage(u"failed", zembro::MessageIcon::Warning, zembro::MessageButtons::Ok);
+        host.ShowMessage(mayBeWrong, zembro::MessageIcon::Warning, zembro::MessageButtons::Ok);
+        host.WriteMessages(failed);
+    }
+    EXPECT_EQ(messages.str(),
+              "Zembro: failed\nZembro: failed\nZembro: " + utf8(kTextCountMayBeWrong1) + "\n" +
+                  utf8(kTextCountMayBeWrong2) + "\n");
 }
 
 TEST_F(CountToolTest, HelpAndVersion) {

@@ -33,7 +33,8 @@ Differences that the newer build makes on purpose are listed apart from the othe
 - a file name that is not valid UTF-8 opens in the newer build;
 - a batch run that showed a message box ends with exit status 1;
 - no overflow line in the log under a picture whose digits pass 32 bits while its size fits;
-- the layout export saturates where the older one wrapped round.
+- the layout export saturates where the older one wrapped round;
+- zembro-count goes on with the next FILE after a count that ended unexpectedly.
 Anything else is reported as a regression, and the exit status is 1.
 
 Time-of-day fields and the elapsed seconds of a log are masked. Nothing here runs under ctest:
@@ -1052,6 +1053,16 @@ class Checker:
             expected.append(("no overflow line for a size that fits though its digits pass 32 bits",
                              case))
             new_out = base_out
+        went_on = False
+        if (base["status"] == 3 and new["status"] == 3 and base_out == new_out and base["stderr"]
+                and new_stderr != base["stderr"]
+                and new_stderr == base["stderr"] * (len(new_stderr) // len(base["stderr"]))):
+            # The older build ended the whole run at a count's unexpected error; the newer one
+            # fails that FILE and goes on with the next, which here fail the same way.
+            expected.append(("a count that ended unexpectedly fails its FILE; the run goes on",
+                             case))
+            new_stderr = base["stderr"]
+            went_on = True
         if base_out != new_out:
             wrong.append(self.diff_text(base_out, new_out, "stdout"))
         if base["stderr"] != new_stderr:
@@ -1062,6 +1073,8 @@ class Checker:
             wrong.append("work files deleted: %s, now %s" % (base["deleted"], new["deleted"]))
         for name in sorted(set(base["work"]) | set(new["work"])):
             a, b = base["work"].get(name), new["work"].get(name)
+            if a is None and went_on:
+                continue  # of the FILEs the older build never reached
             if a is None or b is None:
                 wrong.append("work file %s only in %s" % (name, "new" if a is None else "base"))
             elif a != b:

@@ -161,6 +161,51 @@ constexpr FaultCase kFaultCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, EngineFault, ::testing::ValuesIn(kFaultCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A batch count whose work files or log fail writes no list line: a line with the total of a
+// count that did not complete (0 after a failed Step 1) would read as a real result.
+class BatchFault : public FolderTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(BatchFault, WritesNoListLine) {
+    const FaultCase& fault = GetParam();
+    RecordingHost host;
+    host.sourceText = std::u16string(kWelcomeSource);
+    host.batchMode = true;
+    host.batchPath = u"/src/A.CBL";
+    EngineOptions options;
+    FixedClock clock;
+    platform::DiskFiles disk(folder_);
+    FailingFiles files(disk);
+    Engine engine(host, options, files, clock);
+    engine.State().DebugMode = fault.debugMode;
+    files.FailOn(std::string(fault.file), fault.operation, fault.code);
+    const RunOutcome failed = engine.StartCount();
+    files.FailNothing();
+    EXPECT_TRUE(failed.fileFailed || failed.endProgram);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("ZembroList.txt")))
+        << ReadBytes(PathOf("ZembroList.txt"));
+    // The failure is told (a listing that cannot be read back by its error number alone).
+    EXPECT_TRUE(fault.operation == FileOperation::Read
+                    ? !host.messages.empty()
+                    : HasMessageNaming(host, platform::Utf16FromUtf8(fault.file)));
+
+    host.sourceText = std::u16string(kWelcomeSource);
+    EXPECT_FALSE(engine.StartCount().fileFailed);
+    EXPECT_EQ(ReadBytes(PathOf("ZembroList.txt")), "/src/A.CBL,22\r\n");
+}
+
+constexpr FaultCase kBatchFaultCases[] = {
+    {"capture_write", "wkZembro.001", FileOperation::Write, ENOSPC, false, true},
+    {"capture_open", "wkZembro.001", FileOperation::Open, ENOSPC, false, true},
+    {"entries_write", "wkZembro.002", FileOperation::Write, ENOSPC, false, true},
+    {"starts_write", "wkZembro.003", FileOperation::Write, ENOSPC, false, true},
+    {"listing_write", "wkZembro.004", FileOperation::Write, ENOSPC, false, true},
+    {"listing_read", "wkZembro.004", FileOperation::Read, EIO, false, true},
+    {"log_write", "Zembro.log", FileOperation::Write, ENOSPC, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, BatchFault, ::testing::ValuesIn(kBatchFaultCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // Under the compiler rules too, a work file that fails while Step 3 reads the entries or
 // writes the listing leaves a count that is not complete: a caller must not take its total.
 class CompilerRulesFault : public FolderTest, public ::testing::WithParamInterface<FaultCase> {};

@@ -62,11 +62,15 @@ std::string ReadAll(int fd) {
 std::vector<std::string> EnvironmentWithTemporaryFolder(const std::string& folder) {
     std::vector<std::string> variables;
     for (char** variable = environ; *variable != nullptr; ++variable) {
-        if (std::strncmp(*variable, "TMPDIR=", 7) != 0) {
+        if (std::strncmp(*variable, "TMPDIR=", 7) != 0 &&
+            std::strncmp(*variable, "ZEMBRO_COUNT_WORK_MEMORY=", 25) != 0) {
             variables.emplace_back(*variable);
         }
     }
     variables.push_back("TMPDIR=" + folder);
+    // Every work file on disk: each run makes a private folder there (the folder is made only
+    // for what does not fit in memory).
+    variables.emplace_back("ZEMBRO_COUNT_WORK_MEMORY=0");
     return variables;
 }
 
