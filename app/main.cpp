@@ -4,9 +4,11 @@
 #include "ui/Fonts.h"
 #include "ui/Icon.h"
 #include "ui/Translations.h"
+#include "window/TerminationSignals.h"
 #include "window/ZembroF1.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +119,11 @@ static int RunWindowProgram(int argc, char** argv) {
         // A batch count has closed the window before it was shown.
         return window.BatchExitStatus();
     }
+    // A logout, a shutdown or a kill closes the window as the user would: the settings and the
+    // search history are saved. The session manager's request to save comes first at a logout.
+    const zembro::TerminationSignals closeOnSignals(window);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager&) { window.close(); });
     window.show();
     return QApplication::exec();
 }
