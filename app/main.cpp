@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,9 @@ std::string ArgumentText(int argc, char** argv) {
 }
 
 // The program's folder, made first when it is the per-user folder of an installed copy;
-// empty, with the reason on standard error, when there is none.
-std::string PrepareProgramFolder(const char* argv0) {
+// empty, with the reason on standard error, when there is none. perUser: whether it is that
+// hidden per-user folder.
+std::string PrepareProgramFolder(const char* argv0, bool& perUser) {
     using Kind = zembro::platform::ProgramFolderChoice::Kind;
     const auto choice =
         zembro::platform::ChooseProgramFolder(zembro::platform::GatherProgramFolderFacts(argv0));
@@ -75,6 +77,7 @@ std::string PrepareProgramFolder(const char* argv0) {
                    stderr);
         return {};
     }
+    perUser = choice.kind == Kind::PerUser;
     if (choice.kind == Kind::PerUser) {
         if (const std::string error = zembro::platform::MakePrivateFolder(choice.folder);
             !error.empty()) {
@@ -103,7 +106,8 @@ static int RunWindowProgram(int argc, char** argv) {
     case zembro::InfoRequest::None:
         break;
     }
-    const std::string folder = PrepareProgramFolder(argv0);
+    bool perUser = false;
+    const std::string folder = PrepareProgramFolder(argv0, perUser);
     if (folder.empty()) {
         return kExitNoFolder;
     }
@@ -115,9 +119,17 @@ static int RunWindowProgram(int argc, char** argv) {
     zembro::InstallQtTranslations(app);
     zembro::RegisterFontSubstitutions();
     zembro::ZembroF1 window(folder);
-    if (!window.StartUp(ArgumentText(argc, argv))) {
+    if (const char* home = std::getenv("HOME"); perUser && home != nullptr && *home != '\0') {
+        window.SetFirstOpenFolder(zembro::platform::AddTrailingBackslash(home));
+    }
+    const std::optional<std::string> openPath = zembro::ParseOpenRequest(arguments);
+    if (!window.StartUp(openPath ? std::string() : ArgumentText(argc, argv))) {
         // A batch count has closed the window before it was shown.
         return window.BatchExitStatus();
+    }
+    if (openPath) {
+        // As the Open button loads it: a file that cannot be read says why.
+        window.LoadSourceFile(*openPath);
     }
     // A logout, a shutdown or a kill closes the window as the user would: the settings and the
     // search history are saved. The session manager's request to save comes first at a logout.

@@ -71,15 +71,23 @@ InfoRequest ParseInfoRequest(const std::vector<std::string>& arguments) {
     return InfoRequest::None;
 }
 
+std::optional<std::string> ParseOpenRequest(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 2 || arguments[0] != "--open" || arguments[1].empty()) {
+        return std::nullopt;
+    }
+    return arguments[1];
+}
+
 std::string WindowUsageText(std::string_view programFolder) {
     std::string text =
-        "Usage: zembro [DEBUG | FILE | FILE /NOMSG]\n"
+        "Usage: zembro [DEBUG | FILE | --open FILE | FILE /NOMSG]\n"
         "Counts the bytes of the COBOL data description entries pasted into its window or\n"
         "loaded from FILE, and shows each entry's start position beside its line.\n"
         "\n"
         "  (none)       start the window\n"
         "  DEBUG        start in debug mode: every count writes Zembro.log\n"
         "  FILE         show the path, then load FILE into the window\n"
+        "  --open FILE  load FILE into the window without showing the path first\n"
         "  FILE /NOMSG  count FILE without the window and append FILE,total to\n"
         "               ZembroList.txt (also /NOMSG FILE, any letter case)\n"
         "  --help       print this text\n"
@@ -89,8 +97,8 @@ std::string WindowUsageText(std::string_view programFolder) {
     text += programFolder;
     text += "\n(ZEMBRO_HOME names another folder).\n"
             "\n"
-            "Exit status: 0 done; 1 a batch count could not count or could not write its\n"
-            "list line; 2 no folder for these files could be made; 3 not enough memory.\n";
+            "Exit status: 0 done; 1 a batch count could not load FILE, count it or write\n"
+            "its list line; 2 no folder for these files could be made; 3 not enough memory.\n";
     return text;
 }
 

@@ -1,6 +1,7 @@
 // The grammar of the window program's command line (the argument text as one string).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,11 @@ enum class InfoRequest { None, Help, Version };
 // Help or Version only when the single argument is exactly "--help" or "--version"; any other
 // command line, "--help /NOMSG" among them, keeps its meaning in the grammar above.
 InfoRequest ParseInfoRequest(const std::vector<std::string>& arguments);
+
+// "--open FILE", exactly these two arguments: the file to load at start without the box that
+// echoes a bare path first (what a desktop's "Open with" runs). Nothing for any other command
+// line; FILE keeps its bytes.
+std::optional<std::string> ParseOpenRequest(const std::vector<std::string>& arguments);
 
 // The text of "zembro --help"; programFolder is where this copy keeps its files.
 std::string WindowUsageText(std::string_view programFolder);

@@ -97,6 +97,8 @@ public:
         }
         QFileDialog dialog(owner, request.title, request.initialDir,
                            QtFilterFromWindowsFilter(request.filter));
+        // The names carry their patterns as Windows shows them; Qt's any-case ones stay hidden.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
         return RunFileDialog(dialog, QFileDialog::ExistingFile, QFileDialog::AcceptOpen,
                              request.defaultExt);
     }

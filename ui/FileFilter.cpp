@@ -6,22 +6,25 @@ namespace zembro {
 
 namespace {
 
-// The display name without a trailing "(...)" pattern list of its own.
-QString StripPatternList(const QString& name) {
-    if (name.endsWith(u')')) {
-        const qsizetype open = name.lastIndexOf(u'(');
-        if (open >= 0) {
-            return name.left(open);
+// A pattern that matches its names in any letter case: Qt's file dialog compares names with
+// regard to case where the file system does, so "*.CBL" alone would hide a.cbl.
+QString AnyCasePattern(const QString& pattern) {
+    QString any;
+    for (const QChar c : pattern) {
+        if (c.isLetter() && c.toUpper() != c.toLower()) {
+            any += u'[' + QString(c.toUpper()) + QString(c.toLower()) + u']';
+        } else {
+            any += c;
         }
     }
-    return name;
+    return any;
 }
 
 QString QtPatterns(const QString& windowsPatterns) {
     QStringList patterns;
     for (const QString& pattern : windowsPatterns.split(u';', Qt::SkipEmptyParts)) {
         const QString trimmed = pattern.trimmed();
-        patterns << (trimmed == u"*.*" ? QStringLiteral("*") : trimmed);
+        patterns << (trimmed == u"*.*" ? QStringLiteral("*") : AnyCasePattern(trimmed));
     }
     return patterns.join(u' ');
 }
@@ -36,7 +39,7 @@ QString QtFilterFromWindowsFilter(const QString& windowsFilter) {
         if (parts[i].isEmpty()) {
             break;
         }
-        filters << StripPatternList(parts[i]) + u'(' + QtPatterns(parts[i + 1]) + u')';
+        filters << parts[i] + QStringLiteral(" (") + QtPatterns(parts[i + 1]) + u')';
     }
     return filters.join(QStringLiteral(";;"));
 }

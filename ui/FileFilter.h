@@ -5,9 +5,11 @@
 
 namespace zembro {
 
-// "Name(*.A;*.B)\0*.A;*.B\0All(*.*)\0*.*\0\0" → "Name(*.A *.B);;All(*)". Qt takes the patterns
-// from the parentheses and does not split at ";". "*.*", which matches every file on Windows,
-// becomes "*", since Qt's "*.*" would hide files without a dot.
+// "Name(*.A;*.B)\0*.A;*.B\0All(*.*)\0*.*\0\0" → "Name(*.A;*.B) (*.[Aa] *.[Bb]);;All(*.*) (*)".
+// Qt takes the patterns from the last parentheses and does not split at ";"; a dialog that
+// hides the filters' details shows the name as the Windows form gives it. Each pattern matches
+// in any letter case, as on Windows. "*.*", which matches every file on Windows, becomes "*",
+// since Qt's "*.*" would hide files without a dot.
 QString QtFilterFromWindowsFilter(const QString& windowsFilter);
 
 } // namespace zembro

@@ -63,6 +63,18 @@ inline constexpr std::u16string_view kOpenFilterName1 = u"COBOLｿｰｽ(*.CBL;*
 inline constexpr std::u16string_view kOpenFilterPattern1 = u"*.CBL;*.COB";
 inline constexpr std::u16string_view kOpenFilterName2 = u"全てのﾌｧｲﾙ(*.*)";
 inline constexpr std::u16string_view kOpenFilterPattern2 = u"*.*";
+// The Open dialog's filters, the first one chosen when it opens: sources and copybooks
+// together (the dialog asks for a copybook), each kind alone, every file.
+struct OpenFilterRow {
+    std::u16string_view name;
+    std::u16string_view patterns;
+};
+inline constexpr OpenFilterRow kOpenFilters[] = {
+    {u"COBOLｿｰｽ･ｺﾋﾟｰ句(*.CBL;*.COB;*.CPY)", u"*.CBL;*.COB;*.CPY"},
+    {kOpenFilterName1, kOpenFilterPattern1},
+    {u"ｺﾋﾟｰ句(*.CPY)", u"*.CPY"},
+    {kOpenFilterName2, kOpenFilterPattern2},
+};
 inline constexpr std::u16string_view kOpenDialogTitle = u"入力ｺﾋﾟｰ句の指定";
 inline constexpr std::u16string_view kStatusLoading = u"ファイル展開中･･･";
 // Shown when the lock on the work files (Zembro.lock) could not be taken, so nothing was

@@ -54,8 +54,11 @@ constexpr unsigned kOpenDialogFlags = 0x81804;
 // The filter pairs in the Windows form: name, NUL, patterns, NUL, ..., and a closing NUL.
 QString OpenDialogFilter() {
     const QChar nul(u'\0');
-    return FromView(kOpenFilterName1) + nul + FromView(kOpenFilterPattern1) + nul +
-           FromView(kOpenFilterName2) + nul + FromView(kOpenFilterPattern2) + nul + nul;
+    QString filter;
+    for (const OpenFilterRow& row : kOpenFilters) {
+        filter += FromView(row.name) + nul + FromView(row.patterns) + nul;
+    }
+    return filter + nul;
 }
 
 QString WelcomeText() {
@@ -501,6 +504,12 @@ void ZembroF1::OpenCommand() {
     OpenDialogRequest request;
     request.filter = OpenDialogFilter();
     request.initialDir = QString::fromStdString(settings_.OptPath);
+    // An installed copy keeps its program folder out of sight: until a file has been opened
+    // from somewhere, the dialog starts where the user's own files are.
+    if (!firstOpenFolder_.empty() && platform::AddTrailingBackslash(settings_.OptPath) ==
+                                         platform::AddTrailingBackslash(programFolder_)) {
+        request.initialDir = QString::fromStdString(firstOpenFolder_);
+    }
     request.title = FromView(kOpenDialogTitle);
     request.flags = kOpenDialogFlags;
     const QString path = Dialogs().ShowOpenDialog(this, request);

@@ -85,6 +85,10 @@ public:
     static QString CaptionText();
     void ClearCommand();
     void ToggleDebugMode();
+    // Where the Open dialog starts while OptPath is the program's folder (no file opened from
+    // elsewhere yet): the home folder for an installed copy, whose program folder is hidden.
+    // Empty (the default): the program's folder, as OptPath says.
+    void SetFirstOpenFolder(std::string folder) { firstOpenFolder_ = std::move(folder); }
     void OpenOptions();
     // Selects the line of the source box on which an entry of the layout starts (1-based).
     void SelectSourceLine(std::int32_t textLine);
@@ -161,6 +165,7 @@ private:
     ZembroF1(std::string programFolder, platform::WorkFiles* workFiles, QWidget* parent);
 
     std::string programFolder_;
+    std::string firstOpenFolder_;
     platform::DiskFiles programFiles_; // the program's folder on disk
     AppSettings settings_;
 

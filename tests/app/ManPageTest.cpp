@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -110,6 +112,35 @@ TEST(ManPages, NameEveryOptionOfTheUsageTexts) {
     }
     EXPECT_NE(ReadManPage("zembro.1").find("ZEMBRO_HOME"), std::string::npos);
     EXPECT_NE(ReadManPage("zembro.1").find("/NOMSG"), std::string::npos);
+}
+
+// Under a C locale man formats for a device without Japanese glyphs: the pages must still read
+// there, without a missing glyph or any other warning of troff's, and keep their Japanese
+// labels where the device has them.
+TEST(ManPages, ReadWithoutWarningsUnderTheCLocaleAndInUtf8) {
+    if (std::system("command -v man >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "man is not installed";
+    }
+    for (const char* page : {"zembro.1", "zembro-count.1"}) {
+        const std::string path = std::string(ZEMBRO_MAN_PAGES) + "/" + page;
+        for (const char* locale : {"C", "C.UTF-8"}) {
+            const std::string command = std::string("LANG=") + locale +
+                                        " LC_ALL= MANWIDTH=80 man --warnings -l '" + path +
+                                        "' 2>&1 >/dev/null";
+            FILE* pipe = ::popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::string warnings;
+            char buffer[512];
+            while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+                warnings += buffer;
+            }
+            EXPECT_EQ(::pclose(pipe), 0) << page << " " << locale;
+            EXPECT_EQ(warnings, "") << page << " under LANG=" << locale;
+        }
+        const std::string command = "LANG=C.UTF-8 LC_ALL= MANWIDTH=80 man -l '" + path +
+                                    "' 2>/dev/null | grep -c 'ﾌｧｲﾙの文字ｺｰﾄﾞ' >/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << page << " keeps its Japanese labels";
+    }
 }
 
 } // namespace

@@ -45,6 +45,7 @@ dpkg-deb -c "$deb" | awk '{ print $6 }' >"$tmp/files.txt"
 for file in ./usr/bin/zembro ./usr/bin/zembro-count \
     ./usr/share/applications/example.zembro.Zembro.desktop \
     ./usr/share/metainfo/example.zembro.Zembro.metainfo.xml \
+    ./usr/share/mime/packages/example.zembro.Zembro.xml \
     ./usr/share/icons/hicolor/48x48/apps/example.zembro.Zembro.png \
     ./usr/share/icons/hicolor/scalable/apps/example.zembro.Zembro.svg \
     ./usr/share/man/man1/zembro.1 ./usr/share/man/man1/zembro-count.1 \

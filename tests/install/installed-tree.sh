@@ -32,6 +32,7 @@ files=(
     bin/zembro bin/zembro-count
     "share/applications/$app_id.desktop"
     "share/metainfo/$app_id.metainfo.xml"
+    "share/mime/packages/$app_id.xml"
     "share/icons/hicolor/scalable/apps/$app_id.svg"
     share/man/man1/zembro.1 share/man/man1/zembro-count.1
     share/doc/zembro/Readme.txt
@@ -57,13 +58,25 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 
 desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop entry invalid"
-grep -q '^Exec=zembro %f$' "$prefix/share/applications/$app_id.desktop" || fail "Exec line"
+grep -q '^Exec=zembro --open %f$' "$prefix/share/applications/$app_id.desktop" || fail "Exec line"
 grep -q '^MimeType=text/x-cobol;$' "$prefix/share/applications/$app_id.desktop" || fail "MimeType"
 grep -q '^Comment\[ja\]=' "$prefix/share/applications/$app_id.desktop" || fail "Japanese comment"
 appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" >"$tmp/as.txt" ||
     { cat "$tmp/as.txt"; fail "metainfo invalid"; }
-iconv -f CP932 -t UTF-8 "$prefix/share/doc/zembro/Readme.txt" >/dev/null ||
-    fail "Readme.txt is not code page 932"
+# Copybooks are text/x-cobol: the package file declares their glob for that type.
+grep -q '<mime-type type="text/x-cobol">' "$prefix/share/mime/packages/$app_id.xml" &&
+    grep -q '<glob pattern="\*.cpy"/>' "$prefix/share/mime/packages/$app_id.xml" ||
+    fail "no *.cpy glob for text/x-cobol"
+if command -v update-mime-database >/dev/null; then
+    update-mime-database "$prefix/share/mime" 2>"$tmp/mime.txt" || fail "mime package invalid"
+    grep -q '^text/x-cobol:\*\.cpy$' "$prefix/share/mime/globs" || fail "*.cpy not in the globs"
+fi
+# The installed read-me reads in a UTF-8 editor or less: UTF-8 with LF line ends.
+iconv -f UTF-8 -t UTF-8 "$prefix/share/doc/zembro/Readme.txt" >/dev/null ||
+    fail "Readme.txt is not UTF-8"
+if grep -q $'\r' "$prefix/share/doc/zembro/Readme.txt"; then
+    fail "Readme.txt has CR line ends"
+fi
 
 # The installed counter.
 out="$(printf '000010 01  A.\n000020     03 B PIC X(5).\n' | "$prefix/bin/zembro-count" -)" ||

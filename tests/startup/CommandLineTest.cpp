@@ -3,6 +3,7 @@
 #include "platform/Program.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using zembro::CommandLine;
 using zembro::ParseCommandLine;
@@ -82,10 +83,34 @@ TEST(CommandLine, HelpAndVersionOnlyAsTheOneArgument) {
     }
 }
 
+// "--open FILE" loads a file without the echo box, for a desktop's "Open with"; only as these
+// two arguments.
+TEST(CommandLine, OpenRequestOnlyAsTheOptionAndOneFile) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::optional<std::string> path;
+    } cases[] = {
+        {{"--open", "/home/u/A.cpy"}, "/home/u/A.cpy"},
+        {{"--open", "/home/u/with blank.cpy"}, "/home/u/with blank.cpy"},
+        {{"--open", "\x83\x65.cbl"}, "\x83\x65.cbl"}, // a code page 932 name keeps its bytes
+        {{"--open"}, std::nullopt},
+        {{"--open", ""}, std::nullopt},
+        {{"--open", "a.cbl", "/NOMSG"}, std::nullopt},
+        {{"--OPEN", "a.cbl"}, std::nullopt},
+        {{"a.cbl"}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zembro::ParseOpenRequest(c.arguments), c.path)
+            << zembro::platform::JoinArguments(c.arguments);
+    }
+}
+
 TEST(CommandLine, UsageTextNamesEveryFormTheFolderAndTheExitStatuses) {
     const std::string text = zembro::WindowUsageText("/home/u/.local/share/zembro");
-    for (const char* part : {"Usage: zembro", "DEBUG", "FILE /NOMSG", "--help", "--version",
-                             "\n  /home/u/.local/share/zembro\n", "ZEMBRO_HOME", "Exit status"}) {
+    for (const char* part :
+         {"Usage: zembro", "DEBUG", "FILE /NOMSG", "--open FILE", "--help", "--version",
+          "\n  /home/u/.local/share/zembro\n", "ZEMBRO_HOME", "Exit status"}) {
         EXPECT_NE(text.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(zembro::WindowVersionText(), "zembro 2.3.0\n");

@@ -1,6 +1,6 @@
-// A real signal to the running window program: SIGTERM and SIGHUP close it as its close button
-// does (settings and search history saved, exit status 0); a second signal during that close
-// ends it at once.
+// The running window program: a real signal (SIGTERM, SIGHUP) closes it as its close button does
+// (settings and search history saved, exit status 0), a second signal during that close ends it
+// at once; "--open FILE" loads a file without the box that echoes a bare path.
 #include "tests/support/TempFolder.h"
 
 #include <cerrno>
@@ -47,15 +47,16 @@ protected:
         }
     }
 
-    // Starts the window program on the offscreen platform and waits until it catches SIGTERM
-    // and SIGHUP, that is, until its event loop is about to run.
-    bool Start() {
+    // Starts the window program on the offscreen platform (its boxes go to standard error,
+    // kept in errors_) and waits until it catches SIGTERM and SIGHUP, that is, until its event
+    // loop is about to run.
+    bool Start(const char* first = nullptr, const char* second = nullptr) {
         child_ = ::fork();
         if (child_ == 0) {
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             ::setenv("ZEMBRO_HOME", home_.c_str(), 1);
-            std::freopen("/dev/null", "w", stderr);
-            ::execl(ZEMBRO_PROGRAM, ZEMBRO_PROGRAM, static_cast<char*>(nullptr));
+            std::freopen(errors_.c_str(), "w", stderr);
+            ::execl(ZEMBRO_PROGRAM, ZEMBRO_PROGRAM, first, second, static_cast<char*>(nullptr));
             ::_exit(127);
         }
         for (int i = 0; i < 1000; ++i) {
@@ -76,6 +77,8 @@ protected:
 
     zembro::testing::TempFolder temp_{"zembro-signal"};
     fs::path home_;
+    std::string errors_ =
+        fs::temp_directory_path() / ("zembro-signal-" + std::to_string(::getpid()) + ".err");
     pid_t child_ = -1;
 };
 
@@ -99,6 +102,28 @@ TEST_F(SignalTest, TermAndHangUpCloseTheWindowAndSaveTheSettings) {
 
 // Both signals are pending when the program goes on: the first asks for the close, the second
 // comes before the close has run and ends the program by its default action.
+// A desktop's "Open with" runs zembro --open FILE: the file is loaded (its folder is remembered)
+// and no box shows its path first, as one does for zembro FILE.
+TEST_F(SignalTest, OpenLoadsTheFileWithoutTheEchoBox) {
+    fs::create_directory(home_ / "src");
+    const std::string file = (home_ / "src" / "A.cpy").string();
+    std::ofstream(file, std::ios::binary) << "000010 01  A PIC X(3).\r\n";
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "--open FILE" : "FILE");
+        ASSERT_TRUE(open ? Start("--open", file.c_str()) : Start(file.c_str()));
+        ASSERT_EQ(::kill(child_, SIGTERM), 0);
+        ASSERT_TRUE(WIFEXITED(Wait()));
+        const std::string errors = ReadAll(errors_);
+        EXPECT_EQ(errors.find("Zembro: " + file + "\n") != std::string::npos, !open) << errors;
+        EXPECT_NE(
+            ReadAll(home_ / "Zembro.ini").find("OptPath=" + (home_ / "src").string() + "/\r\n"),
+            std::string::npos)
+            << "loaded: its folder is remembered";
+        fs::remove(home_ / "Zembro.ini");
+    }
+    fs::remove(errors_);
+}
+
 TEST_F(SignalTest, ASecondSignalDuringTheCloseEndsAtOnce) {
     ASSERT_TRUE(Start());
     ASSERT_EQ(::kill(child_, SIGSTOP), 0);

@@ -664,9 +664,12 @@ TEST_F(WindowTest, OpenAsksTheSeamExactlyAndLoadsWithoutCounting) {
     ASSERT_EQ(dialogs_.openRequests.size(), 1u);
     const OpenDialogRequest& request = dialogs_.openRequests[0];
     const QChar nul(u'\0');
-    EXPECT_EQ(request.filter, FromView(kOpenFilterName1) + nul + FromView(kOpenFilterPattern1) +
-                                  nul + FromView(kOpenFilterName2) + nul +
-                                  FromView(kOpenFilterPattern2) + nul + nul);
+    // Sources and copybooks first, then each alone, then every file.
+    EXPECT_EQ(request.filter,
+              QStringLiteral("COBOLｿｰｽ･ｺﾋﾟｰ句(*.CBL;*.COB;*.CPY)") + nul + "*.CBL;*.COB;*.CPY" +
+                  nul + FromView(kOpenFilterName1) + nul + FromView(kOpenFilterPattern1) + nul +
+                  QStringLiteral("ｺﾋﾟｰ句(*.CPY)") + nul + "*.CPY" + nul +
+                  FromView(kOpenFilterName2) + nul + FromView(kOpenFilterPattern2) + nul + nul);
     EXPECT_EQ(request.initialDir, QString::fromStdString(PathOf("src/")));
     EXPECT_EQ(request.title, FromView(kOpenDialogTitle));
     EXPECT_EQ(request.flags, 0x81804u);
@@ -683,6 +686,29 @@ TEST_F(WindowTest, OpenAsksTheSeamExactlyAndLoadsWithoutCounting) {
     EXPECT_EQ(dialogs_.openRequests[1].initialDir, QString::fromStdString(folder_));
     EXPECT_EQ(W().Settings().OptPath, folder_);
     EXPECT_EQ(BoxText(), before); // cancelled
+}
+
+// An installed copy's program folder is hidden: the Open dialog starts in the folder given for
+// it (the home folder) until a file has been opened from elsewhere, then where that file was.
+TEST_F(WindowTest, AnInstalledCopysFirstOpenStartsInTheHomeFolder) {
+    const std::string home = PathOf("home/");
+    std::filesystem::create_directory(home);
+    WriteBytes(home + "b.cpy", "000010 01 B PIC X(4).\r\n");
+    W().SetFirstOpenFolder(home);
+    W().Settings().OptPath = folder_;
+    dialogs_.openAnswer = QString::fromStdString(home + "b.cpy");
+    Button("BtnOpen").click();
+    ASSERT_EQ(dialogs_.openRequests.size(), 1u);
+    EXPECT_EQ(dialogs_.openRequests[0].initialDir, QString::fromStdString(home));
+    EXPECT_EQ(W().Settings().OptPath, home);
+
+    std::filesystem::create_directory(PathOf("other"));
+    W().Settings().OptPath = PathOf("other/");
+    dialogs_.openAnswer.clear();
+    Button("BtnOpen").click();
+    ASSERT_EQ(dialogs_.openRequests.size(), 2u);
+    EXPECT_EQ(dialogs_.openRequests[1].initialDir, QString::fromStdString(PathOf("other/")))
+        << "a folder of the user's own is kept";
 }
 
 std::unique_ptr<QMimeData> FileListData(const std::vector<std::string>& paths) {

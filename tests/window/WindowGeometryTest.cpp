@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace zembro {
@@ -136,13 +137,41 @@ TEST(FileFilterTest, TurnsWindowsPairsIntoQtFilters) {
     } cases[] = {
         {QStringLiteral("A(*.CBL;*.COB)") + nul + "*.CBL;*.COB" + nul + "All(*.*)" + nul + "*.*" +
              nul + nul,
-         QStringLiteral("A(*.CBL *.COB);;All(*)")},
-        {QStringLiteral("Text") + nul + "*.txt" + nul + nul, QStringLiteral("Text(*.txt)")},
-        {QStringLiteral("B(*.x)") + nul + "*.x; *.y" + nul, QStringLiteral("B(*.x *.y)")},
+         QStringLiteral("A(*.CBL;*.COB) (*.[Cc][Bb][Ll] *.[Cc][Oo][Bb]);;All(*.*) (*)")},
+        {QStringLiteral("Text") + nul + "*.txt" + nul + nul,
+         QStringLiteral("Text (*.[Tt][Xx][Tt])")},
+        {QStringLiteral("B(*.x)") + nul + "*.x; *.y9" + nul,
+         QStringLiteral("B(*.x) (*.[Xx] *.[Yy]9)")},
         {QString(), QString()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QtFilterFromWindowsFilter(c.windows), c.qt) << c.qt.toStdString();
+    }
+}
+
+// The Open dialog's filters match the names of copybooks in any letter case, as Qt's dialog
+// matches them (its wildcards, with regard to case as this file system has it).
+TEST(FileFilterTest, OpenFiltersMatchEveryLetterCase) {
+    const QChar nul(u'\0');
+    const QString qt = QtFilterFromWindowsFilter(QStringLiteral("C(*.CBL;*.COB;*.CPY)") + nul +
+                                                 "*.CBL;*.COB;*.CPY" + nul + nul);
+    const qsizetype open = qt.lastIndexOf(u'(');
+    ASSERT_GT(open, 0);
+    const QStringList patterns = qt.mid(open + 1).chopped(1).split(u' ');
+    const auto matches = [&](const QString& name) {
+        for (const QString& pattern : patterns) {
+            const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern));
+            if (re.match(name).hasMatch()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const char* name : {"A.CBL", "a.cbl", "b.Cob", "REC.cpy", "rec.CPY", "x.cPy"}) {
+        EXPECT_TRUE(matches(QString::fromLatin1(name))) << name;
+    }
+    for (const char* name : {"a.txt", "a.cblx", "cbl", "a.cp"}) {
+        EXPECT_FALSE(matches(QString::fromLatin1(name))) << name;
     }
 }
 
