@@ -1242,8 +1242,11 @@ class Checker:
             self.record("window/" + case, [("window opens a file whose name is not UTF-8", case)],
                         [], case_dir, {})
             return
+        base_list = base["files"].get("ZembroList.txt") or b""
+        new_list = new["files"].get("ZembroList.txt") or b""
         if (case.startswith("missing-file|") and new["status"] == 1 and not new["deleted"]
-                and "ZembroList.txt" not in new["files"] and b"Zembro: " in new["messages"]):
+                and base_list.startswith(new_list) and base_list != new_list
+                and b"Zembro: " in new["messages"]):
             # A path that names nothing is no count now: the older build counted the welcome
             # text and listed its total as the file's; the new one lists nothing and fails.
             self.record("window/" + case,
