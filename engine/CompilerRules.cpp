@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <unordered_map>
 
 namespace zembro::compiler {
 
@@ -429,6 +430,40 @@ std::int64_t Plus(std::int64_t a, std::int64_t b) {
 std::int64_t AlignSyncItem(PlacedEntry& placed, std::int64_t at);
 std::int64_t PadTableEntry(PlacedEntry& self, std::int64_t used, std::int64_t keep);
 
+// The names met so far among the members of one group (or among the records), for REDEFINES:
+// the last member of each name, and the last member that redefines nothing. The compiler
+// wants a redefined entry to be that last one, with only other redefinitions of it between.
+class RedefinedNames {
+public:
+    struct Found {
+        std::size_t at; // the member's place among the members
+        bool adjacent;  // it is the last member that redefines nothing, or follows that one
+    };
+
+    // The nearest earlier member of that name.
+    std::optional<Found> Find(std::u16string_view name) const {
+        const auto found = latest_.find(name);
+        if (found == latest_.end()) {
+            return std::nullopt;
+        }
+        return Found{found->second, lastPlain_ != kNoEntry && found->second >= lastPlain_};
+    }
+
+    // Member at has been placed; plain: it redefines nothing (or nothing that is there).
+    void Add(std::size_t at, std::u16string_view name, bool plain) {
+        if (!name.empty()) {
+            latest_[name] = at;
+        }
+        if (plain) {
+            lastPlain_ = at;
+        }
+    }
+
+private:
+    std::unordered_map<std::u16string_view, std::size_t> latest_;
+    std::size_t lastPlain_ = kNoEntry;
+};
+
 class Layout {
 public:
     Layout(const std::vector<EntryClauses>& entries, const std::vector<Node>& nodes,
@@ -446,12 +481,10 @@ private:
     void SizeElementary(PlacedEntry& self, const EntryClauses& clauses, Usage usage,
                         const EntryClauses* sign) const;
     // Places a group's members one after the other from offset, a redefining member over the
-    // entry it redefines; returns the bytes they take and raises keep for a table around them.
+    // entry it redefines (the nearest earlier member of that name); returns the bytes they take
+    // and raises keep for a table around them.
     std::int64_t PlaceMembers(const Node& node, std::int64_t offset, Usage usage,
                               const EntryClauses* sign, std::int64_t& keep);
-    // The redefined entry: the nearest earlier sibling of member k with that name.
-    std::optional<std::size_t> FindRedefinedSibling(const Node& node, std::size_t k,
-                                                    const std::u16string& name) const;
 
     const std::vector<EntryClauses>& entries_;
     const std::vector<Node>& nodes_;
@@ -507,27 +540,37 @@ std::int64_t Layout::PlaceMembers(const Node& node, std::int64_t offset, Usage u
     // item raises it; a subordinate group sets it to its own (so a group without SYNC items
     // after a SYNC item leaves a table unpadded, as the compiler does).
     std::int64_t used = 0;
+    // The members' names are looked up only in a group where one of them redefines another.
+    const bool anyRedefines =
+        std::any_of(node.children.begin(), node.children.end(), [&](std::size_t child) {
+            return !entries_[nodes_[child].entry].redefines.empty();
+        });
+    RedefinedNames names;
     for (std::size_t k = 0; k < node.children.size(); ++k) {
         const std::size_t childNode = node.children[k];
         const std::size_t childEntry = nodes_[childNode].entry;
         const EntryClauses& child = entries_[childEntry];
         PlacedEntry& placed = out_.entries[childEntry];
         if (!child.redefines.empty()) {
-            const std::optional<std::size_t> target =
-                FindRedefinedSibling(node, k, child.redefines);
             placed.redefines = true;
-            if (target) {
+            if (const std::optional<RedefinedNames::Found> target = names.Find(child.redefines)) {
+                placed.redefinesAdjacent = target->adjacent;
+                const std::size_t targetEntry = nodes_[node.children[target->at]].entry;
                 const std::int64_t inner =
-                    Place(childNode, out_.entries[*target].offset, usage, sign);
+                    Place(childNode, out_.entries[targetEntry].offset, usage, sign);
                 if (!nodes_[childNode].children.empty()) {
                     keep = inner; // a redefining group sets the table's fill as any group does
                 }
                 // The area takes the larger of the two.
                 used =
                     std::max(used, Plus(placed.offset - offset, Times(placed.size, placed.occurs)));
+                names.Add(k, child.name, false);
                 continue;
             }
             placed.redefinesFound = false;
+        }
+        if (anyRedefines) {
+            names.Add(k, child.name, true);
         }
         const std::int64_t at = Plus(offset, used);
         const std::int64_t inner = Place(childNode, at, usage, sign);
@@ -541,17 +584,6 @@ std::int64_t Layout::PlaceMembers(const Node& node, std::int64_t offset, Usage u
         used = Plus(used, Times(placed.size, placed.occurs));
     }
     return used;
-}
-
-std::optional<std::size_t> Layout::FindRedefinedSibling(const Node& node, std::size_t k,
-                                                        const std::u16string& name) const {
-    for (std::size_t j = k; j-- > 0;) {
-        const std::size_t sibling = nodes_[node.children[j]].entry;
-        if (entries_[sibling].name == name) {
-            return sibling;
-        }
-    }
-    return std::nullopt;
 }
 
 // A SYNC item placed at `at` moves on to the next multiple of its boundary, the bytes it skips
@@ -575,11 +607,13 @@ std::int64_t PadTableEntry(PlacedEntry& self, std::int64_t used, std::int64_t ke
     return Plus(used, slack);
 }
 
-// A record of the layout: its root node, and for a redefining 01 record the name it redefines.
+// A record of the layout: its root node, for a redefining 01 record the name it redefines,
+// and the file description whose record area it is in (0: none).
 struct Record {
     std::size_t root;
     std::u16string redefines;
     std::u16string name;
+    std::int32_t fileArea = 0;
 };
 
 // The entries as a tree: a root node per record, each entry below the nearest open entry of a
@@ -592,20 +626,22 @@ struct RecordTree {
 };
 
 // entry is kNoEntry for the implicit record of entries that no 01 or 77 entry heads.
-void StartRecord(RecordTree& tree, const std::vector<EntryClauses>& entries, std::size_t entry) {
+void StartRecord(RecordTree& tree, const std::vector<EntryClauses>& entries, std::size_t entry,
+                 std::int32_t fileArea) {
     tree.nodes.push_back(Node{entry, {}});
     tree.records.push_back(Record{tree.nodes.size() - 1,
                                   entry == kNoEntry ? u"" : entries[entry].redefines,
-                                  entry == kNoEntry ? u"" : entries[entry].name});
+                                  entry == kNoEntry ? u"" : entries[entry].name, fileArea});
     tree.open.assign(1, tree.nodes.size() - 1);
 }
 
-// An entry of level 02-49 hangs below the nearest open entry of a lower level number.
-void AddSubordinateEntry(RecordTree& tree, const std::vector<EntryClauses>& entries,
-                         std::size_t e) {
+// An entry of level 02-49 hangs below the nearest open entry of a lower level number; one in
+// another file's record area (or outside the one before) starts a record of its own.
+void AddSubordinateEntry(RecordTree& tree, const std::vector<EntryClauses>& entries, std::size_t e,
+                         std::int32_t fileArea) {
     const std::int32_t level = entries[e].level;
-    if (tree.records.empty() || tree.open.empty()) {
-        StartRecord(tree, entries, kNoEntry);
+    if (tree.records.empty() || tree.open.empty() || tree.records.back().fileArea != fileArea) {
+        StartRecord(tree, entries, kNoEntry, fileArea);
     }
     // Close the entries at this level or deeper; the root stays.
     while (tree.open.size() > 1 && entries[tree.nodes[tree.open.back()].entry].level >= level) {
@@ -614,7 +650,7 @@ void AddSubordinateEntry(RecordTree& tree, const std::vector<EntryClauses>& entr
     const std::size_t parent = tree.open.back();
     if (tree.nodes[parent].entry != kNoEntry && entries[tree.nodes[parent].entry].level == 77) {
         // Nothing is subordinate to a level-77 item: the entry starts a record of its own.
-        StartRecord(tree, entries, kNoEntry);
+        StartRecord(tree, entries, kNoEntry, fileArea);
     }
     tree.nodes.push_back(Node{e, {}});
     tree.nodes[tree.open.back()].children.push_back(tree.nodes.size() - 1);
@@ -622,20 +658,22 @@ void AddSubordinateEntry(RecordTree& tree, const std::vector<EntryClauses>& entr
 }
 
 // Levels 88 and 66 take no node (no storage of their own); 01 and 77 start a record.
-RecordTree BuildRecordTree(const std::vector<EntryClauses>& entries, RecordLayout& out) {
+RecordTree BuildRecordTree(const std::vector<EntryClauses>& entries,
+                           const std::vector<std::int32_t>& fileAreas, RecordLayout& out) {
     RecordTree tree;
     tree.recordOf.assign(entries.size(), 0);
     for (std::size_t e = 0; e < entries.size(); ++e) {
         const std::int32_t level = entries[e].level;
+        const std::int32_t fileArea = e < fileAreas.size() ? fileAreas[e] : 0;
         if (level == 88 || level == 66) {
             out.entries[e].role = level == 88 ? EntryRole::Condition : EntryRole::Renames;
             if (tree.records.empty()) {
-                StartRecord(tree, entries, kNoEntry);
+                StartRecord(tree, entries, kNoEntry, fileArea);
             }
         } else if (level == 1 || level == 77) {
-            StartRecord(tree, entries, e);
+            StartRecord(tree, entries, e, fileArea);
         } else {
-            AddSubordinateEntry(tree, entries, e);
+            AddSubordinateEntry(tree, entries, e, fileArea);
         }
         tree.recordOf[e] = tree.records.size() - 1;
     }
@@ -658,37 +696,41 @@ std::int64_t RecordSize(const RecordTree& tree, std::size_t r, const RecordLayou
     return size;
 }
 
-// The nearest earlier record of the name that record r redefines.
-std::optional<std::size_t> FindRedefinedRecord(const RecordTree& tree, std::size_t r) {
-    for (std::size_t j = r; j-- > 0;) {
-        if (tree.records[j].name == tree.records[r].redefines) {
-            return j;
-        }
-    }
-    return std::nullopt;
-}
-
-// Places the records one after the other; a redefining record shares the area of the record
-// it redefines, and the area takes the larger size. Returns each record's start and sets the
-// total.
+// Places the records one after the other. The records of one file description share its
+// record area, and so does a redefining record the area of the record it redefines (the
+// nearest earlier record of that name); an area takes its largest record's size. Returns each
+// record's start and sets the total.
 std::vector<std::int64_t> PlaceRecords(Layout& layout, const RecordTree& tree, RecordLayout& out) {
     std::vector<std::int64_t> recordStart(tree.records.size(), 0);
     std::int64_t next = 0;
+    RedefinedNames names;
+    std::int32_t openFileArea = 0;
+    std::int64_t fileAreaStart = 0;
     for (std::size_t r = 0; r < tree.records.size(); ++r) {
-        layout.Place(tree.records[r].root, 0, Usage::Display, nullptr);
-        const std::size_t rootEntry = tree.nodes[tree.records[r].root].entry;
+        const Record& record = tree.records[r];
+        layout.Place(record.root, 0, Usage::Display, nullptr);
+        const std::size_t rootEntry = tree.nodes[record.root].entry;
         const std::int64_t size = RecordSize(tree, r, out);
-        std::int64_t start = next;
-        if (!tree.records[r].redefines.empty()) {
-            const std::optional<std::size_t> redefined = FindRedefinedRecord(tree, r);
+        if (record.fileArea != openFileArea) {
+            openFileArea = record.fileArea;
+            fileAreaStart = next;
+        }
+        std::int64_t start = openFileArea != 0 ? fileAreaStart : next;
+        bool plain = true;
+        if (!record.redefines.empty()) {
+            const std::optional<RedefinedNames::Found> redefined = names.Find(record.redefines);
             if (redefined) {
-                start = recordStart[*redefined];
+                start = recordStart[redefined->at];
+                plain = false;
             }
             if (rootEntry != kNoEntry) {
-                out.entries[rootEntry].redefines = true;
-                out.entries[rootEntry].redefinesFound = redefined.has_value();
+                PlacedEntry& root = out.entries[rootEntry];
+                root.redefines = true;
+                root.redefinesFound = redefined.has_value();
+                root.redefinesAdjacent = !redefined || redefined->adjacent;
             }
         }
+        names.Add(r, record.name, plain);
         recordStart[r] = start;
         next = std::max(next, Plus(start, size));
     }
@@ -696,46 +738,35 @@ std::vector<std::int64_t> PlaceRecords(Layout& layout, const RecordTree& tree, R
     return recordStart;
 }
 
-// A condition name stands where its conditional variable (the nearest earlier entry with
-// storage) starts, and takes no bytes.
-void PlaceConditionName(const std::vector<EntryClauses>& entries, RecordLayout& out,
-                        std::size_t e) {
-    PlacedEntry& placed = out.entries[e];
-    for (std::size_t j = e; j-- > 0;) {
-        if (entries[j].level != 88 && entries[j].level != 66) {
-            placed.offset = out.entries[j].offset;
-            placed.usage = out.entries[j].usage;
-            placed.record = out.entries[j].record;
-            break;
+// The entries met so far that a RENAMES entry may name: the last of each name, with its record.
+// Only the last one matters: an earlier one of that name in the same record lies behind it.
+class RenamedNames {
+public:
+    void Add(std::size_t entry, std::size_t record, std::u16string_view name) {
+        if (!name.empty()) {
+            latest_[name] = {entry, record};
         }
     }
-    placed.size = 0;
-}
+    // The nearest earlier entry of that name in that record.
+    std::optional<std::size_t> Find(std::u16string_view name, std::size_t record) const {
+        const auto found = latest_.find(name);
+        if (found == latest_.end() || found->second.second != record) {
+            return std::nullopt;
+        }
+        return found->second.first;
+    }
 
-// The nearest earlier entry of that name in the same record as entry e, for RENAMES.
-std::optional<std::size_t> FindRenamedEntry(const std::vector<EntryClauses>& entries,
-                                            const RecordTree& tree, std::size_t e,
-                                            const std::u16string& name) {
-    for (std::size_t j = e; j-- > 0;) {
-        if (tree.recordOf[j] != tree.recordOf[e]) {
-            break;
-        }
-        if (entries[j].level != 88 && entries[j].level != 66 && entries[j].name == name) {
-            return j;
-        }
-    }
-    return std::nullopt;
-}
+private:
+    std::unordered_map<std::u16string_view, std::pair<std::size_t, std::size_t>> latest_;
+};
 
 // RENAMES a THRU b: from the start of a to the end of b, in the same record.
-void PlaceRenames(const std::vector<EntryClauses>& entries, const RecordTree& tree,
-                  RecordLayout& out, std::size_t e) {
+void PlaceRenames(const std::vector<EntryClauses>& entries, const RenamedNames& names,
+                  std::size_t record, RecordLayout& out, std::size_t e) {
     PlacedEntry& placed = out.entries[e];
-    const std::optional<std::size_t> from =
-        FindRenamedEntry(entries, tree, e, entries[e].renamesFrom);
+    const std::optional<std::size_t> from = names.Find(entries[e].renamesFrom, record);
     const std::optional<std::size_t> thru =
-        entries[e].renamesThru.empty() ? from
-                                       : FindRenamedEntry(entries, tree, e, entries[e].renamesThru);
+        entries[e].renamesThru.empty() ? from : names.Find(entries[e].renamesThru, record);
     if (!from || !thru) {
         placed.redefinesFound = false;
         return;
@@ -749,21 +780,40 @@ void PlaceRenames(const std::vector<EntryClauses>& entries, const RecordTree& tr
 
 } // namespace
 
-RecordLayout LayOutEntries(const std::vector<EntryClauses>& entries) {
+RecordLayout LayOutEntries(const std::vector<EntryClauses>& entries,
+                           const std::vector<std::int32_t>& fileAreas) {
     RecordLayout out;
     out.entries.resize(entries.size());
-    const RecordTree tree = BuildRecordTree(entries, out);
+    const RecordTree tree = BuildRecordTree(entries, fileAreas, out);
     Layout layout(entries, tree.nodes, out);
     const std::vector<std::int64_t> recordStart = PlaceRecords(layout, tree, out);
 
-    // Positions, and the entries without storage of their own.
+    // Positions, and the entries without storage of their own: a condition name stands where
+    // its conditional variable (the nearest earlier entry with storage) starts and takes no
+    // bytes; a RENAMES entry takes the area it names.
+    const bool anyRenames =
+        std::any_of(entries.begin(), entries.end(),
+                    [](const EntryClauses& entry) { return entry.level == 66; });
+    RenamedNames renamed;
+    std::optional<std::size_t> lastStored;
     for (std::size_t e = 0; e < entries.size(); ++e) {
         PlacedEntry& placed = out.entries[e];
         placed.record = static_cast<std::int32_t>(tree.recordOf[e]);
         if (placed.role == EntryRole::Condition) {
-            PlaceConditionName(entries, out, e);
+            if (lastStored) {
+                const PlacedEntry& variable = out.entries[*lastStored];
+                placed.offset = variable.offset;
+                placed.usage = variable.usage;
+                placed.record = variable.record;
+            }
+            placed.size = 0;
         } else if (placed.role == EntryRole::Renames) {
-            PlaceRenames(entries, tree, out, e);
+            PlaceRenames(entries, renamed, tree.recordOf[e], out, e);
+        } else {
+            lastStored = e;
+            if (anyRenames) {
+                renamed.Add(e, tree.recordOf[e], entries[e].name);
+            }
         }
         placed.position = Plus(Plus(recordStart[tree.recordOf[e]], placed.offset), 1);
     }

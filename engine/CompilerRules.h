@@ -100,7 +100,10 @@ struct PlacedEntry {
     std::int64_t slackBefore = 0; // slack bytes inserted before it (SYNC)
     std::int64_t slackAfter = 0;  // slack bytes that end each entry of its table (SYNC)
     bool redefines = false;       // it redefines an earlier entry
-    bool redefinesFound = true;   // the entry it redefines was found
+    bool redefinesFound = true;   // the entry it redefines was found (RENAMES: the area it names)
+    // The entry it redefines comes just before it, or only other redefinitions of that entry
+    // come between, as the compiler requires; laid out over it all the same when not.
+    bool redefinesAdjacent = true;
     // The SIGN clause that holds for an elementary item (its own or its group's).
     bool signLeading = false;
     bool signSeparate = false;
@@ -113,6 +116,9 @@ struct RecordLayout {
 
 // Builds the records from the entries (level numbers 01-49 by number; 01 and 77 start a record;
 // entries before the first 01 form one record of their own) and places every entry.
-RecordLayout LayOutEntries(const std::vector<EntryClauses>& entries);
+// fileAreas: for each entry, the file description (1, 2, ...) whose record area it is in, 0
+// outside file descriptions; the records of one share one area. Empty: none in any.
+RecordLayout LayOutEntries(const std::vector<EntryClauses>& entries,
+                           const std::vector<std::int32_t>& fileAreas = {});
 
 } // namespace zembro::compiler

@@ -294,19 +294,21 @@ void CompilerSourceReader::EndEntry(std::int32_t endLine) {
     if (second == u"DIVISION" || second == u"SECTION") {
         // Division and section headers are no data; the paragraphs of the identification and
         // environment divisions are none either, and the procedure division ends the data.
+        fileArea_ = 0;
         if (second == u"DIVISION") {
             outsideData_ = first == u"IDENTIFICATION" || first == u"ID" || first == u"ENVIRONMENT";
         }
         if (first == u"PROCEDURE") {
             procedure_ = true;
         }
-    } else if (outsideData_ || first == u"FD" || first == u"SD" || first == u"RD" ||
-               first == u"CD") {
-        // Paragraphs outside the data division, and file descriptions: their records follow
-        // as 01 entries.
+    } else if (outsideData_) {
+        // Paragraphs outside the data division.
+    } else if (first == u"FD" || first == u"SD" || first == u"RD" || first == u"CD") {
+        // A file description: its records follow as 01 entries and share one record area.
+        fileArea_ = (first == u"FD" || first == u"SD") ? ++fileAreas_ : 0;
     } else if (IsDataLevel(first)) {
         ++counts_.entries;
-        entries_.push_back(SourceEntry{open_, openLine_, endLine});
+        entries_.push_back(SourceEntry{open_, openLine_, endLine, fileArea_});
     } else {
         ++counts_.entriesRejected;
         const RejectReason reason = (first == u"COPY" || first == u"EXEC" || first == u"INCLUDE")

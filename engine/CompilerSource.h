@@ -27,6 +27,8 @@ struct SourceEntry {
     std::u16string text;        // the entry with its period replaced by one blank
     std::int32_t startLine = 0; // 1-based line of its first word
     std::int32_t endLine = 0;   // line of its period
+    std::int32_t fileArea = 0;  // the file description (FD, SD) it describes a record of: the
+                                // 1st, 2nd, ... of the source; 0 outside file descriptions
 };
 
 struct SourceReject {
@@ -82,7 +84,9 @@ private:
     // line continues it (then it is a character of the continued word: PIC Z9. / -  99).
     bool periodPending_ = false;
     std::int32_t pendingLine_ = 0;
-    bool execBlock_ = false; // inside EXEC ... END-EXEC
+    std::int32_t fileAreas_ = 0; // file descriptions met
+    std::int32_t fileArea_ = 0;  // the one whose records follow; 0 after a section header
+    bool execBlock_ = false;     // inside EXEC ... END-EXEC
 
     std::vector<SourceEntry> entries_;
     std::vector<SourceReject> rejects_;

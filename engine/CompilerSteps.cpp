@@ -13,6 +13,7 @@
 #include "engine/PicSize.h"
 #include "engine/Saturating.h"
 #include "platform/Cp932.h"
+#include "platform/TextRules.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -99,8 +100,8 @@ std::u16string Annotation(const PlacedEntry& placed) {
     return out;
 }
 
-// The note of the layout export's row.
-std::u16string RulingNote(const PlacedEntry& placed) {
+// The note of the layout export's row; unnamed: an entry without a name (a FILLER).
+std::u16string RulingNote(const PlacedEntry& placed, bool unnamed) {
     std::u16string note;
     const auto add = [&](std::u16string_view text) {
         if (!note.empty()) {
@@ -114,6 +115,9 @@ std::u16string RulingNote(const PlacedEntry& placed) {
         text += u" slack bytes";
         add(text);
     };
+    if (unnamed) {
+        add(u"no name: a FILLER");
+    }
     switch (placed.role) {
     case EntryRole::Condition:
         add(u"condition name, no storage");
@@ -134,7 +138,10 @@ std::u16string RulingNote(const PlacedEntry& placed) {
         addBytes(u"table entry ends with ", placed.slackAfter);
     }
     if (placed.redefines) {
-        add(placed.redefinesFound ? u"redefines" : u"redefined entry not found");
+        add(!placed.redefinesFound     ? u"redefined entry not found"
+            : placed.redefinesAdjacent ? u"redefines"
+                                       : u"redefines an entry it does not directly follow: "
+                                         u"rejected by the compiler");
     }
     return note;
 }
@@ -153,10 +160,15 @@ LayoutKind KindOf(EntryRole role) {
     return LayoutKind::Ignored;
 }
 
-// The word after the level number, as written.
-std::u16string EntryName(const std::u16string& text) {
+// The entry's name as written (FILLER too); empty for an entry without one, whose word after
+// the level number is a clause's.
+std::u16string EntryName(const std::u16string& text, const compiler::EntryClauses& clauses) {
     const std::vector<std::u16string> words = compiler::SplitEntryWords(text);
-    return words.size() > 1 ? words[1] : std::u16string();
+    if (words.size() < 2 ||
+        (clauses.name.empty() && platform::AsciiUpperCopy(words[1]) != u"FILLER")) {
+        return std::u16string();
+    }
+    return words[1];
 }
 
 // Reads the captured text into the reader; a line count beyond 32 bits ends the program.
@@ -175,11 +187,24 @@ void ReadCompilerSource(platform::TextLineReader& input, compiler::CompilerSourc
     reader.Finish();
 }
 
+// The line of wkZembro.002 before the entries of a file description's record area ("FD 2"),
+// or after them ("FD 0"): no entry begins with a letter.
+constexpr std::u16string_view kFileAreaMark = u"FD ";
+
 // Each entry into wkZembro.002, its start line into wkZembro.003, and with the log on its log
-// line under the number of the line it ends on.
+// line under the number of the line it ends on. Where the entries enter or leave a file
+// description's record area, a mark line goes into both files first.
 void WriteSourceEntries(const std::vector<compiler::SourceEntry>& sourceEntries, Step2Files& files,
                         platform::TextFileWriter* log, std::u16string& scratch) {
+    std::int32_t fileArea = 0;
     for (const compiler::SourceEntry& entry : sourceEntries) {
+        if (entry.fileArea != fileArea) {
+            fileArea = entry.fileArea;
+            scratch.assign(kFileAreaMark);
+            AppendDecimal(scratch, fileArea);
+            files.entries.WriteLine(scratch);
+            WriteStartLine(files.startLines, entry.startLine);
+        }
         files.entries.WriteLine(entry.text);
         WriteStartLine(files.startLines, entry.startLine);
         if (log != nullptr) {
@@ -209,10 +234,12 @@ void WriteSourceCounts(platform::TextFileWriter& log, const compiler::SourceCoun
     WriteCountLine(log, texts::kTextCountLevelRejected, counts.entriesRejected);
 }
 
-// The entries of wkZembro.002 up to the end marker, with their start lines.
+// The entries of wkZembro.002 up to the end marker, with their start lines and the record
+// areas of file descriptions they are in.
 struct StoredEntries {
     std::vector<std::u16string> texts;
     std::vector<std::int64_t> lines;
+    std::vector<std::int32_t> fileAreas;
     bool markerSeen = false;
 };
 
@@ -221,6 +248,7 @@ StoredEntries ReadStoredEntries(platform::TextLineReader& entryFile,
     StoredEntries stored;
     std::u16string text;
     std::u16string lineText;
+    std::int32_t fileArea = 0;
     while (entryFile.ReadLine(text)) {
         if (!startFile.ReadLine(lineText)) {
             lineText.clear();
@@ -229,6 +257,12 @@ StoredEntries ReadStoredEntries(platform::TextLineReader& entryFile,
             stored.markerSeen = true;
             break;
         }
+        if (text.starts_with(kFileAreaMark)) {
+            fileArea = static_cast<std::int32_t>(
+                RoundedLeadingNumber(std::u16string_view(text).substr(kFileAreaMark.size())));
+            continue;
+        }
+        stored.fileAreas.push_back(fileArea);
         stored.lines.push_back(RoundedLeadingNumber(lineText));
         stored.texts.push_back(std::move(text));
     }
@@ -271,11 +305,13 @@ LayoutEntry ExportEntry(const std::u16string& text, std::int64_t line,
     LayoutEntry entry;
     entry.line = static_cast<std::int32_t>(line);
     entry.level = clauses.level;
-    entry.name = EntryName(text);
+    entry.name = EntryName(text, clauses);
     // A redefining entry and its members overlay an area: the export's Redefines.
     entry.kind = overlays ? LayoutKind::Ignored : KindOf(placed.role);
     entry.redefines = clauses.redefines;
-    entry.position = placed.position;
+    // A RENAMES entry stands where the area it names starts, when that area is there.
+    const bool placedNowhere = placed.role == EntryRole::Renames && !placed.redefinesFound;
+    entry.position = placedNowhere ? 0 : placed.position;
     entry.occurs = placed.occurs;
     entry.hasOccurs = clauses.hasOccurs;
     if (storesItself) {
@@ -287,8 +323,9 @@ LayoutEntry ExportEntry(const std::u16string& text, std::int64_t line,
     if (storesItself) {
         entry.ruling.usage = compiler::UsageName(placed.usage);
     }
-    entry.ruling.counted = placed.role != EntryRole::Unsized;
-    entry.ruling.note = RulingNote(placed);
+    // A RENAMES entry's bytes are its record's: they are not counted again.
+    entry.ruling.counted = placed.role != EntryRole::Unsized && placed.role != EntryRole::Renames;
+    entry.ruling.note = RulingNote(placed, entry.name.empty() && clauses.level != 0);
     return entry;
 }
 
@@ -316,6 +353,8 @@ bool LogPlacedEntry(platform::TextFileWriter* log, std::size_t index, const std:
     if (!placed.redefinesFound) {
         doubt(placed.role == EntryRole::Renames ? texts::kTextRenamedMissing
                                                 : texts::kTextRedefinedMissing);
+    } else if (!placed.redefinesAdjacent) {
+        doubt(texts::kTextRedefinesNotAdjacent);
     }
     return inDoubt;
 }
@@ -394,7 +433,7 @@ void Engine::Step3CompilerLayout() {
     if (!failure) {
         const StoredEntries stored = ReadStoredEntries(files.entries, files.startLines);
         const std::vector<compiler::EntryClauses> clauses = ReadAllClauses(stored.texts);
-        const compiler::RecordLayout layout = compiler::LayOutEntries(clauses);
+        const compiler::RecordLayout layout = compiler::LayOutEntries(clauses, stored.fileAreas);
 
         bool overflow = IsBeyond32Bits(layout.total);
         OverlayTracker overlay;

@@ -93,6 +93,8 @@ inline constexpr std::u16string_view kTextUnsized =
     u"この項目のサイズを決められないため、0 Byte として計算しました。";
 inline constexpr std::u16string_view kTextRedefinedMissing =
     u"再定義される項目が見つからないため、続きの位置に配置しました。";
+inline constexpr std::u16string_view kTextRedefinesNotAdjacent =
+    u"REDEFINESが再定義される項目の直後にありません。再定義される項目の位置に配置しました。";
 inline constexpr std::u16string_view kTextRenamedMissing =
     u"RENAMESの対象が見つからないため、位置とサイズは正しくありません。";
 // The box for a total beyond 32 bits, and the total it gives.

@@ -87,7 +87,8 @@ struct LayoutRow {
                             // groups and entries that take no storage
     std::u16string picture; // the picture string; empty without one
     // 1-based byte position; a redefining entry and its members get the position of the area
-    // they overlay. Empty for entries that take no storage (conditions, renames).
+    // they overlay. Empty for entries that take no storage (conditions; renames, except under the
+    // compiler rules, which give a RENAMES entry the place of the area it names).
     std::optional<std::int64_t> position;
     std::optional<std::int64_t> length; // bytes of one occurrence; empty when the rules give none
     std::int64_t occurs = 1;            // the OCCURS count, 1 without OCCURS

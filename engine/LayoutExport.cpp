@@ -235,6 +235,11 @@ void LayoutRecorder::OnEntry(const LayoutEntry& entry) {
             row.kind = LayoutRowKind::Condition;
         } else if (entry.level == kRenamesLevel) {
             row.kind = LayoutRowKind::Renames;
+            if (entry.position > 0) {
+                // The area it renames: its place and length, its bytes counted once, there.
+                row.position = entry.position;
+                row.length = entry.length;
+            }
         } else {
             row.kind = entry.kind == LayoutKind::Ignored      ? LayoutRowKind::Redefines
                        : entry.kind == LayoutKind::Elementary ? LayoutRowKind::Elementary

@@ -83,7 +83,31 @@ struct Measured {
     std::vector<Field> dumped;
     std::vector<Field> listed; // every entry but 88, with its size as the listing gives it
     std::vector<Record> records;
+    std::vector<Field> renamed; // each 66 entry's offset in its record and its length
+    long long total = -1;       // with file descriptions: every record area's bytes
 };
+
+// The names that follow a word (FD, 66) that begins a line's program text, in order.
+std::vector<std::string> NamesAfter(const std::string& copybook,
+                                    const std::vector<std::string>& heads) {
+    std::vector<std::string> names;
+    for (const std::string& line : SplitLines(copybook)) {
+        if (line.size() < 8 || line[6] != ' ') {
+            continue;
+        }
+        std::istringstream words(line.substr(7, 65));
+        std::string head;
+        std::string name;
+        words >> head >> name;
+        if (std::find(heads.begin(), heads.end(), UpperName(head)) != heads.end()) {
+            if (!name.empty() && name.back() == '.') {
+                name.pop_back();
+            }
+            names.push_back(UpperName(name));
+        }
+    }
+    return names;
+}
 
 // What a copybook's NAME.expect file says beside the layout (one line each, # comments):
 //   cobc-error TEXT       the compiler refuses the copybook with a message holding TEXT; the
@@ -171,22 +195,34 @@ Measured MeasureWithRules(const std::string& copybook, const Expectations& expec
     }
     EXPECT_EQ(rejects, expected.rejects) << "the lines the reader rejects";
     std::vector<EntryClauses> clauses;
+    std::vector<std::int32_t> fileAreas;
     for (const SourceEntry& entry : reading.entries) {
         clauses.push_back(ReadEntryClauses(entry.text));
+        fileAreas.push_back(entry.fileArea);
     }
-    const RecordLayout layout = LayOutEntries(clauses);
+    const RecordLayout layout = LayOutEntries(clauses, fileAreas);
     // The count run gives every entry the place the rules give it.
     const std::vector<std::pair<std::int64_t, std::int64_t>> counted =
         CountWithEngine(copybook, expected.Complete());
     EXPECT_EQ(counted.size(), clauses.size());
     for (std::size_t i = 0; i < std::min(counted.size(), clauses.size()); ++i) {
-        if (clauses[i].level == 88 || clauses[i].level == 66) {
+        if (clauses[i].level == 88 ||
+            (clauses[i].level == 66 && !layout.entries[i].redefinesFound)) {
             continue; // no storage of their own: the export gives them no place
         }
         EXPECT_EQ(counted[i], std::make_pair(layout.entries[i].position, layout.entries[i].size))
             << "count run, entry " << i;
     }
     Measured m;
+    if (!NamesAfter(copybook, {"FD", "SD"}).empty()) {
+        m.total = layout.total;
+    }
+    std::map<std::int32_t, int> recordsInArea; // records of each file description
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+        if (clauses[i].level == 1 && reading.entries[i].fileArea != 0) {
+            ++recordsInArea[reading.entries[i].fileArea];
+        }
+    }
     int skipBelow = 100; // level of a redefining entry whose subtree the dump leaves out
     for (std::size_t i = 0; i < clauses.size(); ++i) {
         const EntryClauses& c = clauses[i];
@@ -206,10 +242,13 @@ Measured MeasureWithRules(const std::string& copybook, const Expectations& expec
             skipBelow = 100;
         }
         if (c.level == 66) {
+            if (p.redefinesFound) {
+                m.renamed.push_back({c.level, name, p.offset, p.size});
+            }
             continue;
         }
-        if (c.level > skipBelow) {
-            continue;
+        if (c.level > skipBelow || recordsInArea[reading.entries[i].fileArea] > 1) {
+            continue; // the compiler dumps the area of a file of several records as one field
         }
         if (p.redefines) {
             skipBelow = c.level;
@@ -259,15 +298,31 @@ bool RunCompiler(const fs::path& dir, std::string& diagnostics) {
 // What the compiler gives for the same copybook (or its twin).
 bool MeasureWithCompiler(const fs::path& dir, const std::string& copybook, Measured& m,
                          std::string& diagnostics) {
+    // A copybook with file descriptions brings its own sections; each file gets a SELECT. Each
+    // RENAMES entry is displayed, so that the compiler declares its field with its offset.
+    const std::vector<std::string> files = NamesAfter(copybook, {"FD", "SD"});
+    const std::vector<std::string> renames = NamesAfter(copybook, {"66"});
     {
         std::ofstream out(dir / "xcheck.cbl");
         out << "       IDENTIFICATION DIVISION.\n"
-               "       PROGRAM-ID. XCHECK.\n"
-               "       DATA DIVISION.\n"
-               "       WORKING-STORAGE SECTION.\n"
-            << copybook
-            << "       PROCEDURE DIVISION.\n"
-               "           STOP RUN.\n";
+               "       PROGRAM-ID. XCHECK.\n";
+        if (!files.empty()) {
+            out << "       ENVIRONMENT DIVISION.\n"
+                   "       INPUT-OUTPUT SECTION.\n"
+                   "       FILE-CONTROL.\n";
+            for (const std::string& file : files) {
+                out << "           SELECT " << file << " ASSIGN TO \"" << file << "\".\n";
+            }
+        }
+        out << "       DATA DIVISION.\n";
+        if (files.empty()) {
+            out << "       WORKING-STORAGE SECTION.\n";
+        }
+        out << copybook << "       PROCEDURE DIVISION.\n";
+        for (const std::string& name : renames) {
+            out << "           DISPLAY " << name << ".\n";
+        }
+        out << "           STOP RUN.\n";
     }
     if (!RunCompiler(dir, diagnostics)) {
         return false;
@@ -280,6 +335,22 @@ bool MeasureWithCompiler(const fs::path& dir, const std::string& copybook, Measu
     for (auto it = std::sregex_iterator(header.begin(), header.end(), fieldDecl);
          it != std::sregex_iterator(); ++it) {
         statics[(*it)[1]] = {std::stoll((*it)[2]), (*it)[3].matched ? std::stoll((*it)[3]) : 0};
+    }
+    // A RENAMES entry's field, named in a comment: static cob_field f_14 = {6, b_8 + 2, ...
+    const std::regex namedDecl(
+        R"re(static cob_field f_\d+\s*=\s*\{(\d+),\s*b_\d+(?:\s*\+\s*(\d+))?[^;]*;\s*/\* (\S+) \*/)re");
+    std::map<std::string, Field> named;
+    for (auto it = std::sregex_iterator(header.begin(), header.end(), namedDecl);
+         it != std::sregex_iterator(); ++it) {
+        named[UpperName((*it)[3])] = {66, UpperName((*it)[3]),
+                                      (*it)[2].matched ? std::stoll((*it)[2]) : 0,
+                                      std::stoll((*it)[1])};
+    }
+    for (const std::string& name : renames) {
+        const auto found = named.find(name);
+        if (found != named.end()) {
+            m.renamed.push_back(found->second);
+        }
     }
     const std::string generated = ReadText(dir / "xcheck.c");
     const std::regex dump(
@@ -312,10 +383,27 @@ bool MeasureWithCompiler(const fs::path& dir, const std::string& copybook, Measu
     // SIZE  TYPE  LVL  NAME  PICTURE
     const std::regex row(R"re(^(\d{5}) (\S+)\s+(\d\d)\s+(\S+?),?(?:\s|$))re");
     const std::string listing = ReadText(dir / "xcheck.lst");
+    // A file's record area (SIZE FILE NAME) holds the records listed under it, up to the next
+    // section; the other records have areas of their own.
+    const std::regex fileRow(R"re(^(\d{5}) FILE\s+(\S+))re");
+    bool inFile = false;
     for (const std::string& line : SplitLines(listing)) {
         std::smatch r;
+        if (std::regex_search(line, r, fileRow)) {
+            inFile = true;
+            m.total = std::max(m.total, 0LL) + std::stoll(r[1]);
+            continue;
+        }
+        if (line.find(" SECTION") != std::string::npos) {
+            inFile = false;
+        }
         if (!std::regex_search(line, r, row)) {
             continue;
+        }
+        const int level = std::stoi(r[3]);
+        if (!files.empty() && !inFile && (level == 1 || level == 77) &&
+            line.find("REDEFINES") == std::string::npos) {
+            m.total = std::max(m.total, 0LL) + std::stoll(r[1]);
         }
         Field f{std::stoi(r[3]), UpperName(r[4]), 0, std::stoll(r[1])};
         if (IsSlackFiller(f.name)) {
@@ -394,6 +482,8 @@ TEST_P(CompilerCrossCheck, EveryRecordAndFieldAsTheCompilerLaysItOut) {
     ASSERT_TRUE(compiled) << diagnostics;
 
     EXPECT_EQ(actual.records, expected.records);
+    EXPECT_EQ(actual.renamed, expected.renamed);
+    EXPECT_EQ(actual.total, expected.total) << "the bytes of every record area";
     ASSERT_EQ(actual.dumped.size(), expected.dumped.size());
     for (std::size_t i = 0; i < expected.dumped.size(); ++i) {
         Field want = expected.dumped[i];
@@ -409,7 +499,7 @@ TEST_P(CompilerCrossCheck, EveryRecordAndFieldAsTheCompilerLaysItOut) {
     RecordProperty("fields", static_cast<int>(expected.dumped.size()));
     std::cout << "[ cobc ] " << GetParam() << ": " << expected.records.size() << " records, "
               << expected.dumped.size() << " fields placed, " << expected.listed.size()
-              << " entries sized\n";
+              << " entries sized, " << expected.renamed.size() << " renames placed\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Copybooks, CompilerCrossCheck, ::testing::ValuesIn(CopybookNames()),

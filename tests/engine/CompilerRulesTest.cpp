@@ -361,6 +361,80 @@ TEST(LayoutTest, SizesStopAtThe64BitEndInsteadOfWrapping) {
     }
 }
 
+TEST(LayoutTest, ARedefinitionMustFollowTheEntryItRedefines) {
+    struct Case {
+        std::vector<const char*> entries;
+        std::vector<bool> adjacent; // of each entry; true for those that redefine nothing
+    };
+    const Case cases[] = {
+        {{"01 R ", "05 A PIC X(2) ", "05 B REDEFINES A PIC X ", "05 C REDEFINES A PIC X "},
+         {true, true, true, true}},
+        {{"01 R ", "05 A PIC X(2) ", "05 B PIC X(4) ", "05 C REDEFINES A PIC X "},
+         {true, true, true, false}},
+        {{"01 R ", "05 D ", "10 D1 PIC X ", "05 E REDEFINES D ", "10 E1 PIC X "},
+         {true, true, true, true, true}},
+        {{"01 S PIC X(3) ", "01 T PIC X(3) ", "01 U REDEFINES S PIC X(2) "}, {true, true, false}},
+        {{"01 S PIC X(3) ", "01 U REDEFINES S PIC X(2) ", "01 V REDEFINES S PIC X "},
+         {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        std::vector<EntryClauses> clauses;
+        for (const char* entry : c.entries) {
+            clauses.push_back(ReadEntryClauses(U(entry)));
+        }
+        const RecordLayout layout = LayOutEntries(clauses);
+        for (std::size_t i = 0; i < clauses.size(); ++i) {
+            EXPECT_EQ(layout.entries[i].redefinesAdjacent, c.adjacent[i]) << c.entries[i];
+            EXPECT_TRUE(layout.entries[i].redefinesFound) << c.entries[i];
+        }
+    }
+    // Laid out over the entry it names all the same.
+    std::vector<EntryClauses> apart;
+    for (const char* entry : {"01 R ", "05 A PIC X(2) ", "05 B PIC X(4) ",
+                              "05 C REDEFINES A "
+                              "PIC X "}) {
+        apart.push_back(ReadEntryClauses(U(entry)));
+    }
+    EXPECT_EQ(LayOutEntries(apart).entries[3].offset, 0);
+}
+
+TEST(LayoutTest, TheRecordsOfAFileDescriptionShareOneArea) {
+    std::vector<EntryClauses> clauses;
+    for (const char* entry : {"01 F1-A PIC X(10) ", "01 F1-B PIC X(30) ", "01 F2-A PIC X(4) ",
+                              "05 W-X PIC X(2) ", "01 W PIC X(5) "}) {
+        clauses.push_back(ReadEntryClauses(U(entry)));
+    }
+    const RecordLayout layout = LayOutEntries(clauses, {1, 1, 2, 0, 0});
+    const std::int64_t positions[] = {1, 1, 31, 35, 37};
+    for (std::size_t i = 0; i < clauses.size(); ++i) {
+        EXPECT_EQ(layout.entries[i].position, positions[i]) << i;
+    }
+    EXPECT_EQ(layout.total, 30 + 4 + 2 + 5);
+    // An 05 outside the area of the record before it starts a record of its own.
+    EXPECT_EQ(layout.entries[3].record, 3);
+    // Without file descriptions the records follow one another, and W-X is a member of F2-A.
+    EXPECT_EQ(LayOutEntries(clauses).total, 10 + 30 + 2 + 5);
+}
+
+TEST(SourceReaderTest, EachFileDescriptionsRecordsAreInItsArea) {
+    const SourceReading reading = ReadCompilerSource({
+        u"       FILE SECTION.",
+        u"       FD  F1 RECORD CONTAINS 30 CHARACTERS.",
+        u"       01  F1-A PIC X(10).",
+        u"       01  F1-B PIC X(30).",
+        u"       SD  S1.",
+        u"       01  S1-A PIC X(4).",
+        u"       WORKING-STORAGE SECTION.",
+        u"       01  W PIC X(5).",
+    });
+    ASSERT_EQ(reading.entries.size(), 4u);
+    EXPECT_EQ(reading.entries[0].fileArea, 1);
+    EXPECT_EQ(reading.entries[1].fileArea, 1);
+    EXPECT_EQ(reading.entries[2].fileArea, 2);
+    EXPECT_EQ(reading.entries[3].fileArea, 0);
+    EXPECT_TRUE(reading.rejects.empty());
+}
+
 TEST(LayoutTest, UnsizedEntriesAreMarked) {
     std::vector<EntryClauses> clauses;
     for (const char* entry : {"01 R ", "05 A PIC 9(20) COMP ", "05 B PIC X "}) {

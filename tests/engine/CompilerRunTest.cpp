@@ -145,6 +145,89 @@ TEST_F(CompilerRun, LayoutObserverGetsLengthsAndRulings) {
     EXPECT_EQ(rows[4].length, 3);
 }
 
+TEST_F(CompilerRun, UnnamedEntriesAreFillersAndRenamesGetTheirAreasPlace) {
+    LayoutRecorder recorder;
+    engine->SetLayoutObserver(&recorder);
+    host.sourceText = BoxText({
+        "000010 01  R.",
+        "000020     05  PIC X(4).",
+        "000030     05  FILLER PIC X.",
+        "000040     05  VALUE 'A' PIC X.",
+        "000050     05.",
+        "000060         10  USAGE COMP-3 PIC 9(3).",
+        "000070         10  SYNC PIC S9(4) COMP.",
+        "000080     05  OCCURS 2 PIC X.",
+        "000090     05  POINTER.",
+        "000100     05  A   PIC X(2).",
+        "000110     05  B   PIC X(4).",
+        "000120 66  RN-AB RENAMES A THRU B.",
+        "000130 66  RN-B RENAMES B.",
+        "000140 66  RN-X RENAMES NONE.",
+    });
+    engine->StartCount();
+    const std::vector<LayoutRow>& rows = recorder.Rows();
+    ASSERT_EQ(rows.size(), 14u);
+    for (const std::size_t unnamed : {1u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        EXPECT_EQ(rows[unnamed].name, u"") << unnamed;
+        EXPECT_NE(rows[unnamed].note.find(u"no name: a FILLER"), std::u16string::npos) << unnamed;
+    }
+    EXPECT_EQ(rows[2].name, u"FILLER"); // as written, a name of its own
+    EXPECT_EQ(rows[1].kind, LayoutRowKind::Elementary);
+    EXPECT_EQ(rows[4].kind, LayoutRowKind::Group);
+    EXPECT_EQ(rows[5].usage, u"COMP-3");
+
+    // A, at 21, and B, at 23: RENAMES A THRU B takes their 6 bytes, counted once, in R.
+    EXPECT_EQ(rows[9].position, 21);
+    EXPECT_EQ(rows[11].kind, LayoutRowKind::Renames);
+    EXPECT_EQ(rows[11].position, 21);
+    EXPECT_EQ(rows[11].length, 6);
+    EXPECT_FALSE(rows[11].counted);
+    EXPECT_EQ(rows[12].position, 23);
+    EXPECT_EQ(rows[12].length, 4);
+    EXPECT_FALSE(rows[13].position.has_value()); // nothing of that name: no place
+    EXPECT_FALSE(rows[13].length.has_value());
+    EXPECT_EQ(engine->State().TotalBytes, 26);
+}
+
+TEST_F(CompilerRun, RecordsOfOneFileDescriptionShareItsArea) {
+    LayoutRecorder recorder;
+    engine->SetLayoutObserver(&recorder);
+    host.sourceText = BoxText({
+        "000010 FILE SECTION.",
+        "000020 FD  F1.",
+        "000030 01  F1-A   PIC X(10).",
+        "000040 01  F1-B   PIC X(30).",
+        "000050 WORKING-STORAGE SECTION.",
+        "000060 01  W      PIC X(5).",
+    });
+    engine->StartCount();
+    EXPECT_FALSE(engine->State().ErrorSeen);
+    EXPECT_EQ(engine->State().TotalBytes, 35);
+    EXPECT_EQ(Positions(host.sourceText), (std::vector<std::string>{"", "", "1", "1", "", "31"}));
+    const std::vector<LayoutRow>& rows = recorder.Rows();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].line, 4);
+    EXPECT_EQ(rows[2].position, 31);
+}
+
+TEST_F(CompilerRun, ARedefinitionApartFromItsEntryIsLaidOutAndInDoubt) {
+    engine->State().DebugMode = true;
+    LayoutRecorder recorder;
+    engine->SetLayoutObserver(&recorder);
+    host.sourceText =
+        BoxText({"000010 01  R.", "000020     05  A   PIC X(2).", "000030     05  B   PIC X(4).",
+                 "000040     05  C   REDEFINES A PIC X."});
+    engine->StartCount();
+    EXPECT_TRUE(engine->State().ErrorSeen);
+    EXPECT_EQ(engine->State().TotalBytes, 6);
+    const std::string log = ReadText("Zembro.log");
+    EXPECT_NE(log.find(" ERR理由 " + U8(texts::kTextRedefinesNotAdjacent)), std::string::npos);
+    ASSERT_EQ(recorder.Rows().size(), 4u);
+    EXPECT_EQ(recorder.Rows()[3].position, 1);
+    EXPECT_EQ(recorder.Rows()[3].note,
+              u"redefines an entry it does not directly follow: rejected by the compiler");
+}
+
 // Sources under the classic rules, and how many of their entries the compiler rules count
 // otherwise; the classic total stays what it is without the comparison.
 struct ComparisonCase {
