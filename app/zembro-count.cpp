@@ -98,16 +98,15 @@ bool LoadCountSettings(const CountOptions& options, const std::string& programFo
     if (!options.hasSettingsPath) {
         return true;
     }
+    clsIniFile ini;
+    ini.pFileName = options.settingsPath;
+    ini.pFiles = &platform::UserPaths(); // named by the user: a link there is followed
     // A named settings file that cannot be read must not silently give the defaults.
-    std::string bytes;
-    if (const platform::FileError error = platform::ReadUserFile(options.settingsPath, bytes)) {
+    if (const platform::FileError error = ini.mLoad()) {
         std::cerr << "zembro-count: cannot read settings file " << options.settingsPath << ": "
                   << error.message << '\n';
         return false;
     }
-    clsIniFile ini;
-    ini.pFileName = options.settingsPath;
-    ini.pFiles = &platform::UserPaths(); // named by the user: a link there is followed
     ReadOptionSettings(ini, defaults, settings);
     return true;
 }

@@ -54,6 +54,15 @@ FileLock::FileLock(const std::string& path) {
         fd_ = -1;
         return;
     }
+    if (info.st_nlink > 1) {
+        // A hard link planted at the name, as a symbolic link would be: refused.
+        error_ = MakeFileError(EMLINK, path, kOpenFailed,
+                               "it has more than one link (a hard link to another file), which "
+                               "is not followed");
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
     while (::flock(fd_, LOCK_EX) != 0) {
         if (errno != EINTR) {
             error_ = MakeFileError(errno, path, "cannot lock");

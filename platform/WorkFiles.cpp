@@ -43,6 +43,10 @@ FileError MakeFileError(int code, std::string_view where, std::string_view what,
 namespace {
 
 constexpr std::string_view kLinkRefused = "it is a symbolic link, which is not followed";
+// A second name of the same file (a hard link) planted at one of the program's names would let
+// a run write or truncate the file it shares, as a symbolic link would.
+constexpr std::string_view kHardLinkRefused =
+    "it has more than one link (a hard link to another file), which is not followed";
 
 // The error of an open that failed. An open that does not follow a link fails with ELOOP when
 // the name is one; that is said in words, since "too many levels of symbolic links" is not
@@ -294,6 +298,10 @@ ReplaceStep TryReplace(const std::string& path, const std::string& folder, const
         error = MakeFileError(EINVAL, path, "cannot replace", reason);
         return ReplaceStep::Failed;
     }
+    if (hasOld && links == LinkRule::Refuse && old.st_nlink > 1) {
+        error = MakeFileError(EMLINK, path, "cannot replace", kHardLinkRefused);
+        return ReplaceStep::Failed;
+    }
     // The rename would replace a read-only file; like the profile writer, a replace refuses.
     if (hasOld && ::access(path.c_str(), W_OK) != 0) {
         error = MakeFileError(EACCES, path, "cannot replace", "the file is read-only");
@@ -408,6 +416,10 @@ FileError DiskFiles::OpenReader(std::string_view name, std::unique_ptr<FileSourc
         reason += ", and only plain files are read";
         return MakeFileError(EINVAL, path, "cannot read", reason);
     }
+    if (links_ == LinkRule::Refuse && info.st_nlink > 1) {
+        ::close(fd);
+        return MakeFileError(EMLINK, path, "cannot open for reading", kHardLinkRefused);
+    }
     DropNonBlocking(fd);
     source = std::make_unique<DiskSource>(
         fd, std::move(path), static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
@@ -420,12 +432,30 @@ FileError DiskFiles::OpenWriter(std::string_view name, WriteMode mode,
     std::string path = PathOf(name);
     // A FIFO at the name must not hold the run until someone reads it: the open does not
     // wait, and the writes that follow do.
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK |
-                      (links_ == LinkRule::Refuse ? O_NOFOLLOW : 0) |
-                      (mode == WriteMode::Create ? O_TRUNC : O_APPEND);
+    // Under LinkRule::Refuse the file is cut only once it is known to have no other name.
+    const bool refuse = links_ == LinkRule::Refuse;
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (refuse ? O_NOFOLLOW : 0) |
+                      (mode == WriteMode::Create ? (refuse ? 0 : O_TRUNC) : O_APPEND);
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
         return OpenError(errno, path, "cannot open for writing");
+    }
+    if (refuse) {
+        struct stat info {};
+        if (::fstat(fd, &info) != 0) {
+            const int code = errno;
+            ::close(fd);
+            return MakeFileError(code, path, "cannot open for writing");
+        }
+        if (info.st_nlink > 1) {
+            ::close(fd);
+            return MakeFileError(EMLINK, path, "cannot open for writing", kHardLinkRefused);
+        }
+        if (mode == WriteMode::Create && S_ISREG(info.st_mode) && ::ftruncate(fd, 0) != 0) {
+            const int code = errno;
+            ::close(fd);
+            return MakeFileError(code, path, "cannot open for writing");
+        }
     }
     DropNonBlocking(fd);
     std::FILE* file = ::fdopen(fd, mode == WriteMode::Create ? "wb" : "ab");

@@ -167,6 +167,9 @@ void LoadSettings(SettingsWindow& window, AppSettings& settings, const std::stri
     clsIniFile ini;
     ini.pFileName = iniPath;
     ini.pFiles = &files;
+    // Read once, parsed once: a file that cannot be read (too large, a link) gives the
+    // first-run values, as a missing one does.
+    ini.mLoad();
 
     window.SetLeft(ReadWindowMeasure(ini, "MainLeft", window.Left()));
     window.SetTop(ReadWindowMeasure(ini, "MainTop", window.Top()));

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -180,11 +181,69 @@ std::optional<std::size_t> FindKey(const std::vector<IniLine>& lines, std::size_
     return std::nullopt;
 }
 
+// The settings file whole, if it is no larger than kMaxSettingsFileBytes (EFBIG otherwise).
+platform::FileError ReadSettingsBytes(platform::WorkFiles& files, const std::string& path,
+                                      std::string& bytes) {
+    bytes.clear();
+    std::unique_ptr<platform::FileSource> source;
+    if (platform::FileError error = files.OpenReader(path, source)) {
+        return error;
+    }
+    const auto tooLarge = [&] {
+        return platform::MakeFileError(EFBIG, files.Where(path), "cannot read",
+                                       "larger than 16 MiB, which no settings file is");
+    };
+    if (source->SizeHint() > kMaxSettingsFileBytes) {
+        return tooLarge();
+    }
+    bytes.reserve(source->SizeHint());
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (;;) {
+        const std::size_t start = bytes.size();
+        bytes.resize(start + kPiece);
+        std::size_t got = 0;
+        if (platform::FileError error = source->Read(bytes.data() + start, kPiece, got)) {
+            bytes.clear();
+            return error;
+        }
+        bytes.resize(start + got);
+        if (bytes.size() > kMaxSettingsFileBytes) {
+            bytes.clear();
+            return tooLarge();
+        }
+        if (got < kPiece) {
+            return {};
+        }
+    }
+}
+
+// A name as IsSameName compares it: single-byte letters in upper case, double-byte characters
+// as they are.
+std::string FoldedName(std::string_view name) {
+    std::string folded(name);
+    for (std::size_t i = 0; i < folded.size(); ++i) {
+        if (platform::IsCp932LeadByte(static_cast<unsigned char>(folded[i])) &&
+            i + 1 < folded.size()) {
+            ++i;
+        } else {
+            folded[i] = platform::AsciiUpper(folded[i]);
+        }
+    }
+    return folded;
+}
+
+std::string LoadedKey(std::string_view section, std::string_view key) {
+    std::string joined = FoldedName(section);
+    joined += '\0'; // between the two names: a section name ends at its ']'
+    joined += FoldedName(key);
+    return joined;
+}
+
 // The raw value of the key, or nothing when the file, the section or the key is missing.
 std::optional<std::string> ReadRawValue(platform::WorkFiles& files, const std::string& path,
                                         std::string_view section, std::string_view key) {
     std::string bytes;
-    if (platform::ReadWholeFile(files, path, bytes)) {
+    if (ReadSettingsBytes(files, path, bytes)) {
         return std::nullopt;
     }
     // One pass, as FindSection and FindKey would go: the first section of that name only, and
@@ -271,9 +330,34 @@ bool clsIniFile::mSetString(std::string_view section, std::string_view key,
     return mSetStrings(std::span<const IniValue>(&one, 1));
 }
 
-bool clsIniFile::mSetStrings(std::span<const IniValue> values) {
+platform::FileError clsIniFile::mLoad() {
+    loaded_.emplace();
     std::string bytes;
-    if (const platform::FileError error = platform::ReadWholeFile(*pFiles, pFileName, bytes)) {
+    if (platform::FileError error = ReadSettingsBytes(*pFiles, pFileName, bytes)) {
+        return error;
+    }
+    // As ReadRawValue reads: the first section of a name only, the first key of a name in it.
+    std::unordered_map<std::string, std::string>& values = *loaded_;
+    std::unordered_map<std::string, bool> sectionsSeen;
+    std::string section;
+    bool inside = false;
+    ForEachIniLine(bytes, [&](std::string_view raw) {
+        const IniLine line = ParseIniLine(raw);
+        if (line.kind == LineKind::Section) {
+            section = FoldedName(line.name);
+            inside = sectionsSeen.emplace(section, true).second;
+        } else if (inside && line.kind == LineKind::Key) {
+            values.emplace(LoadedKey(section, line.name), std::string(line.value));
+        }
+        return true;
+    });
+    return {};
+}
+
+bool clsIniFile::mSetStrings(std::span<const IniValue> values) {
+    loaded_.reset();
+    std::string bytes;
+    if (const platform::FileError error = ReadSettingsBytes(*pFiles, pFileName, bytes)) {
         // A file that exists but cannot be read must not be replaced by these keys alone.
         if (error.code != ENOENT) {
             return false;
@@ -286,9 +370,21 @@ bool clsIniFile::mSetStrings(std::span<const IniValue> values) {
     return !platform::ReplaceWholeFile(*pFiles, pFileName, bytes);
 }
 
+std::optional<std::string> clsIniFile::RawValue(std::string_view section,
+                                                std::string_view key) const {
+    if (!loaded_) {
+        return ReadRawValue(*pFiles, pFileName, section, key);
+    }
+    const auto found = loaded_->find(LoadedKey(Cp932FromUtf8(section), Cp932FromUtf8(key)));
+    if (found == loaded_->end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 std::string clsIniFile::mGetString(std::string_view section, std::string_view key,
                                    std::string_view def) {
-    const std::optional<std::string> raw = ReadRawValue(*pFiles, pFileName, section, key);
+    const std::optional<std::string> raw = RawValue(section, key);
     if (!raw || raw->empty()) {
         return std::string(def);
     }
@@ -301,7 +397,7 @@ std::int16_t clsIniFile::mGetInteger(std::string_view section, std::string_view 
     if (ok) {
         *ok = true;
     }
-    const std::optional<std::string> raw = ReadRawValue(*pFiles, pFileName, section, key);
+    const std::optional<std::string> raw = RawValue(section, key);
     if (!raw || raw->empty()) {
         return def;
     }

@@ -1,13 +1,15 @@
 // Access to one INI file: a reader and writer of standard INI files in code page 932 with
-// CR LF lines. Every call goes to the file; nothing is cached.
+// CR LF lines. Every call goes to the file, unless mLoad has read it into memory once.
 #pragma once
 
 #include "platform/WorkFiles.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace zembro {
 
@@ -17,6 +19,11 @@ struct IniValue {
     std::string key;
     std::string value;
 };
+
+// The largest settings file that is read: one larger (a settings file is a few kilobytes) is
+// not read, so it reads as a file that cannot be read (the defaults hold), and is never
+// replaced.
+inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{16} << 20; // 16 MiB
 
 class clsIniFile {
 public:
@@ -41,6 +48,16 @@ public:
     // A number outside the 16-bit range reports overflow through ok = false (and gives def).
     std::int16_t mGetInteger(std::string_view section, std::string_view key, std::int16_t def = 0,
                              bool* ok = nullptr);
+
+    // Reads the file once, parsing it in one pass: from then on mGetString and mGetInteger
+    // answer from memory (a load asks for some forty keys). A write drops what was read.
+    // Returns the failure of the read (a missing file too); the file then reads as empty.
+    platform::FileError mLoad();
+
+private:
+    std::optional<std::string> RawValue(std::string_view section, std::string_view key) const;
+    // Values by section and key, their names folded to one letter case; set by mLoad.
+    std::optional<std::unordered_map<std::string, std::string>> loaded_;
 };
 
 } // namespace zembro

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineTexts.h"
 #include "platform/Cp932.h"
+#include "platform/FileLock.h"
 #include "reliability/ReliabilitySupport.h"
 #include "settings/SettingsIO.h"
 #include "settings/clsIniFile.h"
@@ -359,6 +360,55 @@ constexpr FaultCase kPlantedLinkCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, PlantedLink, ::testing::ValuesIn(kPlantedLinkCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A hard link planted at one of the program's own names: a second name of another file, which
+// a write would truncate or append to. Refused as a symbolic link is; the file stays as it was.
+class PlantedHardLink : public FolderTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(PlantedHardLink, IsRefusedAndTheFileItSharesStays) {
+    const FaultCase& fault = GetParam();
+    const std::u16string text =
+        fault.file == "wkZembro.0021" ? kSourceWithRejection : std::u16string(kWelcomeSource);
+    const std::string victim = PathOf("victim.txt");
+    const std::string precious = "precious\r\n";
+    WriteBytes(victim, precious);
+    std::filesystem::create_hard_link(victim, PathOf(fault.file));
+    RecordingHost host;
+    host.sourceText = text;
+    host.batchMode = fault.batch;
+    host.batchPath = u"/src/A.CBL";
+    EngineOptions options;
+    FixedClock clock;
+    platform::DiskFiles files(folder_);
+    Engine engine(host, options, files, clock);
+    engine.State().DebugMode = fault.debugMode;
+
+    const RunOutcome refused = engine.StartCount();
+    EXPECT_TRUE(HasMessageNaming(host, platform::Utf16FromUtf8(fault.file)));
+    EXPECT_TRUE(HasMessageNaming(host, u"hard link"));
+    EXPECT_TRUE(refused.errorSeen || refused.endProgram);
+    EXPECT_EQ(ReadBytes(victim), precious);
+
+    std::filesystem::remove(PathOf(fault.file));
+    host.sourceText = text;
+    host.messages.clear();
+    const RunOutcome next = engine.StartCount();
+    EXPECT_FALSE(next.endProgram);
+    EXPECT_EQ(next.total, kWelcomeTotal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PlantedHardLink, ::testing::ValuesIn(kPlantedLinkCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(FolderTest, TheLockRefusesAHardLink) {
+    const std::string victim = PathOf("victim.txt");
+    WriteBytes(victim, "precious\r\n");
+    std::filesystem::create_hard_link(victim, PathOf(platform::kWorkLockName));
+    const platform::FileLock lock(PathOf(platform::kWorkLockName));
+    EXPECT_FALSE(lock.IsHeld());
+    EXPECT_NE(lock.Error().message.find("hard link"), std::string::npos) << lock.Error().message;
+    EXPECT_EQ(ReadBytes(victim), "precious\r\n");
+}
 
 // The main window as the settings see it, with fixed values.
 testing::FakeSettingsWindow FixedSettingsWindow() {

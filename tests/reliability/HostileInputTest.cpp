@@ -3,6 +3,7 @@
 // run ends normally with a sound result or a message; no size wraps silently.
 #include "engine/Engine.h"
 #include "platform/Cp932.h"
+#include "platform/SourceEncoding.h"
 #include "reliability/ReliabilitySupport.h"
 #include "settings/EngineSettings.h"
 #include "settings/SettingsIO.h"
@@ -11,6 +12,8 @@
 #include "tests/support/LineBreaks.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -200,6 +203,24 @@ TEST_F(HostileInput, FortyNineNestedGroups) {
     // Forty-seven tables of two: 3 × 2^47 bytes, far beyond 32 bits.
     const CountOutcome deep = Count(NestedGroups(u" OCCURS 2", 2, 48));
     EXPECT_TRUE(deep.errorSeen);
+}
+
+// A name that holds line ends: in the header line of a loaded file a CR would start a line of
+// its own, counted as source, and in the batch list a line of its own. Both get it escaped.
+TEST_F(HostileInput, ControlCharactersOfAFileNameStayOutOfTheTextAndTheList) {
+    const std::string name = PathOf("a\r000010 01  EVIL PIC X(100).\r\n\t.cbl");
+    WriteBytes(name, "000010 01  A PIC X(3).\r\n");
+    const std::string home = PathOf("home");
+    std::filesystem::create_directories(home);
+    const std::string command = "ZEMBRO_HOME='" + home + "' QT_QPA_PLATFORM=offscreen '" +
+                                std::string(ZEMBRO_PROGRAM) + "' '" + name +
+                                "' /NOMSG >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadBytes(home + "/ZembroList.txt"),
+              PathOf("a\\x0D000010 01  EVIL PIC X(100).\\x0D\\x0A\\x09.cbl") + ",3\r\n");
+    EXPECT_EQ(platform::DecodeFileNameForDisplay("a\r\n\t\x7f\xc2\x85\xe2\x80\xa8.cbl"),
+              u"a\\x0D\\x0A\\x09\\x7F\\x85\\u2028.cbl");
+    EXPECT_EQ(platform::DecodeFileNameForDisplay("\x8c\xda\x8b\x71\x81.cbl"), u"顧客\uFFFD.cbl");
 }
 
 using RecordingSettingsWindow = testing::FakeSettingsWindow;

@@ -518,6 +518,56 @@ TEST_F(SettingsIOTest, ALinkOrAFifoAtTheSettingsFileIsNotReadOrReplaced) {
     }
 }
 
+TEST_F(SettingsIOTest, AHardLinkAtTheSettingsFileIsNotReadOrReplaced) {
+    WriteBytes(PathOf("elsewhere.ini"), "[Option]\r\nOptLinePos1=12\r\n");
+    std::filesystem::create_hard_link(PathOf("elsewhere.ini"), iniPath_);
+    FakeWindow window;
+    EXPECT_EQ(Load(window).OptLinePos1, 7);
+    window.left = 4321;
+    SaveSettings(window, AppSettings{}, iniPath_);
+    EXPECT_EQ(ReadBytes(PathOf("elsewhere.ini")), "[Option]\r\nOptLinePos1=12\r\n");
+    EXPECT_EQ(std::filesystem::hard_link_count(iniPath_), 2u);
+}
+
+// The settings file is read once for a whole load, however many keys it gives.
+TEST_F(SettingsIOTest, ALoadReadsTheFileOnce) {
+    PutIni("[Settings]\r\nMainLeft=100\r\n[Option]\r\nOptLinePos1=9\r\nOPTSEARCH=0\r\n"
+           "[Search]\r\nkeyword00=abc\r\n[option]\r\nOptLinePos2=70\r\n");
+    int opens = 0;
+    testing::FailingFiles files(platform::DiskPaths());
+    files.SetRule([&opens](std::string_view, testing::FileOperation operation) {
+        opens += operation == testing::FileOperation::Open ? 1 : 0;
+        return 0;
+    });
+    FakeWindow window;
+    AppSettings settings;
+    LoadSettings(window, settings, iniPath_, folder_, files);
+    EXPECT_EQ(opens, 1);
+    // Read as key by key reading reads it: the first section of a name only, names in any case.
+    EXPECT_EQ(window.left, 100);
+    EXPECT_EQ(settings.OptLinePos1, 9);
+    EXPECT_EQ(settings.OptLinePos2, AppSettings{}.OptLinePos2);
+    EXPECT_FALSE(window.searchBar);
+    EXPECT_EQ(window.history, std::vector<std::string>{"abc"});
+}
+
+// A settings file past 16 MiB is not read (the first-run values hold) and not replaced.
+TEST_F(SettingsIOTest, ASettingsFileBeyondItsLimitIsNotReadOrReplaced) {
+    for (const std::uint64_t size : {kMaxSettingsFileBytes, kMaxSettingsFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        std::string bytes = "[Option]\r\nOptLinePos1=12\r\n";
+        bytes.resize(size, ';');
+        PutIni(bytes);
+        FakeWindow window;
+        const bool read = Load(window).OptLinePos1 == 12;
+        EXPECT_EQ(read, size <= kMaxSettingsFileBytes);
+        window.left = 4321;
+        SaveSettings(window, AppSettings{}, iniPath_);
+        const std::string after = ReadBytes(iniPath_);
+        EXPECT_EQ(after == bytes, size > kMaxSettingsFileBytes);
+    }
+}
+
 TEST_F(SettingsIOTest, ReadOptionSettingsFillsEveryFieldFromTheFileOrTheDefaults) {
     PutIni("[Option]\r\nOptLinePos2=60\r\nTextFontSize=\r\nFunkKey1=F4\r\n");
     clsIniFile ini;
