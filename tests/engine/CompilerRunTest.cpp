@@ -228,6 +228,95 @@ TEST_F(CompilerRun, ARedefinitionApartFromItsEntryIsLaidOutAndInDoubt) {
               u"redefines an entry it does not directly follow: rejected by the compiler");
 }
 
+TEST_F(CompilerRun, TheSiblingAfterARedefinitionIsElementaryAndAnUnsizedEntryIsNotCounted) {
+    LayoutRecorder recorder;
+    engine->SetLayoutObserver(&recorder);
+    host.sourceText = BoxText({"000010 01  R.", "000020     05  A   PIC X(2).",
+                               "000030     05  B   REDEFINES A.", "000040         10  B1  PIC X.",
+                               "000050     05  C   PIC X.", "000060     05  D   PIC 9(19) COMP."});
+    engine->StartCount();
+    const std::vector<LayoutRow>& rows = recorder.Rows();
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[2].kind, LayoutRowKind::Redefines);
+    EXPECT_EQ(rows[3].kind, LayoutRowKind::Redefines);
+    EXPECT_EQ(rows[4].kind, LayoutRowKind::Elementary);
+    EXPECT_TRUE(rows[4].counted);
+    EXPECT_EQ(rows[5].kind, LayoutRowKind::Elementary);
+    EXPECT_FALSE(rows[5].counted);
+    EXPECT_EQ(rows[5].note, u"no size: 0 bytes");
+    EXPECT_TRUE(engine->State().ErrorSeen);
+}
+
+// A size beyond 32 bits is reported even where OCCURS 0 keeps it out of the total: under the
+// classic rules by the box of the total and the layout's note, under the compiler rules (whose
+// repeat factors stop at 32 bits) as an entry without a size.
+TEST_F(EngineFixture, APictureBeyond32BitsInAnOccurs0EntryIsStillReported) {
+    const std::vector<std::string> lines = {
+        "000010 01  R.", "000020     05  A PIC X(5000000000) OCCURS 0.", "000030     05  B PIC X."};
+    LayoutRecorder classic;
+    engine->SetLayoutObserver(&classic);
+    host.sourceText = BoxText(lines);
+    engine->StartCount();
+    EXPECT_TRUE(engine->State().ErrorSeen);
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_TRUE(host.messages[0].text.starts_with(texts::kTextTotalOverflow));
+    ASSERT_EQ(classic.Rows().size(), 3u);
+    EXPECT_EQ(classic.Rows()[1].note, u"a size beyond 32 bits");
+
+    host = RecordingHost{};
+    LayoutRecorder compiler;
+    engine->SetLayoutObserver(&compiler);
+    engine->Options().OptCountRules = CountRules::Compiler;
+    host.sourceText = BoxText(lines);
+    engine->StartCount();
+    EXPECT_TRUE(engine->State().ErrorSeen);
+    ASSERT_EQ(compiler.Rows().size(), 3u);
+    EXPECT_FALSE(compiler.Rows()[1].counted);
+    EXPECT_EQ(compiler.Rows()[1].note, u"no size: 0 bytes");
+    EXPECT_EQ(engine->State().TotalBytes, 1);
+}
+
+// The classic rules' layout: the usage they size an entry by, and the note on a usage word they
+// do not read.
+TEST_F(EngineFixture, ClassicLayoutNamesTheUsageItSizedBy) {
+    LayoutRecorder recorder;
+    engine->SetLayoutObserver(&recorder);
+    host.sourceText = BoxText({"000010 01  R.", "000020     05  A PIC 9(3) COMPUTATIONAL-5.",
+                               "000030     05  B PIC J(3).", "000040     05  C PIC 9(3) COMP-X."});
+    engine->StartCount();
+    const std::vector<LayoutRow>& rows = recorder.Rows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1].usage, u"DISPLAY");
+    EXPECT_EQ(rows[1].note, u"COMPUTATIONAL-5 is not read by the classic rules: sized as DISPLAY");
+    EXPECT_EQ(rows[2].usage, u"DISPLAY-1");
+    EXPECT_EQ(rows[2].length, 6);
+    EXPECT_EQ(rows[3].note, u"COMP-X is not read by the classic rules: sized as DISPLAY");
+}
+
+// The comparison's ruling of each entry under the classic rules, as a layout observer gets it.
+class RulingRecorder : public LayoutObserver {
+public:
+    void OnEntry(const LayoutEntry& entry) override { rulings.push_back(entry.ruling); }
+    void OnOccursGroupEnd(std::size_t, std::int64_t) override {}
+    void OnWalkEnd(std::int64_t) override {}
+    std::vector<EntryRuling> rulings;
+};
+
+TEST_F(EngineFixture, AnEntrysOwnUsageWinsOverItsGroupsInTheComparison) {
+    RulingRecorder recorder;
+    engine->SetLayoutObserver(&recorder);
+    engine->CompareWithCompilerRules(true);
+    host.sourceText =
+        BoxText({"000010 01  R.", "000020     05  G   COMP-3.",
+                 "000030         10  A   PIC 9(4) COMP-5.", "000040         10  B   PIC 9(4)."});
+    engine->StartCount();
+    ASSERT_EQ(recorder.rulings.size(), 4u);
+    EXPECT_EQ(recorder.rulings[2].usage, u"COMP-5"); // its own, not the group's COMP-3
+    EXPECT_EQ(recorder.rulings[2].note, u"compiler rules: 2 bytes");
+    EXPECT_EQ(recorder.rulings[3].usage, u"COMP-3"); // the group's
+    EXPECT_EQ(recorder.rulings[3].note, u"compiler rules: 3 bytes");
+}
+
 // Sources under the classic rules, and how many of their entries the compiler rules count
 // otherwise; the classic total stays what it is without the comparison.
 struct ComparisonCase {

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zembro {
@@ -213,6 +216,35 @@ TEST_F(IniFileTest, FailedWritesKeepTheOldFile) {
 
 // Many values written in one replace give the file byte for byte what as many single writes
 // give: the same places for new keys and sections, the same cuts, the same line ends.
+// A Zembro.ini the user may not write is never replaced, though the folder would let the
+// rename through. The writer runs as another user when the test runs as root, since root may
+// write any file.
+TEST_F(IniFileTest, AReadOnlyFileIsNotReplaced) {
+    const std::string before = "[Option]\r\nOptLinePos1=7\r\n";
+    PutFile(before);
+    ASSERT_EQ(::chmod(ini_.pFileName.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder_.c_str(), 0777), 0); // anyone may make and rename files here
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(10);
+        }
+        if (::access(ini_.pFileName.c_str(), W_OK) == 0) {
+            ::_exit(11); // the file could be written: the case is not the one meant
+        }
+        clsIniFile ini;
+        ini.pFileName = ini_.pFileName;
+        ::_exit(ini.mSetString("Option", "OptLinePos1", "12") ? 12 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no other user, 11: writable, 12: replaced";
+    EXPECT_EQ(FileBytes(), before);
+    ::chmod(folder_.c_str(), 0700);
+}
+
 TEST_F(IniFileTest, ManyValuesInOneWriteGiveWhatSingleWritesGive) {
     const std::vector<IniValue> values = {
         {"Settings", "MainLeft", "1"},         {"Option", "OptLine1", "0"},
