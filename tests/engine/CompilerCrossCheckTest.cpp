@@ -163,8 +163,12 @@ std::string ReasonName(RejectReason reason) {
 
 // The whole count under the compiler rules, the copybook pasted into the source box: each
 // entry's position and length as the layout observer gets them.
-std::vector<std::pair<std::int64_t, std::int64_t>> CountWithEngine(const std::string& copybook,
-                                                                   bool complete) {
+struct CountedRow {
+    std::pair<std::int64_t, std::int64_t> place; // position and length, -1 for none
+    std::string name;                            // upper case; FILLER for a row without one
+};
+
+std::vector<CountedRow> CountWithEngine(const std::string& copybook, bool complete) {
     RecordingHost host;
     host.sourceText = BoxText(SplitLines(copybook));
     EngineOptions options;
@@ -176,9 +180,11 @@ std::vector<std::pair<std::int64_t, std::int64_t>> CountWithEngine(const std::st
     engine.SetLayoutObserver(&recorder);
     engine.StartCount();
     EXPECT_EQ(engine.State().ErrorSeen, !complete);
-    std::vector<std::pair<std::int64_t, std::int64_t>> placed;
+    std::vector<CountedRow> placed;
     for (const LayoutRow& row : recorder.Rows()) {
-        placed.emplace_back(row.position.value_or(-1), row.length.value_or(-1));
+        const std::string name = platform::Utf8FromUtf16(row.name);
+        placed.push_back({{row.position.value_or(-1), row.length.value_or(-1)},
+                          name.empty() ? "FILLER" : UpperName(name)});
     }
     return placed;
 }
@@ -202,15 +208,15 @@ Measured MeasureWithRules(const std::string& copybook, const Expectations& expec
     }
     const RecordLayout layout = LayOutEntries(clauses, fileAreas);
     // The count run gives every entry the place the rules give it.
-    const std::vector<std::pair<std::int64_t, std::int64_t>> counted =
-        CountWithEngine(copybook, expected.Complete());
+    const std::vector<CountedRow> counted = CountWithEngine(copybook, expected.Complete());
     EXPECT_EQ(counted.size(), clauses.size());
     for (std::size_t i = 0; i < std::min(counted.size(), clauses.size()); ++i) {
         if (clauses[i].level == 88 ||
             (clauses[i].level == 66 && !layout.entries[i].redefinesFound)) {
             continue; // no storage of their own: the export gives them no place
         }
-        EXPECT_EQ(counted[i], std::make_pair(layout.entries[i].position, layout.entries[i].size))
+        EXPECT_EQ(counted[i].place,
+                  std::make_pair(layout.entries[i].position, layout.entries[i].size))
             << "count run, entry " << i;
     }
     Measured m;
@@ -232,8 +238,10 @@ Measured MeasureWithRules(const std::string& copybook, const Expectations& expec
             continue;
         }
         const bool elementary = p.role != EntryRole::Group;
-        // The listing gives a table group's whole size, an elementary item one occurrence.
-        m.listed.push_back({c.level, name, 0, elementary ? p.size : p.size * p.occurs});
+        // The listing gives a table group's whole size, an elementary item one occurrence; the
+        // name is the count run's row's, FILLER for a row without one (an unnamed entry).
+        const std::string rowName = i < counted.size() ? counted[i].name : name;
+        m.listed.push_back({c.level, rowName, 0, elementary ? p.size : p.size * p.occurs});
         if (c.level == 1 || c.level == 77) {
             m.records.push_back({name, p.size});
             skipBelow = 100;
