@@ -478,6 +478,18 @@ TEST_F(CountToolTest, AClosedPipeIsAnOutputFailure) {
     EXPECT_EQ(Fixture("err.txt"), "zembro-count: cannot write the output: Broken pipe\n");
 }
 
+// A full disk under the output: said once, with its own reason.
+TEST_F(CountToolTest, AnOutputFailureIsReportedOnceWithItsReason) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--listing", "welcome.cbl"},
+          std::vector<std::string>{"welcome.cbl", "nested.cbl"},
+          std::vector<std::string>{"--help"}}) {
+        const RunResult r = Run(arguments, "", Shell{"", "<stdin.txt", ">/dev/full"});
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.err, "zembro-count: cannot write the output: No space left on device\n");
+    }
+}
+
 // A work-file failure (here a full disk, a tmpfs of its own in a mount namespace of its own)
 // fails that FILE; the run goes on with the next, and says nothing of rejected lines.
 TEST_F(CountToolTest, AFullDiskFailsEachFileAndTheRunGoesOn) {

@@ -346,5 +346,37 @@ TEST(LayoutRowsAsTabText, QuotesOnlyWhatASpreadsheetWouldSplit) {
                              "\"\"x\"\"\"\n"));
 }
 
+// What a spreadsheet would run as a formula is written with a leading apostrophe, in the copied
+// text and in the saved CSV; numbers stay numbers.
+TEST(LayoutRowsAsTabText, WritesTextThatLooksLikeAFormulaSafe) {
+    LayoutReport report;
+    LayoutRow row;
+    row.line = 3;
+    row.level = 5;
+    row.name = u"=SUM(7,8)";
+    row.kind = LayoutRowKind::Elementary;
+    row.picture = u"-9(5)";
+    row.position = 1;
+    row.length = 6;
+    row.note = u"@x";
+    report.rows = {row};
+    EXPECT_EQ(
+        LayoutRowsAsTabText(report, {0}).section(u'\n', 1),
+        QStringLiteral("3\t5\t'=SUM(7,8)\telementary\t\t'-9(5)\t1\t6\t6\t1\t6\t\tfalse\t'@x\n"));
+}
+
+TEST_F(LayoutViewTest, SavesTextThatLooksLikeAFormulaSafe) {
+    W().SetSourceText(u"000010 01  =HYPERLINK.\r\n000020     03  +A PIC +ZZ9.\r\n");
+    W().StartCount();
+    const std::string csvPath = PathOf("formula.csv");
+    dialogs_.saveAnswers = {QString::fromStdString(csvPath)};
+    Find<QAction>(View(), QStringLiteral("LayoutSaveCsv")).trigger();
+    const std::string saved = ReadAll(csvPath);
+    // The "-" of pasted text, the name, the picture: each starts as a formula would.
+    EXPECT_NE(saved.find("\r\n'-,1,1,'=HYPERLINK,group,"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\n'-,2,3,'+A,elementary,DISPLAY,'+ZZ9,1,4,4,1,4,"), std::string::npos)
+        << saved;
+}
+
 } // namespace
 } // namespace zembro::testing
