@@ -109,8 +109,10 @@ class Gen:
         self.emit_entry(text.replace("  ", " "), indent)
         if r.random() < 0.08:
             self.emit("88 %s VALUE ZERO." % self.name("C"), indent + 1)
-        # A RENAMES may start or end at neither a table nor a pointer.
-        renamable = not occurs and not any(word in clauses for word in ("POINTER", "INDEX", "BINARY-"))
+        # A RENAMES may start or end at neither a table nor a pointer; cobc 3 crashes on one of
+        # a BINARY-xxx or floating-point item.
+        renamable = not occurs and not any(
+            word in clauses for word in ("POINTER", "INDEX", "BINARY-", "COMP-1", "COMP-2", "FLOAT"))
         return name, False, renamable
 
     def member(self, level, indent, depth, in_table, previous, group_usage):
