@@ -29,6 +29,10 @@ inline constexpr std::u16string_view kCaptionChkCountRules = u"コンパイラ�
 // choices auto, cp932, utf-8.
 inline constexpr std::u16string_view kCaptionLblEncoding = u"ﾌｧｲﾙの文字ｺｰﾄﾞ";
 inline constexpr std::u16string_view kEncodingItems[] = {u"自動判定", u"Shift_JIS", u"UTF-8"};
+// The source format the compiler rules read: the label and the combo box's items, in the order
+// of OptSourceFormat's values 0 (fixed) and 1 (free).
+inline constexpr std::u16string_view kCaptionLblSourceFormat = u"ｿｰｽ形式";
+inline constexpr std::u16string_view kSourceFormatItems[] = {u"固定形式", u"ﾌﾘｰ形式"};
 inline constexpr std::u16string_view kCaptionBtnDef = u"標準";
 inline constexpr std::u16string_view kCaptionBtnOK = u"OK";
 inline constexpr std::u16string_view kCaptionBtnEnd = u"ｷｬﾝｾﾙ";

@@ -46,13 +46,14 @@ int EncodingItem(platform::EncodingChoice choice) {
 }
 
 // The dialog's rows below the frames come every 360 twips; the check box of the counting
-// rules follows the two calculation check boxes, the row of the encoding follows it, and the
-// buttons and the dialog's height move down by those two rows.
+// rules follows the two calculation check boxes, the rows of the encoding and of the source
+// format follow it, and the buttons and the dialog's height move down by those three rows.
 constexpr int kRowPitch = 360;
 constexpr int kCountRulesRowTop = 4680 + kRowPitch;
 constexpr int kEncodingRowTop = kCountRulesRowTop + kRowPitch;
-constexpr int kButtonTop = 5280 + 2 * kRowPitch;
-constexpr int kDialogHeight = 5775 + 2 * kRowPitch;
+constexpr int kSourceFormatRowTop = kEncodingRowTop + kRowPitch;
+constexpr int kButtonTop = 5280 + 3 * kRowPitch;
+constexpr int kDialogHeight = 5775 + 3 * kRowPitch;
 
 } // namespace
 
@@ -191,6 +192,25 @@ void ZembroFo::CreateControls() {
     lblEncoding->setBuddy(CmbEncoding);
     PlaceInTwips(CmbEncoding, 2040, kEncodingRowTop - 30, 1815, 300);
 
+    // The source format is the compiler rules' (the classic rules read fixed format only): it
+    // is offered while their check box is on.
+    auto* lblSourceFormat = new QLabel(FromView(kCaptionLblSourceFormat), this);
+    lblSourceFormat->setObjectName(QStringLiteral("LblSourceFormat"));
+    PlaceInTwips(lblSourceFormat, 240, kSourceFormatRowTop, 1575, 255);
+    CmbSourceFormat = new QComboBox(this);
+    CmbSourceFormat->setObjectName(QStringLiteral("CmbSourceFormat"));
+    for (const std::u16string_view item : kSourceFormatItems) {
+        CmbSourceFormat->addItem(FromView(item));
+    }
+    lblSourceFormat->setBuddy(CmbSourceFormat);
+    PlaceInTwips(CmbSourceFormat, 2040, kSourceFormatRowTop - 30, 1815, 300);
+    const auto offerSourceFormat = [this, lblSourceFormat](bool compilerRules) {
+        lblSourceFormat->setEnabled(compilerRules);
+        CmbSourceFormat->setEnabled(compilerRules);
+    };
+    connect(ChkCountRules, &QCheckBox::toggled, this, offerSourceFormat);
+    offerSourceFormat(false);
+
     auto* btnDef = new QPushButton(FromView(kCaptionBtnDef), this);
     btnDef->setObjectName(QStringLiteral("BtnDef"));
     PlaceInTwips(btnDef, 120, kButtonTop, 735, 375);
@@ -253,6 +273,7 @@ void ZembroFo::LoadControls() {
     ChkCountRules->setChecked(settings_.OptCountRules == 1);
     ChkCOMEPos->setChecked(settings_.OptCOMEPos);
     CmbEncoding->setCurrentIndex(EncodingItem(settings_.OptEncoding));
+    CmbSourceFormat->setCurrentIndex(settings_.OptSourceFormat == 1 ? 1 : 0);
 
     const std::string* keys[] = {&settings_.FunkKey0, &settings_.FunkKey1};
     for (int i = 0; i < 2; ++i) {
@@ -280,6 +301,7 @@ void ZembroFo::BtnDefClick() {
     ChkCountRules->setChecked(false);
     ChkCOMEPos->setChecked(true);
     CmbEncoding->setCurrentIndex(EncodingItem(standard.OptEncoding));
+    CmbSourceFormat->setCurrentIndex(standard.OptSourceFormat);
     SetPicColor(kSystemColourButtonFace);
 
     QFont sample = Text1->font();
@@ -318,6 +340,11 @@ void ZembroFo::BtnOKClick() {
     settings_.OptCOMEPos = ChkCOMEPos->isChecked();
     settings_.OptEncoding = kEncodingChoices[std::clamp(
         CmbEncoding->currentIndex(), 0, static_cast<int>(std::size(kEncodingChoices)) - 1)];
+    // A value the dialog does not offer (a file's 7) stays as loaded while fixed is shown.
+    const std::int16_t sourceFormat = CmbSourceFormat->currentIndex() == 1 ? 1 : 0;
+    if (sourceFormat != (settings_.OptSourceFormat == 1 ? 1 : 0)) {
+        settings_.OptSourceFormat = sourceFormat;
+    }
 
     const QFont sample = Text1->font();
     settings_.TextFontBold = sample.bold();

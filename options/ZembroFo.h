@@ -58,6 +58,8 @@ private:
     QCheckBox* ChkDropCalc = nullptr;
     QComboBox* CmbEncoding = nullptr;   // OptEncoding; item i is kEncodingChoices[i]
     QCheckBox* ChkCountRules = nullptr; // on: the compiler counting rules (OptCountRules 1)
+    // OptSourceFormat, item i the value i; offered while ChkCountRules is on.
+    QComboBox* CmbSourceFormat = nullptr;
 };
 
 } // namespace zembro

@@ -38,6 +38,9 @@ struct AppSettings {
     std::string FunkKey1 = "F2";
     // How a loaded file is decoded: the words "auto", "cp932", "utf-8".
     platform::EncodingChoice OptEncoding = platform::EncodingChoice::Auto;
+    // The source format the compiler rules read: 0 fixed, 1 free (">>SOURCE FORMAT" in the
+    // text still switches); any other value counts as 0. The classic rules read fixed format.
+    std::int16_t OptSourceFormat = 0;
 };
 
 } // namespace zembro

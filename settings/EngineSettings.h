@@ -15,6 +15,7 @@ inline EngineOptions EngineOptionsFromSettings(const AppSettings& settings) {
     options.OptColCalc = settings.OptColCalc;
     options.OptCountRules =
         settings.OptCountRules == 1 ? CountRules::Compiler : CountRules::Classic;
+    options.SourceFormatFree = settings.OptSourceFormat == 1;
     return options;
 }
 

@@ -78,11 +78,10 @@ std::string OptionValueText(const OptionKey& key, const AppSettings& settings) {
 // A key added beside the classic ones is left out of a file that never held it while it keeps
 // its default.
 bool IsWrittenKey(clsIniFile& ini, const OptionKey& key, const AppSettings& settings) {
-    if (key.kind != OptionValueKind::EncodingWord) {
+    if (!key.writtenOnceSet && key.kind != OptionValueKind::EncodingWord) {
         return true;
     }
-    const auto field = std::get<platform::EncodingChoice AppSettings::*>(key.field);
-    return settings.*field != AppSettings{}.*field ||
+    return OptionValueText(key, settings) != OptionValueText(key, AppSettings{}) ||
            !ini.mGetString(kSectionOption, key.name).empty();
 }
 

@@ -21,8 +21,7 @@ enum class OptionValueKind {
     Integer, // written as a decimal integer; read as a 16-bit signed integer
     Text,    // written and read unchanged
     // One of the words of the encoding choice; missing or unknown gives the default. A key
-    // added beside the classic ones: written only when it holds another value than its
-    // default or the file has it already, so a file never given a choice keeps its bytes.
+    // added beside the classic ones: written once set (see OptionKey::writtenOnceSet).
     EncodingWord,
 };
 
@@ -33,12 +32,16 @@ struct OptionKey {
                  platform::EncodingChoice AppSettings::*>
         field;
     bool afterHistory; // read and written after the [Search] history
+    // A key added beside the classic ones: written only when it holds another value than its
+    // default or the file has it already, so a file never given a choice keeps its bytes.
+    // Always so for an EncodingWord.
+    bool writtenOnceSet = false;
 };
 
 // Every field of AppSettings as a key of [Option], in the order of reading and writing. The
 // first-run default of a key is its field in AppSettings{} (AppSettings.h), except where the
 // loader takes it from the program's folder and the source box.
-inline constexpr std::array<OptionKey, 20> kOptionKeys{{
+inline constexpr std::array<OptionKey, 21> kOptionKeys{{
     {"OptLine1", OptionValueKind::Switch, &AppSettings::OptLine1, false},
     {"OptLine2", OptionValueKind::Switch, &AppSettings::OptLine2, false},
     {"OptPath", OptionValueKind::Text, &AppSettings::OptPath, false},
@@ -57,6 +60,7 @@ inline constexpr std::array<OptionKey, 20> kOptionKeys{{
     {"TextForeColor", OptionValueKind::Text, &AppSettings::TextForeColor, false},
     {"PicBackColor", OptionValueKind::Text, &AppSettings::PicBackColor, false},
     {"OptEncoding", OptionValueKind::EncodingWord, &AppSettings::OptEncoding, false},
+    {"OptSourceFormat", OptionValueKind::Integer, &AppSettings::OptSourceFormat, false, true},
     {"FunkKey0", OptionValueKind::Text, &AppSettings::FunkKey0, true},
     {"FunkKey1", OptionValueKind::Text, &AppSettings::FunkKey1, true},
 }};

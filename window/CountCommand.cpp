@@ -26,6 +26,14 @@ CountCommand::CountCommand(ZembroF1& window, SourceView& source, LayoutView& vie
     : window_(window), source_(source), view_(view), settings_(settings),
       programFolder_(std::move(programFolder)) {
     engine_ = std::make_unique<Engine>(*this, EngineOptionsFromSettings(settings_), files, clock_);
+    // A load, a paste or any edit after a count: the layout no longer describes the text.
+    QObject::connect(source_.Box().document(), &QTextDocument::contentsChange, &view_,
+                     [this](int, int removed, int added) {
+                         if (!counting_ && (removed > 0 || added > 0)) {
+                             countIsCurrent_ = false;
+                             view_.MarkStale();
+                         }
+                     });
 }
 
 CountCommand::~CountCommand() = default;
@@ -69,25 +77,48 @@ void CountCommand::StartCount() {
         batchSource_.reset(); // read once
         return;
     }
+    // Under the classic rules the layout view says how many entries the compiler rules would
+    // count otherwise, and offers them.
+    const bool classic = engine_->Options().OptCountRules == CountRules::Classic;
+    engine_->CompareWithCompilerRules(classic);
+    // The counted text is kept: for the layout of a count made while the view is closed, and
+    // for a count again under other rules.
+    auto counted = std::make_shared<std::u16string>();
+    countedText_ = counted.get();
+    counting_ = true;
     if (!view_.isVisible()) {
         // The layout is made from the counted text only when the view is opened: a count
-        // made while it is closed keeps that text and records nothing.
-        auto counted = std::make_shared<std::u16string>();
-        countedText_ = counted.get();
+        // made while it is closed records nothing.
         engine_->StartCount();
+        counting_ = false;
         countedText_ = nullptr;
-        ShowCountLayoutLater(std::move(counted));
+        ShowCountLayoutLater(counted);
+    } else {
+        // The view is open: it follows the count as it is made.
+        LayoutRecorder recorder;
+        // No more entries than lines: room for them all at once saves moving the rows as
+        // they grow, and pages that no entry fills are never touched.
+        recorder.Reserve(static_cast<std::size_t>(source_.Box().document()->blockCount()));
+        engine_->SetLayoutObserver(&recorder);
+        engine_->StartCount();
+        engine_->SetLayoutObserver(nullptr);
+        counting_ = false;
+        countedText_ = nullptr;
+        ShowCountLayout(recorder);
+    }
+    view_.SetCompilerNote(classic ? engine_->CompilerCountedOtherwise() : 0);
+    lastCounted_ = std::move(counted);
+    countIsCurrent_ = true;
+}
+
+void CountCommand::RecountAfterRulesChanged() {
+    if (!countIsCurrent_ || lastCounted_ == nullptr || batchMode_) {
         return;
     }
-    // The view is open: it follows the count as it is made.
-    LayoutRecorder recorder;
-    // No more entries than lines: room for them all at once saves moving the rows as they
-    // grow, and pages that no entry fills are never touched.
-    recorder.Reserve(static_cast<std::size_t>(source_.Box().document()->blockCount()));
-    engine_->SetLayoutObserver(&recorder);
-    engine_->StartCount();
-    engine_->SetLayoutObserver(nullptr);
-    ShowCountLayout(recorder);
+    counting_ = true;
+    source_.Box().SetText(*lastCounted_);
+    counting_ = false;
+    StartCount();
 }
 
 // ---- The layout of the count ----

@@ -39,6 +39,10 @@ public:
 
     // The Start command.
     void StartCount();
+    // After a change of the counting rules or the source format: counts the text of the last
+    // count again when the box still holds what that count made of it (nothing else was
+    // loaded, pasted or typed since).
+    void RecountAfterRulesChanged();
 
     // Batch mode: the count of path (as shown) closes the window, never shown.
     void BeginBatch(std::u16string path);
@@ -89,8 +93,13 @@ private:
     std::u16string batchPath_;
     // The file a batch count reads, from its load until the count has read it.
     std::unique_ptr<LoadedSourceStream> batchSource_;
-    // During a count made while the layout view is closed: where the counted text is kept.
+    // During a count: where the counted text is kept.
     std::u16string* countedText_ = nullptr;
+    // The text of the last count, and whether the box still holds what that count made of it.
+    std::shared_ptr<const std::u16string> lastCounted_;
+    bool countIsCurrent_ = false;
+    // True while the count (or a recount) changes the box: no change of the user's.
+    bool counting_ = false;
 };
 
 } // namespace zembro

@@ -4,6 +4,7 @@
 #include "platform/TextFile.h"
 #include "ui/DialogSeam.h"
 #include "ui/QtText.h"
+#include "window/LayoutTexts.h"
 #include "window/WindowTexts.h"
 
 #include <QAction>
@@ -17,11 +18,15 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string_view>
 
 namespace zembro {
@@ -35,13 +40,27 @@ constexpr std::u16string_view kTextSaveJson = u"JSONで保存(&J)...";
 constexpr std::u16string_view kTitleSaveCsv = u"レイアウトをCSVで保存";
 constexpr std::u16string_view kTitleSaveJson = u"レイアウトをJSONで保存";
 constexpr std::u16string_view kTextSaveFailed = u"レイアウトを保存できませんでした。";
-constexpr std::u16string_view kTextEntries = u" 項目   合計 ";
-constexpr std::u16string_view kTextRules = u" Byte   規則 ";
+constexpr std::u16string_view kTextPasted = u"貼り付けたﾃｷｽﾄ";
+constexpr std::u16string_view kTextFile = u"ﾌｧｲﾙ: ";
+constexpr std::u16string_view kTextRules = u"規則: ";
+constexpr std::u16string_view kTextEntries = u" 項目";
+constexpr std::u16string_view kTextTotal = u"合計 ";
+constexpr std::u16string_view kTextStale =
+    u"ﾃｷｽﾄが変更されたため、このﾚｲｱｳﾄは古くなっています。「開始」で数え直してください。";
+constexpr std::u16string_view kTextFilter = u"絞り込み(&F):";
+constexpr std::u16string_view kTextFilterHint = u"項目名など（Ctrl+F）";
+constexpr std::u16string_view kTextCompilerNoteHead = u"ｺﾝﾊﾟｲﾗと同じ規則では ";
+constexpr std::u16string_view kTextCompilerNoteTail =
+    u" 項目の数え方が変わります（小文字の語、この規則が読まない用途や句、ﾀﾌﾞ）。";
+constexpr std::u16string_view kTextUseCompilerRules = u"ｺﾝﾊﾟｲﾗと同じ規則で数え直す";
+// A CSV that a spreadsheet on a Japanese desktop opens as UTF-8, not as code page 932.
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Marks: an entry left unsized, one whose size may be wrong, one that is not counted.
 const QColor kUnsizedBackground(255, 214, 214);
 const QColor kDoubtBackground(255, 244, 204);
 const QColor kNotCountedText(110, 110, 110);
+const QColor kStaleText(160, 160, 160);
 
 // The table shows every export column but the file's.
 LayoutColumn ColumnOf(int section) {
@@ -89,8 +108,34 @@ bool IsUnsized(const LayoutRow& row) {
 
 LayoutModel::LayoutModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+void LayoutModel::SetStale(bool stale) {
+    if (stale == stale_) {
+        return;
+    }
+    stale_ = stale;
+    if (rowCount() > 0) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::ForegroundRole});
+    }
+}
+
+const QString& LayoutModel::RowSearchText(int row) const {
+    if (searchText_.size() != report_.rows.size()) {
+        searchText_.assign(report_.rows.size(), QString());
+    }
+    QString& text = searchText_[static_cast<std::size_t>(row)];
+    if (text.isEmpty()) {
+        for (int column = 0; column < columnCount(); ++column) {
+            text += data(index(row, column)).toString().trimmed() + u'\t';
+        }
+    }
+    return text;
+}
+
 void LayoutModel::SetReport(LayoutReport report) {
     beginResetModel();
+    stale_ = false;
+    searchText_.clear();
     report_ = std::move(report);
     // The depth of each entry: how many open entries of lower levels stand above it.
     depth_.assign(report_.rows.size(), 0);
@@ -130,14 +175,42 @@ QVariant LayoutModel::data(const QModelIndex& index, int role) const {
     const LayoutColumn column = ColumnOf(index.column());
     switch (role) {
     case Qt::DisplayRole: {
-        QString text = FromView(LayoutFieldText(report_, row, column));
-        if (column == LayoutColumn::Name) {
-            text.prepend(QString(2 * Depth(index.row()), u' '));
+        switch (column) {
+        case LayoutColumn::Name:
+            return QString(2 * Depth(index.row()), u' ') + FromView(row.name);
+        case LayoutColumn::Kind:
+            return LayoutKindCaption(row.kind);
+        case LayoutColumn::Counted:
+            return LayoutCountedCaption(row.counted);
+        case LayoutColumn::Note:
+            return LayoutNoteCaption(row.note);
+        case LayoutColumn::Position:
+        case LayoutColumn::Length:
+        case LayoutColumn::End:
+        case LayoutColumn::Total: {
+            // Grouped as the status box groups the total.
+            const QString text = FromView(LayoutFieldText(report_, row, column));
+            bool isNumber = false;
+            const qlonglong value = text.toLongLong(&isNumber);
+            return isNumber ? GroupedNumber(value) : text;
         }
-        return text;
+        default:
+            return FromView(LayoutFieldText(report_, row, column));
+        }
+    }
+    case kExportTextRole:
+        return FromView(LayoutFieldText(report_, row, column));
+    case kSortRole: {
+        if (IsNumberColumn(column)) {
+            bool isNumber = false;
+            const qlonglong value =
+                FromView(LayoutFieldText(report_, row, column)).toLongLong(&isNumber);
+            return isNumber ? QVariant(value) : QVariant(std::numeric_limits<qlonglong>::min());
+        }
+        return column == LayoutColumn::Name ? FromView(row.name) : data(index, Qt::DisplayRole);
     }
     case Qt::ToolTipRole:
-        return row.note.empty() ? QVariant() : QVariant(FromView(row.note));
+        return row.note.empty() ? QVariant() : QVariant(LayoutNoteCaption(row.note));
     case Qt::BackgroundRole:
         if (IsUnsized(row)) {
             return kUnsizedBackground;
@@ -147,6 +220,9 @@ QVariant LayoutModel::data(const QModelIndex& index, int role) const {
         }
         return {};
     case Qt::ForegroundRole:
+        if (stale_) {
+            return kStaleText;
+        }
         return row.counted || IsUnsized(row) ? QVariant() : QVariant(kNotCountedText);
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(IsNumberColumn(column) ? Qt::AlignRight | Qt::AlignVCenter
@@ -157,11 +233,115 @@ QVariant LayoutModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant LayoutModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= columnCount()) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount() ||
+        (role != Qt::DisplayRole && role != kExportTextRole)) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    return QString::fromLatin1(kLayoutColumnNames[section + 1]);
+    if (role == kExportTextRole) {
+        return QString::fromLatin1(kLayoutColumnNames[section + 1]);
+    }
+    return LayoutColumnCaption(ColumnOf(section));
+}
+
+LayoutFilterModel::LayoutFilterModel(QObject* parent) : QSortFilterProxyModel(parent) {
+    setSortRole(LayoutModel::kSortRole);
+}
+
+void LayoutFilterModel::SetFilterText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed == text_) {
+        return;
+    }
+    text_ = trimmed;
+    invalidateFilter();
+}
+
+bool LayoutFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+    if (text_.isEmpty()) {
+        return true;
+    }
+    const auto* model = static_cast<const LayoutModel*>(sourceModel());
+    return model->RowSearchText(sourceRow).contains(text_, Qt::CaseInsensitive);
+}
+
+bool LayoutFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const QVariant a = left.data(LayoutModel::kSortRole);
+    const QVariant b = right.data(LayoutModel::kSortRole);
+    if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
+        return a.toLongLong() != b.toLongLong() ? a.toLongLong() < b.toLongLong()
+                                                : left.row() < right.row();
+    }
+    const int order = QString::compare(a.toString(), b.toString(), Qt::CaseInsensitive);
+    // Equal cells keep the file's order.
+    return order != 0 ? order < 0 : left.row() < right.row();
+}
+
+QRect ChooseLayoutViewPlace(const QRect& owner, const QRect& sourceBox, QSize wanted,
+                            const QRect& room) {
+    constexpr int kGap = 8;
+    constexpr int kMinWidth = 600;
+    constexpr int kMinHeight = 300;
+    const int height = std::min(wanted.height(), room.height());
+    const int width = std::min(wanted.width(), room.width());
+    const auto clampY = [&](int y, int h) {
+        return std::max(room.top(), std::min(y, room.bottom() + 1 - h));
+    };
+    const auto clampX = [&](int x, int w) {
+        return std::max(room.left(), std::min(x, room.right() + 1 - w));
+    };
+    // Beside an area: to its right or its left where the smallest view fits (the side with
+    // more room when the whole width fits on neither), else below or above it.
+    const auto beside = [&](const QRect& area) -> std::optional<QRect> {
+        const int right = room.right() - (area.right() + kGap);
+        const int left = area.left() - kGap - room.left();
+        const int below = room.bottom() - (area.bottom() + kGap);
+        const int above = area.top() - kGap - room.top();
+        if (right >= kMinWidth && (right >= width || right >= left)) {
+            const int w = std::min(width, right);
+            return QRect(area.right() + kGap + 1, clampY(area.top(), height), w, height);
+        }
+        if (left >= kMinWidth) {
+            const int w = std::min(width, left);
+            return QRect(area.left() - kGap - w, clampY(area.top(), height), w, height);
+        }
+        if (below >= kMinHeight && below >= above) {
+            const int h = std::min(height, below);
+            return QRect(clampX(area.left(), width), area.bottom() + kGap + 1, width, h);
+        }
+        if (above >= kMinHeight) {
+            const int h = std::min(height, above);
+            return QRect(clampX(area.left(), width), area.top() - kGap - h, width, h);
+        }
+        return std::nullopt;
+    };
+    if (const std::optional<QRect> place = beside(owner)) {
+        return *place;
+    }
+    if (const std::optional<QRect> place = beside(sourceBox)) {
+        return *place;
+    }
+    // No room that leaves the source box free: the corner of the room that covers least of it.
+    const QSize size(std::max(width, std::min(kMinWidth, room.width())),
+                     std::max(height, std::min(kMinHeight, room.height())));
+    const QPoint corners[] = {
+        {room.right() + 1 - size.width(), room.top()},
+        {room.left(), room.top()},
+        {room.right() + 1 - size.width(), room.bottom() + 1 - size.height()},
+        {room.left(), room.bottom() + 1 - size.height()},
+    };
+    QRect best;
+    long long bestCover = -1;
+    for (const QPoint& corner : corners) {
+        const QRect place(corner, size);
+        const QRect covered = place.intersected(sourceBox);
+        const long long cover =
+            covered.isEmpty() ? 0 : static_cast<long long>(covered.width()) * covered.height();
+        if (bestCover < 0 || cover < bestCover) {
+            best = place;
+            bestCover = cover;
+        }
+    }
+    return best;
 }
 
 QString LayoutRowsAsTabText(const LayoutReport& report, const std::vector<int>& rows) {
@@ -203,9 +383,11 @@ LayoutView::LayoutView(QWidget* owner) : QWidget(owner, Qt::Window) {
     setWindowTitle(LayoutTitle());
 
     model_ = new LayoutModel(this);
+    proxy_ = new LayoutFilterModel(this);
+    proxy_->setSourceModel(model_);
     table_ = new LayoutTable(this);
     table_->setObjectName(QStringLiteral("LayoutTable"));
-    table_->setModel(model_);
+    table_->setModel(proxy_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -217,8 +399,18 @@ LayoutView::LayoutView(QWidget* owner) : QWidget(owner, Qt::Window) {
     table_->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 4);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table_->horizontalHeader()->setStretchLastSection(true);
+    // A click on a header sorts by its column; a second click gives the file's order back.
+    table_->horizontalHeader()->setSectionsClickable(true);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this, &LayoutView::SortBy);
     connect(table_, &QTableView::clicked, this, &LayoutView::ChooseRow);
     connect(table_, &QTableView::activated, this, &LayoutView::ChooseRow);
+    // The keyboard moves the current row: the source box follows it as it follows a click.
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!following_) {
+                    ChooseRow(current);
+                }
+            });
     connect(table_, &LayoutTable::CopyRequested, this, &LayoutView::CopySelection);
 
     const struct {
@@ -234,6 +426,7 @@ LayoutView::LayoutView(QWidget* owner) : QWidget(owner, Qt::Window) {
     auto* buttons = new QHBoxLayout;
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("LayoutSummary"));
+    summary_->setTextFormat(Qt::PlainText);
     buttons->addWidget(summary_, 1);
     for (const auto& a : actions) {
         auto* action = new QAction(FromView(a.caption), table_);
@@ -250,10 +443,54 @@ LayoutView::LayoutView(QWidget* owner) : QWidget(owner, Qt::Window) {
         }
     }
 
+    // Under the classic rules: what the compiler rules would count otherwise, and the switch.
+    auto* note = new QHBoxLayout;
+    compilerNote_ = new QLabel(this);
+    compilerNote_->setObjectName(QStringLiteral("LayoutCompilerNote"));
+    compilerNote_->setTextFormat(Qt::PlainText);
+    compilerNote_->setWordWrap(true);
+    note->addWidget(compilerNote_, 1);
+    compilerButton_ = new QPushButton(FromView(kTextUseCompilerRules), this);
+    compilerButton_->setObjectName(QStringLiteral("LayoutUseCompilerRules"));
+    connect(compilerButton_, &QPushButton::clicked, this, &LayoutView::UseCompilerRules);
+    note->addWidget(compilerButton_);
+
+    staleLine_ = new QLabel(FromView(kTextStale), this);
+    staleLine_->setObjectName(QStringLiteral("LayoutStale"));
+    staleLine_->setTextFormat(Qt::PlainText);
+    staleLine_->setWordWrap(true);
+    QPalette stalePalette = staleLine_->palette();
+    stalePalette.setColor(QPalette::WindowText, QColor(160, 0, 0));
+    staleLine_->setPalette(stalePalette);
+    staleLine_->hide();
+
+    auto* filterRow = new QHBoxLayout;
+    auto* filterLabel = new QLabel(FromView(kTextFilter), this);
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QStringLiteral("LayoutFilter"));
+    filter_->setPlaceholderText(FromView(kTextFilterHint));
+    filter_->setClearButtonEnabled(true);
+    filterLabel->setBuddy(filter_);
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(filter_, 1);
+    connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        proxy_->SetFilterText(text);
+        ShowSummary();
+    });
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        filter_->setFocus(Qt::ShortcutFocusReason);
+        filter_->selectAll();
+    });
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(buttons);
+    layout->addLayout(note);
+    layout->addWidget(staleLine_);
+    layout->addLayout(filterRow);
     layout->addWidget(table_, 1);
+    SetCompilerNote(0);
     ShowSummary();
 }
 
@@ -261,6 +498,7 @@ void LayoutView::ShowReport(LayoutReport report, const QString& sourceName) {
     waiting_ = nullptr;
     sourceName_ = sourceName.isEmpty() ? QStringLiteral("-") : sourceName;
     model_->SetReport(std::move(report));
+    staleLine_->hide();
     // Widths from the header and the first rows only: measuring every row of a long layout
     // would cost more than filling the table.
     const QFontMetrics metrics(table_->font());
@@ -278,6 +516,8 @@ void LayoutView::ShowReport(LayoutReport report, const QString& sourceName) {
 }
 
 void LayoutView::ShowReportLater(ReportBuilder build, const QString& sourceName) {
+    staleWhenBuilt_ = false;
+    staleLine_->hide();
     waiting_ = std::move(build);
     waitingName_ = sourceName;
     if (isVisible()) {
@@ -291,7 +531,12 @@ void LayoutView::BuildWaitingReport() {
     }
     const ReportBuilder build = std::move(waiting_);
     waiting_ = nullptr;
+    const bool stale = staleWhenBuilt_;
+    staleWhenBuilt_ = false;
     ShowReport(build(), waitingName_);
+    if (stale) {
+        MarkStale();
+    }
 }
 
 void LayoutView::showEvent(QShowEvent* event) {
@@ -301,34 +546,118 @@ void LayoutView::showEvent(QShowEvent* event) {
 
 void LayoutView::Clear() {
     waiting_ = nullptr;
+    staleWhenBuilt_ = false;
     sourceName_ = QStringLiteral("-");
     model_->Clear();
+    staleLine_->hide();
+    SetCompilerNote(0);
     ShowSummary();
 }
 
+void LayoutView::MarkStale() {
+    if (waiting_) {
+        // Made from its count's own text when it is looked at, and shown stale then.
+        staleWhenBuilt_ = true;
+        staleLine_->show();
+        return;
+    }
+    if (model_->Report().rows.empty()) {
+        return;
+    }
+    model_->SetStale(true);
+    staleLine_->show();
+}
+
+void LayoutView::SetCompilerNote(std::int64_t countedOtherwise) {
+    compilerNote_->setText(countedOtherwise > 0
+                               ? FromView(kTextCompilerNoteHead) + GroupedNumber(countedOtherwise) +
+                                     FromView(kTextCompilerNoteTail)
+                               : QString());
+    compilerNote_->setVisible(countedOtherwise > 0);
+    compilerButton_->setVisible(countedOtherwise > 0);
+}
+
 void LayoutView::ShowSummary() {
+    // The source, the rules, the entries (those the filter keeps, of all) and the total.
     const LayoutReport& report = model_->Report();
-    summary_->setText(QString::number(report.rows.size()) + FromView(kTextEntries) +
-                      QString::number(report.total) + FromView(kTextRules) +
-                      QString::fromStdString(report.rules));
+    QString entries = GroupedNumber(static_cast<std::int64_t>(report.rows.size()));
+    if (proxy_->rowCount() != model_->rowCount()) {
+        entries = GroupedNumber(proxy_->rowCount()) + u'/' + entries;
+    }
+    const QString source = sourceName_ == QStringLiteral("-") ? FromView(kTextPasted)
+                                                              : FromView(kTextFile) + sourceName_;
+    summary_->setText(source + QStringLiteral("   ") + FromView(kTextRules) +
+                      LayoutRulesCaption(report.rules) + QStringLiteral("   ") + entries +
+                      FromView(kTextEntries) + QStringLiteral("   ") + FromView(kTextTotal) +
+                      GroupedNumber(report.total) + QStringLiteral(" Byte"));
+}
+
+void LayoutView::SortBy(int column) {
+    QHeaderView* header = table_->horizontalHeader();
+    if (column == sortedColumn_) {
+        sortedColumn_ = -1;
+        proxy_->sort(-1);
+        header->setSortIndicatorShown(false);
+        return;
+    }
+    sortedColumn_ = column;
+    proxy_->sort(column, Qt::AscendingOrder);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, Qt::AscendingOrder);
+}
+
+QModelIndex LayoutView::TableIndex(int modelRow, int column) {
+    BuildWaitingReport();
+    return proxy_->mapFromSource(model_->index(modelRow, column));
+}
+
+int LayoutView::CurrentModelRow() const {
+    const QModelIndex current = proxy_->mapToSource(table_->currentIndex());
+    return current.isValid() ? current.row() : -1;
+}
+
+void LayoutView::FollowSourceLine(std::int32_t textLine) {
+    if (waiting_ || model_->IsStale() || model_->rowCount() == 0) {
+        return;
+    }
+    const std::vector<LayoutRow>& rows = model_->Report().rows;
+    const int current = CurrentModelRow();
+    if (current >= 0 && rows[static_cast<std::size_t>(current)].line == textLine) {
+        return; // several entries on one line: the one chosen stays
+    }
+    // The last entry that starts on or before the line: the entry the caret stands in.
+    const auto after =
+        std::upper_bound(rows.begin(), rows.end(), textLine,
+                         [](std::int32_t line, const LayoutRow& row) { return line < row.line; });
+    if (after == rows.begin()) {
+        return;
+    }
+    const QModelIndex index = TableIndex(static_cast<int>(after - rows.begin()) - 1, 0);
+    if (!index.isValid()) {
+        return; // filtered out
+    }
+    following_ = true;
+    table_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+    table_->scrollTo(index);
+    following_ = false;
 }
 
 void LayoutView::Open() {
     if (!placed_) {
         placed_ = true;
-        // Beside the main window, as tall as it, on the same screen when there is room.
+        // Beside the main window, as tall as it, where it covers nothing of it.
         const QWidget* owner = parentWidget();
         const QRect frame = owner != nullptr ? owner->frameGeometry() : QRect(0, 0, 600, 400);
         // Wide enough for every column but the note's, which takes what the screen leaves.
-        resize(std::max(2 * frame.width(), 1100), std::max(frame.height(), 400));
-        QPoint at = frame.topRight() + QPoint(8, 0);
-        if (const QScreen* screen = owner != nullptr ? owner->screen() : nullptr) {
-            const QRect room = screen->availableGeometry();
-            resize(std::min(width(), std::max(room.right() - at.x(), 600)), height());
-            at.setX(std::max(room.left(), std::min(at.x(), room.right() - width())));
-            at.setY(std::max(room.top(), std::min(at.y(), room.bottom() - height())));
-        }
-        move(at);
+        const QSize wanted(std::max(2 * frame.width(), 1100), std::max(frame.height(), 400));
+        const QScreen* screen = owner != nullptr ? owner->screen() : nullptr;
+        const QRect room =
+            screen != nullptr ? screen->availableGeometry() : QRect(frame.topLeft(), wanted * 2);
+        const QRect avoided = avoided_ ? avoided_() : frame;
+        const QRect place = ChooseLayoutViewPlace(frame, avoided, wanted, room);
+        resize(place.size());
+        move(place.topLeft());
     }
     show();
     raise();
@@ -336,17 +665,19 @@ void LayoutView::Open() {
 }
 
 void LayoutView::ChooseRow(const QModelIndex& index) {
-    if (!index.isValid() || index.row() >= model_->rowCount()) {
+    // A stale layout's lines are not the text's: a click does nothing.
+    const QModelIndex row = proxy_->mapToSource(index);
+    if (model_->IsStale() || !row.isValid() || row.row() >= model_->rowCount()) {
         return;
     }
-    emit EntryChosen(model_->Report().rows[static_cast<std::size_t>(index.row())].line);
+    emit EntryChosen(model_->Report().rows[static_cast<std::size_t>(row.row())].line);
 }
 
 void LayoutView::CopySelection() {
     BuildWaitingReport();
     std::vector<int> rows;
     for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
-        rows.push_back(index.row());
+        rows.push_back(proxy_->mapToSource(index).row());
     }
     if (rows.empty()) {
         return;
@@ -373,9 +704,9 @@ void LayoutView::Save(SaveFormat format) {
     }
     const std::string file = sourceName_.toStdString();
     const LayoutReport& report = model_->Report();
-    const std::string bytes =
-        csv ? FormatLayoutCsvHeader() + FormatLayoutCsvRows(report, file, CsvReader::Spreadsheet)
-            : FormatLayoutJsonLine(report, file);
+    const std::string bytes = csv ? std::string(kUtf8ByteOrderMark) + FormatLayoutCsvHeader() +
+                                        FormatLayoutCsvRows(report, file, CsvReader::Spreadsheet)
+                                  : FormatLayoutJsonLine(report, file);
     if (const platform::FileError error =
             platform::ReplaceWholeFile(QFile::encodeName(path).toStdString(), bytes)) {
         Dialogs().ShowMessage(this,

@@ -212,9 +212,18 @@ void ZembroF1::CreateControls() {
     connect(box_, &SourceBox::FileDropped, this, &ZembroF1::LoadDroppedFile);
     searchBar_->SearchIn(box_);
 
-    // The layout view, a window of its own beside this one.
+    // The layout view, a window of its own beside this one; its current row and the box's
+    // caret follow each other.
     layoutView_ = new LayoutView(this);
     connect(layoutView_, &LayoutView::EntryChosen, this, &ZembroF1::SelectSourceLine);
+    connect(box_, &QPlainTextEdit::cursorPositionChanged, layoutView_,
+            [this] { layoutView_->FollowSourceLine(source_->CaretLine()); });
+    connect(layoutView_, &LayoutView::UseCompilerRules, this, [this] {
+        settings_.OptCountRules = 1;
+        count_->RecountAfterRulesChanged();
+    });
+    layoutView_->SetAvoidedArea(
+        [this] { return QRect(box_->mapToGlobal(QPoint(0, 0)), box_->size()); });
 
     // Command bar.
     commandBar_ = new QWidget(client_);
@@ -360,12 +369,22 @@ void ZembroF1::ToggleDebugMode() {
 }
 
 void ZembroF1::OpenOptions() {
+    const bool compiler = settings_.OptCountRules == 1;
+    const bool free = settings_.OptSourceFormat == 1;
+    int result = QDialog::Rejected;
     {
         ZembroFo options(settings_, this);
-        options.exec();
+        result = options.exec();
     }
     subFontStsSetting();
     ApplySearchKeys();
+    // Other rules, or another source format for the compiler rules: a counted text is
+    // counted again by them at once.
+    const bool nowCompiler = settings_.OptCountRules == 1;
+    if (result == QDialog::Accepted &&
+        (nowCompiler != compiler || (nowCompiler && (settings_.OptSourceFormat == 1) != free))) {
+        count_->RecountAfterRulesChanged();
+    }
 }
 
 // ---- What the count and the load ask of the window ----

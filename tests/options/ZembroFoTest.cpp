@@ -184,6 +184,41 @@ TEST_F(ZembroFoTest, TheEncodingComboOffersTheThreeChoicesAndOkStoresTheChosenOn
     }
 }
 
+// The source format is the compiler rules': offered while their box is ticked, 固定形式 (0) or
+// ﾌﾘｰ形式 (1), stored on OK; 標準 sets it back to fixed.
+TEST_F(ZembroFoTest, TheSourceFormatComboIsOfferedForTheCompilerRulesAndOkStoresIt) {
+    AppSettings settings;
+    ZembroFo dlg(settings, nullptr);
+    dlg.show();
+    QComboBox* combo = Control<QComboBox>(dlg, "CmbSourceFormat");
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) {
+        items << combo->itemText(i);
+    }
+    EXPECT_EQ(items, QStringList({"固定形式", "ﾌﾘｰ形式"}));
+    EXPECT_EQ(Control<QLabel>(dlg, "LblSourceFormat")->text(), "ｿｰｽ形式");
+    EXPECT_FALSE(combo->isEditable());
+    EXPECT_FALSE(combo->isEnabled()) << "the classic rules read fixed format only";
+    QCheckBox* rules = Control<QCheckBox>(dlg, "ChkCountRules");
+    QTest::mouseClick(rules, Qt::LeftButton, {}, QPoint(4, rules->height() / 2));
+    ASSERT_TRUE(combo->isEnabled());
+    QTest::keyClick(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->currentText(), "ﾌﾘｰ形式");
+    Click(dlg, "BtnOK");
+    EXPECT_EQ(settings.OptCountRules, 1);
+    EXPECT_EQ(settings.OptSourceFormat, 1);
+
+    // Loaded as free, shown as free; 標準 sets it back to fixed.
+    ZembroFo again(settings, nullptr);
+    again.show();
+    EXPECT_EQ(Control<QComboBox>(again, "CmbSourceFormat")->currentText(), "ﾌﾘｰ形式");
+    Click(again, "BtnDef");
+    EXPECT_EQ(Control<QComboBox>(again, "CmbSourceFormat")->currentText(), "固定形式");
+    Click(again, "BtnOK");
+    EXPECT_EQ(settings.OptSourceFormat, 0);
+    EXPECT_EQ(settings.OptCountRules, 0);
+}
+
 // The rules box stores 1 when ticked and 0 when not; an unknown value shows as unticked.
 TEST_F(ZembroFoTest, CountRulesBoxStoresOneOrZero) {
     const struct {
@@ -431,14 +466,16 @@ TEST_F(ZembroFoTest, ControlsSitAtTheirDesignPlaces) {
         {"CmbFKey(0)", 1920, 480, 1455, 300},
         {"CmbFKey(1)", 240, 480, 1455, 300},
         {"ChkDropCalc", 240, 4680, 3015, 255},
-        // The rules' check box and the row of the encoding below the check boxes move the
-        // buttons down by two rows of 360.
+        // The rules' check box and the rows of the encoding and of the source format below the
+        // check boxes move the buttons down by three rows of 360.
         {"ChkCountRules", 240, 5040, 3495, 255},
         {"LblEncoding", 240, 5400, 1575, 255},
         {"CmbEncoding", 2040, 5370, 1815, 300},
-        {"BtnDef", 120, 6000, 735, 375},
-        {"BtnOK", 2040, 6000, 855, 375},
-        {"BtnEnd", 3000, 6000, 855, 375},
+        {"LblSourceFormat", 240, 5760, 1575, 255},
+        {"CmbSourceFormat", 2040, 5730, 1815, 300},
+        {"BtnDef", 120, 6360, 735, 375},
+        {"BtnOK", 2040, 6360, 855, 375},
+        {"BtnEnd", 3000, 6360, 855, 375},
     };
     for (const Case& c : cases) {
         QWidget* control = dlg.findChild<QWidget*>(QString::fromLatin1(c.name));
@@ -446,7 +483,7 @@ TEST_F(ZembroFoTest, ControlsSitAtTheirDesignPlaces) {
         EXPECT_EQ(control->geometry(), QRect(px(c.left), px(c.top), px(c.width), px(c.height)))
             << c.name;
     }
-    EXPECT_EQ(dlg.size(), QSize(px(3975), px(6495)));
+    EXPECT_EQ(dlg.size(), QSize(px(3975), px(6855)));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_EQ(dlg.windowTitle(), FromView(kCaptionZembroFo));
     EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);

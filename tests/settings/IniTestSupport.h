@@ -31,6 +31,7 @@ inline void ExpectSameSettings(const AppSettings& a, const AppSettings& b) {
     EXPECT_EQ(a.FunkKey0, b.FunkKey0);
     EXPECT_EQ(a.FunkKey1, b.FunkKey1);
     EXPECT_EQ(a.OptEncoding, b.OptEncoding);
+    EXPECT_EQ(a.OptSourceFormat, b.OptSourceFormat);
 }
 
 } // namespace zembro::testing

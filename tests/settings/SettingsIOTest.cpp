@@ -358,6 +358,7 @@ TEST_F(SettingsIOTest, EverySettingSurvivesASaveAndALoad) {
     saved.FunkKey0 = "Shift + F3";
     saved.FunkKey1 = "f3";
     saved.OptEncoding = platform::EncodingChoice::Utf8;
+    saved.OptSourceFormat = 1;
     FakeWindow window;
     window.left = 30;
     window.top = -15;
@@ -398,6 +399,27 @@ TEST_F(SettingsIOTest, TheEncodingKeyIsWrittenOnceAChoiceWasMade) {
     const std::string back = ReadBytes(iniPath_);
     EXPECT_NE(back.find("\r\nOptEncoding=auto\r\n"), std::string::npos) << back;
     EXPECT_EQ(Load(window).OptEncoding, platform::EncodingChoice::Auto);
+}
+
+// The source format of the compiler rules, like the encoding, is written once set: a file never
+// given one keeps the classic keys only.
+TEST_F(SettingsIOTest, TheSourceFormatKeyIsWrittenOnceSet) {
+    FakeWindow window;
+    SaveSettings(window, AppSettings{}, iniPath_);
+    EXPECT_EQ(ReadBytes(iniPath_).find("OptSourceFormat"), std::string::npos);
+
+    AppSettings chosen;
+    chosen.OptSourceFormat = 1;
+    SaveSettings(window, chosen, iniPath_);
+    const std::string withKey = ReadBytes(iniPath_);
+    EXPECT_NE(withKey.find("FunkKey1=F2\r\nOptSourceFormat=1\r\n[Search]"), std::string::npos)
+        << withKey;
+    EXPECT_EQ(Load(window).OptSourceFormat, 1);
+
+    // Back to fixed: the key the file holds now says so; a value not 0 or 1 reads as written.
+    SaveSettings(window, AppSettings{}, iniPath_);
+    EXPECT_NE(ReadBytes(iniPath_).find("\r\nOptSourceFormat=0\r\n"), std::string::npos);
+    EXPECT_EQ(Load(window).OptSourceFormat, 0);
 }
 
 TEST_F(SettingsIOTest, ASaveThatCannotWriteLeavesTheOldFile) {

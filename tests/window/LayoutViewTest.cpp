@@ -10,10 +10,13 @@
 
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <sstream>
 
 namespace zembro::testing {
@@ -59,23 +62,25 @@ protected:
         return FormatLayoutCsvRows(count::MakeLayoutReport(recorder, result, 2), path);
     }
 
-    // A model row as the export writes it: the file, then each cell (the name unindented).
+    // A model row as the export writes it: the file, then each cell's export text.
     std::string ModelRowAsCsv(int row, const std::string& file) {
         std::string out = QuoteCsvField(file);
         for (int column = 0; column < Model().columnCount(); ++column) {
-            QString cell = Model().data(Model().index(row, column)).toString();
-            if (Model().headerData(column, Qt::Horizontal).toString() == QStringLiteral("name")) {
-                cell = cell.trimmed();
-            }
+            const QString cell =
+                Model().data(Model().index(row, column), LayoutModel::kExportTextRole).toString();
             out += ',' + QuoteCsvField(cell.toStdString());
         }
         return out + "\r\n";
     }
 
-    void ClickRow(int row) {
-        const QRect cell = Table().visualRect(Model().index(row, 2));
-        QTest::mouseClick(Table().viewport(), Qt::LeftButton, {}, cell.center());
+    // The cell of a model row as the table shows it (the header's order and the filter).
+    QRect CellRect(int row, int column = 2) {
+        return Table().visualRect(View().TableIndex(row, column));
     }
+    void ClickRow(int row) {
+        QTest::mouseClick(Table().viewport(), Qt::LeftButton, {}, CellRect(row).center());
+    }
+    QString Summary() { return Find<QLabel>(View(), QStringLiteral("LayoutSummary")).text(); }
 };
 
 TEST_F(LayoutViewTest, RowsAreTheExportsOfTheLastCount) {
@@ -86,10 +91,30 @@ TEST_F(LayoutViewTest, RowsAreTheExportsOfTheLastCount) {
         rows += ModelRowAsCsv(row, path);
     }
     EXPECT_EQ(rows, ExportedCsvRows(path));
-    // Every column of the export but the file, under the export's names.
+    // Every column of the export but the file, shown under Japanese headers; the export's
+    // names stay beside them.
     ASSERT_EQ(Model().columnCount(), 14);
-    EXPECT_EQ(Model().headerData(0, Qt::Horizontal).toString(), QStringLiteral("line"));
-    EXPECT_EQ(Model().headerData(13, Qt::Horizontal).toString(), QStringLiteral("note"));
+    EXPECT_EQ(Model().headerData(0, Qt::Horizontal, LayoutModel::kExportTextRole).toString(),
+              QStringLiteral("line"));
+    EXPECT_EQ(Model().headerData(13, Qt::Horizontal, LayoutModel::kExportTextRole).toString(),
+              QStringLiteral("note"));
+    QStringList headers;
+    for (int column = 0; column < Model().columnCount(); ++column) {
+        headers << Model().headerData(column, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(headers, QStringList({"行", "ﾚﾍﾞﾙ", "項目名", "種類", "用途", "PIC", "位置", "長さ",
+                                    "終了位置", "OCCURS", "合計", "再定義", "計上", "備考"}));
+    // Kinds, the counted mark and the notes in Japanese; the usage and the picture as COBOL
+    // writes them.
+    EXPECT_EQ(Model().data(Model().index(0, 3)).toString(), QStringLiteral("集団項目"));
+    EXPECT_EQ(Model().data(Model().index(1, 3)).toString(), QStringLiteral("基本項目"));
+    EXPECT_EQ(Model().data(Model().index(4, 3)).toString(), QStringLiteral("条件名"));
+    EXPECT_EQ(Model().data(Model().index(8, 3)).toString(), QStringLiteral("再定義"));
+    EXPECT_EQ(Model().data(Model().index(1, 4)).toString(), QStringLiteral("DISPLAY"));
+    EXPECT_EQ(Model().data(Model().index(1, 12)).toString(), QStringLiteral("○"));
+    EXPECT_EQ(Model().data(Model().index(8, 12)).toString(), QStringLiteral("－"));
+    EXPECT_EQ(Model().data(Model().index(8, 13)).toString(),
+              QStringLiteral("日付 の再定義：その Byte は再定義される領域で一度だけ数えます"));
     // Lines are the file's own; names stand indented by their depth.
     EXPECT_EQ(Model().data(Model().index(0, 0)).toString(), QStringLiteral("1"));
     EXPECT_EQ(Model().data(Model().index(0, 2)).toString(), QStringLiteral("顧客レコード"));
@@ -105,7 +130,7 @@ TEST_F(LayoutViewTest, UnsizedEntriesAreMarkedWithTheirNote) {
     ASSERT_EQ(Model().Report().rows[memo].name, u"memo");
     const QModelIndex cell = Model().index(memo, 0);
     EXPECT_EQ(Model().data(cell, Qt::ToolTipRole).toString(),
-              FromView(Model().Report().rows[memo].note));
+              QStringLiteral("小文字の PIC：従来の規則は PIC と PICTURE を大文字でのみ読みます"));
     EXPECT_FALSE(Model().data(cell, Qt::ToolTipRole).toString().isEmpty());
     const QVariant unsized = Model().data(cell, Qt::BackgroundRole);
     EXPECT_TRUE(unsized.isValid());
@@ -147,7 +172,7 @@ TEST_F(LayoutViewTest, CtrlCCopiesTheSelectedRowsWithAHeader) {
     ASSERT_TRUE(WaitUntil([&] { return View().isVisible(); }));
     ClickRow(8);
     QTest::mouseClick(Table().viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      Table().visualRect(Model().index(1, 2)).center());
+                      CellRect(1).center());
     QApplication::clipboard()->clear();
     QTest::keyClick(&Table(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(),
@@ -175,8 +200,13 @@ TEST_F(LayoutViewTest, SavesTheWholeLayoutThroughTheDialogSeam) {
     EXPECT_EQ(dialogs_.saveRequests[0].defaultExt, QStringLiteral("csv"));
     EXPECT_EQ(dialogs_.saveRequests[0].initialPath, QString::fromStdString(PathOf("CUST.csv")));
     EXPECT_EQ(dialogs_.saveRequests[1].defaultExt, QStringLiteral("jsonl"));
-    EXPECT_EQ(ReadAll(csvPath), FormatLayoutCsvHeader() + FormatLayoutCsvRows(report, source));
-    EXPECT_EQ(ReadAll(csvPath).substr(FormatLayoutCsvHeader().size()), ExportedCsvRows(source));
+    // The CSV starts with a UTF-8 byte order mark, so a spreadsheet on a Japanese desktop reads
+    // its names as UTF-8; the JSON Lines file has none.
+    const std::string bom = "\xEF\xBB\xBF";
+    EXPECT_EQ(ReadAll(csvPath),
+              bom + FormatLayoutCsvHeader() + FormatLayoutCsvRows(report, source));
+    EXPECT_EQ(ReadAll(csvPath).substr(bom.size() + FormatLayoutCsvHeader().size()),
+              ExportedCsvRows(source));
     EXPECT_EQ(ReadAll(jsonPath), FormatLayoutJsonLine(report, source));
     EXPECT_TRUE(dialogs_.messages.empty());
 
@@ -202,14 +232,15 @@ TEST_F(LayoutViewTest, FollowsEachCountAndIsEmptiedByClear) {
     EXPECT_EQ(Model().Report().headerLines, 2);
 
     EXPECT_EQ(Model().Report().rules, "classic");
-    EXPECT_TRUE(Find<QLabel>(View(), QStringLiteral("LayoutSummary")).text().endsWith("classic"));
+    EXPECT_TRUE(Summary().contains(QStringLiteral("規則: 従来の規則"))) << Summary().toStdString();
 
     // The view shows whichever rules the count used.
     W().Settings().OptCountRules = 1;
     LoadAndCount();
     EXPECT_EQ(Model().Report().rules, "compiler");
     EXPECT_EQ(Model().rowCount(), 12);
-    EXPECT_TRUE(Find<QLabel>(View(), QStringLiteral("LayoutSummary")).text().endsWith("compiler"));
+    EXPECT_TRUE(Summary().contains(QStringLiteral("規則: ｺﾝﾊﾟｲﾗと同じ規則")))
+        << Summary().toStdString();
     EXPECT_EQ(Model().Report().rows[11].picture, u"x(10)"); // the compiler reads lower case
     EXPECT_TRUE(Model().Report().rows[11].length.has_value());
 
@@ -327,6 +358,215 @@ TEST_F(LayoutViewTest, ClearDropsALayoutWaitingForTheView) {
     ASSERT_TRUE(View().HasReportWaiting());
     EXPECT_EQ(Model().rowCount(), 2);
     EXPECT_FALSE(View().HasReportWaiting());
+}
+
+// A load, a paste or an edit after the count: the view says its layout is stale, shows it
+// greyed, and a click selects nothing in the new text; the next count makes it current again.
+TEST_F(LayoutViewTest, AChangeOfTheTextAfterTheCountMarksTheViewStale) {
+    LoadAndCount();
+    Action("MenuLayout").trigger();
+    ASSERT_TRUE(WaitUntil([&] { return View().isVisible(); }));
+    QLabel& staleLine = Find<QLabel>(View(), QStringLiteral("LayoutStale"));
+    EXPECT_FALSE(View().IsStale());
+    EXPECT_FALSE(staleLine.isVisible());
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"typed",
+         [&] {
+             Box().setFocus();
+             QTest::keyClicks(&Box(), "X");
+         }},
+        {"pasted", [&] { W().SetSourceText(u"000010 01  OTHER PIC X(3).\r\n"); }},
+        {"another file loaded",
+         [&] {
+             const std::string other = PathOf("OTHER.CBL");
+             WriteBytes(other, "000010 01  OTHER PIC X(3).\r\n");
+             W().LoadSourceFile(QString::fromStdString(other));
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        LoadAndCount();
+        ASSERT_FALSE(View().IsStale());
+        c.change();
+        EXPECT_TRUE(View().IsStale());
+        EXPECT_TRUE(staleLine.isVisible());
+        EXPECT_EQ(Model().data(Model().index(1, 2), Qt::ForegroundRole).value<QColor>(),
+                  QColor(160, 160, 160))
+            << "greyed";
+        QTextCursor cursor = Box().textCursor();
+        cursor.setPosition(0);
+        Box().setTextCursor(cursor);
+        ClickRow(5);
+        EXPECT_FALSE(Box().textCursor().hasSelection()) << "a click does nothing";
+        EXPECT_EQ(Box().textCursor().position(), 0);
+    }
+    W().StartCount();
+    EXPECT_FALSE(View().IsStale());
+    EXPECT_FALSE(staleLine.isVisible());
+}
+
+// The current row and the source box's selection follow each other, with the keyboard too.
+TEST_F(LayoutViewTest, CurrentRowAndSourceSelectionFollowEachOther) {
+    LoadAndCount();
+    Action("MenuLayout").trigger();
+    ASSERT_TRUE(WaitUntil([&] { return View().isVisible(); }));
+    ClickRow(1);
+    Table().setFocus();
+    const auto selectedName = [&] { return Box().textCursor().selectedText(); };
+    // Down, Down: the entry two rows on; End: the last; Home: the first; PageUp: the first.
+    const struct {
+        Qt::Key key;
+        int row;
+    } keys[] = {{Qt::Key_Down, 2}, {Qt::Key_Down, 3},      {Qt::Key_End, 11},
+                {Qt::Key_Home, 0}, {Qt::Key_PageDown, -1}, {Qt::Key_PageUp, 0}};
+    for (const auto& k : keys) {
+        QTest::keyClick(&Table(), k.key, Qt::ControlModifier);
+        const int row = View().CurrentModelRow();
+        if (k.row >= 0) {
+            EXPECT_EQ(row, k.row) << k.key;
+        }
+        ASSERT_GE(row, 0);
+        const QTextCursor cursor = Box().textCursor();
+        EXPECT_EQ(cursor.block().blockNumber() + 1, Model().Report().rows[row].line) << k.key;
+        EXPECT_TRUE(selectedName().contains(FromView(Model().Report().rows[row].name)));
+    }
+
+    // The caret moved in the box, by the keyboard: the row of the entry it stands in.
+    Box().setFocus();
+    QTextCursor cursor(Box().document()->findBlockByNumber(Model().Report().rows[6].line - 1));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
+    Box().setTextCursor(cursor);
+    EXPECT_EQ(View().CurrentModelRow(), 6);
+    QTest::keyClick(&Box(), Qt::Key_Down);
+    EXPECT_EQ(View().CurrentModelRow(), 7);
+    // A line before the first entry (the header lines) leaves the row as it was.
+    QTest::keyClick(&Box(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(View().CurrentModelRow(), 7);
+}
+
+// A click on a header sorts the rows by its column (numbers as numbers); a second click gives
+// the file's order back. The filter keeps the rows that hold its text, and Ctrl+F goes to it.
+TEST_F(LayoutViewTest, HeaderSortsAndTheFilterKeepsTheRowsThatHoldItsText) {
+    LoadAndCount();
+    Action("MenuLayout").trigger();
+    ASSERT_TRUE(WaitUntil([&] { return View().isVisible(); }));
+    QHeaderView* header = Table().horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
+    };
+    const auto shownRows = [&] {
+        std::vector<int> rows;
+        const auto* shown = qobject_cast<const QSortFilterProxyModel*>(Table().model());
+        for (int i = 0; shown != nullptr && i < shown->rowCount(); ++i) {
+            rows.push_back(shown->mapToSource(shown->index(i, 0)).row());
+        }
+        return rows;
+    };
+    std::vector<int> fileOrder(12);
+    std::iota(fileOrder.begin(), fileOrder.end(), 0);
+    EXPECT_EQ(shownRows(), fileOrder);
+
+    clickHeader(7); // 長さ: the lengths ascending, an entry without one first
+    std::vector<std::int64_t> lengths;
+    for (const int row : shownRows()) {
+        lengths.push_back(Model().Report().rows[row].length.value_or(-1));
+    }
+    EXPECT_TRUE(std::is_sorted(lengths.begin(), lengths.end()));
+    EXPECT_NE(shownRows(), fileOrder);
+    clickHeader(7);
+    EXPECT_EQ(shownRows(), fileOrder) << "a second click restores the file's order";
+
+    View().activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return View().isActiveWindow(); }));
+    QTest::keyClick(&Table(), Qt::Key_F, Qt::ControlModifier);
+    QLineEdit& filter = Find<QLineEdit>(View(), QStringLiteral("LayoutFilter"));
+    EXPECT_TRUE(filter.hasFocus());
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("日付"));
+    QApplication::sendEvent(&filter, &typed);
+    ASSERT_EQ(filter.text(), QStringLiteral("日付"));
+    // 日付, 日付R, and the two entries whose note names the redefinition 日付R.
+    EXPECT_EQ(shownRows(), (std::vector<int>{7, 8, 9, 10}));
+    EXPECT_TRUE(Summary().contains(QStringLiteral("4/12 項目"))) << Summary().toStdString();
+    filter.setText(QStringLiteral("comp-3")); // any column, any letter case
+    EXPECT_EQ(shownRows(), (std::vector<int>{6}));
+    filter.clear();
+    EXPECT_EQ(shownRows(), fileOrder);
+}
+
+// The header names the source and the rules, and groups the total as the status box does.
+TEST_F(LayoutViewTest, HeaderNamesTheSourceAndGroupsTheTotal) {
+    const std::string path = PathOf("BIG.CBL");
+    WriteBytes(path, "000010 01  REC.\r\n000020     03 F PIC X(1234567).\r\n");
+    W().LoadSourceFile(QString::fromStdString(path));
+    W().StartCount();
+    EXPECT_EQ(Status().text(), QStringLiteral("Total  1,234,567 Byte"));
+    ASSERT_EQ(Model().rowCount(), 2);
+    EXPECT_EQ(Summary(), QStringLiteral("ﾌｧｲﾙ: ") + QString::fromStdString(path) +
+                             QStringLiteral("   規則: 従来の規則   2 項目   合計 1,234,567 Byte"));
+    EXPECT_EQ(Model().data(Model().index(1, 7)).toString(), QStringLiteral("1,234,567"));
+    W().SetSourceText(u"000010 01  A PIC X(5).\r\n");
+    W().StartCount();
+    ASSERT_EQ(Model().rowCount(), 1);
+    EXPECT_TRUE(Summary().startsWith(QStringLiteral("貼り付けたﾃｷｽﾄ   ")))
+        << Summary().toStdString();
+}
+
+// Where the view opens: beside the main window where it fits, else beside the source box, else
+// where it covers least of the box; always within the screen's room.
+TEST(LayoutViewPlace, OpensWhereItFitsAndNeverOverTheSourceBoxWhenThereIsRoom) {
+    const QRect screen(0, 0, 1920, 1080);
+    const struct {
+        const char* name;
+        QRect owner;
+        QRect box;
+        QSize wanted;
+        QRect expected;
+    } cases[] = {
+        {"room on the right",
+         {100, 100, 500, 400},
+         {110, 180, 480, 280},
+         {1100, 400},
+         {608, 100, 1100, 400}},
+        {"at the right edge: the free left side",
+         {1400, 100, 500, 400},
+         {1410, 180, 480, 280},
+         {1100, 400},
+         {292, 100, 1100, 400}},
+        {"more room on the left than on the right",
+         {800, 100, 700, 400},
+         {810, 180, 680, 280},
+         {1400, 400},
+         {0, 100, 792, 400}},
+        {"a wide window: below it",
+         {0, 0, 1900, 500},
+         {10, 80, 1880, 380},
+         {3800, 500},
+         {0, 508, 1920, 500}},
+        {"a window filling the screen: beside its source box",
+         {0, 0, 1920, 1080},
+         {0, 60, 900, 900},
+         {3840, 1080},
+         {908, 0, 1012, 1080}},
+        {"no room anywhere: the corner covering least",
+         {0, 0, 1920, 1080},
+         {200, 60, 1500, 900},
+         {3840, 1080},
+         {0, 0, 1920, 1080}},
+    };
+    for (const auto& c : cases) {
+        const QRect place = ChooseLayoutViewPlace(c.owner, c.box, c.wanted, screen);
+        EXPECT_EQ(place, c.expected) << c.name;
+        EXPECT_TRUE(screen.contains(place)) << c.name;
+        if (std::string(c.name).rfind("no room", 0) != 0) {
+            EXPECT_FALSE(place.intersects(c.box)) << c.name;
+        }
+    }
 }
 
 TEST(LayoutRowsAsTabText, QuotesOnlyWhatASpreadsheetWouldSplit) {

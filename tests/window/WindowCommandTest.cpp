@@ -4,6 +4,7 @@
 #include "platform/TextFile.h"
 #include "tests/support/FailingFiles.h"
 #include "tests/support/WindowTestSupport.h"
+#include "window/LayoutView.h"
 #include "window/WindowTexts.h"
 
 #include <QAbstractItemView>
@@ -550,6 +551,95 @@ TEST_F(WindowTest, OptionsDialogOutcomeIsAppliedAfterItCloses) {
     EXPECT_EQ(Bar().SearchKeyCode()[0], 115);
     EXPECT_FALSE(W().Settings().OptLine1);
     EXPECT_FALSE(MarkerLine(1).isVisible()) << "the styling ran after the close";
+}
+
+// Free format for the compiler rules, chosen in the options dialog: a counted text is counted
+// again when the dialog closes with OK, under the new rules; a text changed since its count is
+// not; a cancel changes nothing.
+TEST_F(WindowTest, ChangingTheRulesOrTheSourceFormatRecountsACountedText) {
+    const std::u16string freeFormat = u"01 REC.\r\n"
+                                      u"   05 NAME PIC X(10).\r\n"
+                                      u"   05 CODE PIC 9(4) COMP.\r\n";
+    const auto answerDialog = [](bool compiler, bool free, bool confirm) {
+        QTimer::singleShot(0, [=] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto* rules = dialog->findChild<QCheckBox*>(QStringLiteral("ChkCountRules"));
+            auto* format = dialog->findChild<QComboBox*>(QStringLiteral("CmbSourceFormat"));
+            ASSERT_NE(rules, nullptr);
+            ASSERT_NE(format, nullptr);
+            rules->setChecked(compiler);
+            format->setCurrentIndex(free ? 1 : 0);
+            dialog
+                ->findChild<QPushButton*>(confirm ? QStringLiteral("BtnOK")
+                                                  : QStringLiteral("BtnEnd"))
+                ->click();
+        });
+    };
+    W().SetSourceText(freeFormat);
+    W().StartCount();
+    const QString classicStatus = Status().text();
+    W().Settings().OptCountRules = 1;
+    W().SetSourceText(freeFormat);
+    W().StartCount();
+    const QString fixedStatus = Status().text();
+    EXPECT_NE(fixedStatus, QStringLiteral("Total  12 Byte")) << "read as fixed format";
+    dialogs_.messages.clear();
+
+    answerDialog(true, true, false); // cancelled
+    Action("MenuOpt").trigger();
+    EXPECT_EQ(Status().text(), fixedStatus);
+
+    answerDialog(true, true, true);
+    Action("MenuOpt").trigger();
+    EXPECT_EQ(W().Settings().OptSourceFormat, 1);
+    EXPECT_EQ(Status().text(), QStringLiteral("Total  12 Byte")) << "counted again, free format";
+
+    // Back to the classic rules: the same text counted again by them.
+    answerDialog(false, true, true);
+    Action("MenuOpt").trigger();
+    EXPECT_EQ(W().Settings().OptCountRules, 0);
+    EXPECT_EQ(Status().text(), classicStatus);
+    EXPECT_EQ(BoxText().left(9), QStringLiteral("01 REC.\r\n")) << "the listing of the same text";
+
+    // A text changed after its count is the user's: it is not replaced by the counted one.
+    W().SetSourceText(u"000010 01  OTHER PIC X(3).\r\n");
+    answerDialog(true, true, true);
+    Action("MenuOpt").trigger();
+    EXPECT_EQ(BoxText(), QStringLiteral("000010 01  OTHER PIC X(3).\r\n"));
+    EXPECT_EQ(Status().text(), classicStatus);
+}
+
+// Under the classic rules a lower-case copybook counts nothing; the layout view says how many
+// entries the compiler rules count otherwise and switches to them in one click, and the status
+// text stays the classic one until then.
+TEST_F(WindowTest, TheLayoutViewOffersTheCompilerRulesWhereTheyCountOtherwise) {
+    W().SetSourceText(u"000010 01  lower-rec.\r\n"
+                      u"000020     05  l-name     pic x(10).\r\n"
+                      u"000030     05  l-code     pic s9(4) comp.\r\n");
+    W().StartCount();
+    EXPECT_EQ(Status().text(), QStringLiteral("Total  0 Byte"));
+    auto& view = Find<LayoutView>(W(), QStringLiteral("LayoutView"));
+    view.Open();
+    ASSERT_TRUE(WaitUntil([&] { return view.isVisible(); }));
+    auto& note = Find<QLabel>(view, QStringLiteral("LayoutCompilerNote"));
+    auto& button = Find<QPushButton>(view, QStringLiteral("LayoutUseCompilerRules"));
+    EXPECT_TRUE(note.isVisible());
+    EXPECT_TRUE(
+        note.text().startsWith(QStringLiteral("ｺﾝﾊﾟｲﾗと同じ規則では 2 項目") /* l-name, l-code */))
+        << note.text().toStdString();
+    ASSERT_TRUE(button.isVisible());
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(W().Settings().OptCountRules, 1);
+    EXPECT_EQ(Status().text(), QStringLiteral("Total  12 Byte"));
+    EXPECT_FALSE(note.isVisible()) << "nothing to say under the compiler rules";
+    EXPECT_FALSE(button.isVisible());
+
+    // A copybook the two rules count alike says nothing.
+    W().Settings().OptCountRules = 0;
+    W().SetSourceText(u"000010 01  A.\r\n000020     05  B PIC X(4).\r\n");
+    W().StartCount();
+    EXPECT_FALSE(note.isVisible());
 }
 
 // ---- Source loading ----
