@@ -97,15 +97,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const OptionKey& option = kOptionKeys[(choice / 4) % kOptionKeys.size()];
         const std::string_view readSection = ownNames ? std::string_view(section) : "Option";
         const std::string_view readKey = ownNames ? std::string_view(key) : option.name;
+        // The file read once (as a load reads it) answers as the file read for each key.
+        clsIniFile loaded = ini;
+        ZEMBRO_FUZZ_CHECK(!loaded.mLoad());
         if (kind % 4 < 2) {
             const std::string text = ini.mGetString(readSection, readKey, "def");
             ZEMBRO_FUZZ_CHECK(Cp932Of(text).size() <= kMaxValueBytes);
+            ZEMBRO_FUZZ_CHECK(loaded.mGetString(readSection, readKey, "def") == text);
             (void)ReadTruthText(text);
             (void)ReadInt16Text(text);
         } else {
             bool ok = true;
             const std::int16_t number = ini.mGetInteger(readSection, readKey, 7, &ok);
             ZEMBRO_FUZZ_CHECK(ok || number == 7);
+            bool loadedOk = true;
+            ZEMBRO_FUZZ_CHECK(loaded.mGetInteger(readSection, readKey, 7, &loadedOk) == number &&
+                              loadedOk == ok);
         }
         return 0;
     }

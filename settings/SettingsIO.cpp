@@ -207,6 +207,7 @@ void SaveSettings(SettingsWindow& window, const AppSettings& settings, const std
     clsIniFile ini;
     ini.pFileName = iniPath;
     ini.pFiles = &files;
+    ini.mLoad(); // what the file holds decides whether a new key is written
 
     // Every key in the order of the settings file's rules, written in one replace of the file:
     // a close that is killed half-way leaves the old file or the new one, never a mixture.
