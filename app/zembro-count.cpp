@@ -3,6 +3,7 @@
 #include "cli/CountRun.h"
 #include "engine/LayoutExport.h"
 #include "engine/SourceText.h"
+#include "platform/CopyLibrary.h"
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 #include "platform/SourceEncoding.h"
@@ -170,6 +171,9 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
     if (options.freeFormat) {
         engineOptions.SourceFormatFree = *options.freeFormat;
     }
+    // -I folders come before those of the settings.
+    engineOptions.CopyFolders.insert(engineOptions.CopyFolders.begin(), options.copyFolders.begin(),
+                                     options.copyFolders.end());
     int status = kExitClean;
     std::int64_t countedOtherwise = 0;
     const bool layout = options.mode == OutputMode::Layout;
@@ -182,6 +186,9 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
     for (const std::string& file : options.files) {
         CountResult result;
         LayoutRecorder recorder;
+        // COPY looks first in the folder of the file; standard input has none.
+        engineOptions.CopySourceFolder =
+            file == "-" ? std::nullopt : std::optional<std::string>(platform::FolderOf(file));
         if (options.mode == OutputMode::Totals && file != "-") {
             // Only the total is printed: the file is counted as it is read, never held whole.
             result = CountStreamedFile(file, settings, engineOptions);

@@ -45,6 +45,15 @@ ParsedCommandLine ParseCountArguments(const std::vector<std::string>& arguments)
             options.help = true;
         } else if (argument == "--version") {
             options.version = true;
+        } else if (argument.starts_with("-I")) {
+            if (argument.size() > 2) {
+                options.copyFolders.push_back(argument.substr(2));
+            } else if (i + 1 < arguments.size()) {
+                options.copyFolders.push_back(arguments[++i]);
+            } else {
+                parsed.error = "-I needs the path of a copybook folder";
+                return parsed;
+            }
         } else if (argument == "--listing") {
             options.mode = OutputMode::Listing;
             ++modeOptions;
@@ -131,6 +140,7 @@ std::string UsageText() {
            "                     --layout [--format csv|json] [--spreadsheet]]\n"
            "                    [--settings INI] [--encoding auto|cp932|utf-8]\n"
            "                    [--rules classic|compiler] [--source-format fixed|free]\n"
+           "                    [-I DIR]...\n"
            "                    FILE...\n"
            "Counts the bytes of the COBOL data description entries of each FILE and prints\n"
            "FILE,total per file. A FILE of - reads pasted text (UTF-8) from standard input.\n"
@@ -148,6 +158,13 @@ std::string UsageText() {
            "                   compiler lays them out\n"
            "  --source-format FORMAT\n"
            "                   fixed (default) or free, with --rules compiler\n"
+           "  -I DIR           with --rules compiler, a folder where COPY looks for\n"
+           "                   copybooks (repeatable): after the folder of the file that\n"
+           "                   holds the COPY statement, before the settings' OptCopyPath;\n"
+           "                   a name is tried as written, then with .cpy .CPY .cbl .CBL\n"
+           "                   .cob .COB; COPY name OF LIB looks in the subfolder LIB;\n"
+           "                   REPLACING (==a== BY ==b==, words, literals, LEADING,\n"
+           "                   TRAILING, :TAG:) and REPLACE ... / REPLACE OFF apply\n"
            "  --settings INI   take the [Option] keys of a Zembro.ini file\n"
            "  --encoding ENC   how each FILE is decoded: auto (default: UTF-8 when it has a\n"
            "                   byte order mark or is UTF-8 with a multi-byte character,\n"

@@ -27,6 +27,9 @@ struct CountOptions {
     // --rules classic|compiler and --source-format fixed|free; unset: the settings decide.
     std::optional<CountRules> rules;
     std::optional<bool> freeFormat;
+    // -I DIR, in order: the folders COPY searches after the including file's own (before those
+    // of the settings' OptCopyPath).
+    std::vector<std::string> copyFolders;
     bool help = false;
     bool version = false;
 };

@@ -204,6 +204,24 @@ void CompilerSourceReader::ReadLine(std::u16string_view line) {
     Feed(text, continuation);
 }
 
+void CompilerSourceReader::AddProgramText(std::u16string_view text) {
+    ++lineNumber_;
+    ++counts_.lines;
+    raw_ = text;
+    EndPendingEntry(); // such a line never continues the one before
+    if (procedure_) {
+        ++counts_.ignoredLines;
+    } else {
+        ++counts_.validLines;
+        Feed(text, false);
+    }
+    if (!open_.empty() && openLine_ == lineNumber_) {
+        openRaw_.assign(text);
+        openRawLine_ = lineNumber_;
+    }
+    raw_ = {};
+}
+
 void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
     std::size_t n = text.size();
     while (n > 0 && IsBlankOrTab(text[n - 1])) {

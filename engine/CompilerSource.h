@@ -53,6 +53,9 @@ public:
 
     // One source line as read (no line end). Returns nothing; entries and rejections collect.
     void AddLine(std::u16string_view line);
+    // One line given as its program text alone (no sequence area or indicator to cut): a line
+    // that COPY expansion built.
+    void AddProgramText(std::u16string_view text);
     // Ends the input: an entry that no period closed is rejected, as the compiler rejects it.
     void Finish();
 

@@ -4,6 +4,7 @@
 // how the source is read (CompilerSource.h) and how the entries are sized and placed
 // (CompilerRules.h). Step 3 lays every record out before it lists anything, because a
 // redefinition or a table's slack bytes decide positions only the whole record knows.
+#include "engine/CompilerCopies.h"
 #include "engine/CompilerRules.h"
 #include "engine/CompilerSource.h"
 #include "engine/Engine.h"
@@ -12,6 +13,7 @@
 #include "engine/Layout.h"
 #include "engine/PicSize.h"
 #include "engine/Saturating.h"
+#include "platform/CopyLibrary.h"
 #include "platform/Cp932.h"
 #include "platform/TextRules.h"
 
@@ -171,55 +173,86 @@ std::u16string EntryName(const std::u16string& text, const compiler::EntryClause
     return words[1];
 }
 
-// Reads the captured text into the reader; a line count beyond 32 bits ends the program.
-void ReadCompilerSource(platform::TextLineReader& input, compiler::CompilerSourceReader& reader,
-                        std::u16string& line) {
-    std::string_view raw;
-    while (input.ReadRawLineView(raw)) {
-        if (reader.Counts().lines == std::numeric_limits<std::int32_t>::max()) {
-            throw Step2Failure{EOVERFLOW, std::u16string(texts::kTextCounterOverflow)};
-        }
-        reader.AddLine(platform::DecodeCp932Over(raw, line));
-    }
-    if (const platform::FileError& error = input.Error()) {
-        ThrowFileFailure(error);
-    }
-    reader.Finish();
-}
-
 // The line of wkZembro.002 before the entries of a file description's record area ("FD 2"),
 // or after them ("FD 0"): no entry begins with a letter.
 constexpr std::u16string_view kFileAreaMark = u"FD ";
 
-// Each entry into wkZembro.002, its start line into wkZembro.003, and with the log on its log
-// line under the number of the line it ends on. Where the entries enter or leave a file
-// description's record area, a mark line goes into both files first.
-void WriteSourceEntries(const std::vector<compiler::SourceEntry>& sourceEntries, Step2Files& files,
-                        platform::TextFileWriter* log, std::u16string& scratch) {
+// Each entry into wkZembro.002, the line of the source it starts on (for a copied entry the
+// line of its COPY statement) into wkZembro.003, and with the log on its log line under the
+// number of the line it ends on, each COPY statement's line before the entries it copied.
+// Where the entries enter or leave a file description's record area, a mark line goes into
+// both files first. Returns each entry's origin.
+std::vector<copybook::LineOrigin>
+WriteSourceEntries(const std::vector<compiler::SourceEntry>& sourceEntries,
+                   const compiler::ExpandedReading& reading, Step2Files& files,
+                   platform::TextFileWriter* log, std::u16string& scratch) {
+    std::vector<copybook::LineOrigin> origins;
+    origins.reserve(sourceEntries.size());
+    std::size_t nextCopy = 0;
+    const auto logCopies = [&](std::int32_t linesRead) {
+        for (; nextCopy < reading.copies.size() && reading.copies[nextCopy].linesRead < linesRead;
+             ++nextCopy) {
+            const copybook::CopyNote& note = reading.copies[nextCopy].note;
+            if (log != nullptr) {
+                MarkWithNumber(scratch, note.origin.sourceLine,
+                               compiler::CopyNoteText(note, reading.copybooks));
+                log->WriteLine(scratch);
+            }
+        }
+    };
     std::int32_t fileArea = 0;
     for (const compiler::SourceEntry& entry : sourceEntries) {
+        const copybook::LineOrigin origin = reading.origins.Of(entry.startLine);
+        origins.push_back(origin);
         if (entry.fileArea != fileArea) {
             fileArea = entry.fileArea;
             scratch.assign(kFileAreaMark);
             AppendDecimal(scratch, fileArea);
             files.entries.WriteLine(scratch);
-            WriteStartLine(files.startLines, entry.startLine);
+            WriteStartLine(files.startLines, origin.sourceLine);
         }
         files.entries.WriteLine(entry.text);
-        WriteStartLine(files.startLines, entry.startLine);
+        WriteStartLine(files.startLines, origin.sourceLine);
         if (log != nullptr) {
-            MarkWithNumber(scratch, entry.endLine, entry.text);
+            logCopies(entry.startLine);
+            MarkWithNumber(scratch, reading.origins.Of(entry.endLine).sourceLine, entry.text);
+            if (origin.copybook >= 0) {
+                scratch += compiler::CopiedMark(
+                    reading.copybooks[static_cast<std::size_t>(origin.copybook)], origin.line);
+            }
             log->WriteLine(scratch);
+        }
+    }
+    logCopies(INT32_MAX);
+    return origins;
+}
+
+// Each rejected line as read under the number of its line in the source, then the reason it
+// was rejected (with the copybook and line of a copied one); then each COPY statement that
+// copied nothing.
+void WriteRejectedLines(const std::vector<compiler::SourceReject>& rejects,
+                        const compiler::ExpandedReading& reading, std::int32_t startColumn,
+                        RejectionFile& rejected) {
+    for (const compiler::SourceReject& reject : rejects) {
+        const copybook::LineOrigin origin = reading.origins.Of(reject.line);
+        std::u16string reason = RejectReasonText(reject.reason, startColumn);
+        if (origin.copybook >= 0) {
+            reason += compiler::CopiedMark(
+                reading.copybooks[static_cast<std::size_t>(origin.copybook)], origin.line);
+        }
+        rejected.WriteText(origin.sourceLine, reject.raw, reason);
+    }
+    for (const compiler::MetCopy& copy : reading.copies) {
+        if (copy.note.problem) {
+            rejected.WriteText(copy.note.origin.sourceLine, copy.note.raw,
+                               compiler::CopyProblemText(copy.note));
         }
     }
 }
 
-// Each rejected line as read, then the reason it was rejected.
-void WriteRejectedLines(const std::vector<compiler::SourceReject>& rejects,
-                        std::int32_t startColumn, RejectionFile& rejected) {
-    for (const compiler::SourceReject& reject : rejects) {
-        rejected.WriteText(reject.line, reject.raw, RejectReasonText(reject.reason, startColumn));
-    }
+bool HasCopyProblem(const compiler::ExpandedReading& reading) {
+    return std::any_of(reading.copies.begin(), reading.copies.end(),
+                       [](const compiler::MetCopy& copy) { return copy.note.problem.has_value(); });
 }
 
 // The six count lines that end Step 2's section of the log.
@@ -329,13 +362,16 @@ LayoutEntry ExportEntry(const std::u16string& text, std::int64_t line,
     return entry;
 }
 
-// The entry's log line (with log), then each reason its count is in doubt: no size, or a
-// redefined or renamed entry that is not there. Returns whether it is in doubt.
+// The entry's log line (with log; a copied entry's ends with copiedMark), then each reason its
+// count is in doubt: no size, or a redefined or renamed entry that is not there. Returns whether it
+// is in doubt.
 bool LogPlacedEntry(platform::TextFileWriter* log, std::size_t index, const std::u16string& text,
-                    const PlacedEntry& placed, std::u16string& scratch) {
+                    const PlacedEntry& placed, std::u16string_view copiedMark,
+                    std::u16string& scratch) {
     if (log != nullptr) {
         MarkWithNumber(scratch, static_cast<std::int64_t>(index) + 1, text);
         scratch += Annotation(placed);
+        scratch += copiedMark;
         log->WriteLine(scratch);
     }
     bool inDoubt = false;
@@ -402,23 +438,44 @@ void Engine::Step2CompilerEntries() {
         OpenStep2Files(files);
 
         compiler::CompilerSourceReader reader(state_.DataStartColumn, options_.SourceFormatFree);
-        ReadCompilerSource(files.input, reader, impl_->line);
+        copybook::ExpansionOptions expansion;
+        expansion.indicatorColumn = state_.DataStartColumn;
+        expansion.freeFormat = options_.SourceFormatFree;
+        expansion.sourceFolder = options_.CopySourceFolder;
+        expansion.searchFolders = options_.CopyFolders;
+        platform::DiskCopyLibrary disk(options_.CopybookEncoding);
+        compiler::ExpandedReading reading = compiler::ReadExpandedSource(
+            files.input, reader, expansion, copyLibrary_ != nullptr ? *copyLibrary_ : disk,
+            impl_->line, [] {
+                throw Step2Failure{EOVERFLOW, std::u16string(texts::kTextCounterOverflow)};
+            });
+        if (const platform::FileError& error = files.input.Error()) {
+            ThrowFileFailure(error);
+        }
 
         std::u16string& scratch = impl_->text;
-        WriteSourceEntries(reader.Entries(), files, logOn ? &log : nullptr, scratch);
+        impl_->entryOrigins =
+            WriteSourceEntries(reader.Entries(), reading, files, logOn ? &log : nullptr, scratch);
+        impl_->copybooks = reading.copybooks;
         const std::vector<compiler::SourceReject>& rejects = reader.Rejects();
-        if (!rejects.empty()) {
+        const bool copyProblem = HasCopyProblem(reading);
+        if (!rejects.empty() || copyProblem) {
             state_.ErrorSeen = true;
         }
-        if (logOn && !rejects.empty()) {
-            WriteRejectedLines(rejects, state_.DataStartColumn, rejected);
+        if (logOn && (!rejects.empty() || copyProblem)) {
+            WriteRejectedLines(rejects, reading, state_.DataStartColumn, rejected);
             WriteRejectedHeading();
             std::string copied;
             rejected.CopyTo(log, copied);
         }
         if (logOn) {
             WriteLogBanner(texts::kBannerStepEnd);
-            WriteSourceCounts(log, reader.Counts());
+            // A COPY statement that copied nothing counts as an entry that could not be read.
+            compiler::SourceCounts counts = reader.Counts();
+            counts.entriesRejected += static_cast<std::int32_t>(std::count_if(
+                reading.copies.begin(), reading.copies.end(),
+                [](const compiler::MetCopy& copy) { return copy.note.problem.has_value(); }));
+            WriteSourceCounts(log, counts);
             rejected.CloseAndRemove();
         }
         EndStep2(files);
@@ -442,13 +499,26 @@ void Engine::Step3CompilerLayout() {
             const PlacedEntry& placed = layout.entries[i];
             const bool overlays = overlay.Overlays(clauses[i].level, placed.redefines);
             overflow = overflow || IsBeyond32Bits(placed.position);
+            // A copied entry tells the copybook and the line it is written on.
+            std::u16string copybook;
+            std::int32_t copybookLine = 0;
+            if (i < impl_->entryOrigins.size() && impl_->entryOrigins[i].copybook >= 0) {
+                copybook =
+                    impl_->copybooks[static_cast<std::size_t>(impl_->entryOrigins[i].copybook)];
+                copybookLine = impl_->entryOrigins[i].line;
+            }
             if (LogPlacedEntry(state_.LogOn ? &state_.LogFile : nullptr, i, stored.texts[i], placed,
+                               copybook.empty() ? std::u16string()
+                                                : compiler::CopiedMark(copybook, copybookLine),
                                scratch)) {
                 state_.ErrorSeen = true;
             }
             if (observer_ != nullptr) {
-                observer_->OnEntry(
-                    ExportEntry(stored.texts[i], stored.lines[i], clauses[i], placed, overlays));
+                LayoutEntry entry =
+                    ExportEntry(stored.texts[i], stored.lines[i], clauses[i], placed, overlays);
+                entry.copybook = std::move(copybook);
+                entry.copybookLine = copybookLine;
+                observer_->OnEntry(entry);
             }
         }
         if (state_.LogOn && stored.markerSeen) {

@@ -20,6 +20,9 @@
 namespace zembro {
 
 class LayoutObserver;
+namespace platform {
+class CopyLibrary;
+}
 struct Step2Failure;
 struct Step2Files;
 struct Step3Files;
@@ -56,6 +59,9 @@ public:
 
     // Optional observer of the walk of Step 3 (layout export); not owned.
     void SetLayoutObserver(LayoutObserver* observer) { observer_ = observer; }
+    // Where the compiler rules read copybooks; not owned. Without one they read them from the
+    // disk (decoded as EngineOptions::CopybookEncoding says).
+    void SetCopyLibrary(platform::CopyLibrary* library) { copyLibrary_ = library; }
 
     // Entries met under the classic rules that the compiler rules would count otherwise
     // (a lower-case picture or keyword, a usage or clause the classic rules do not read, a
@@ -101,6 +107,7 @@ private:
     std::int64_t compilerCountedOtherwise_ = 0;
     bool comparisonWanted_ = false;
     LayoutObserver* observer_ = nullptr;
+    platform::CopyLibrary* copyLibrary_ = nullptr;
     std::unique_ptr<Impl> impl_; // per-run scratch: reports waiting for the end of the run
 };
 

@@ -2,12 +2,14 @@
 // the steps share.
 #pragma once
 
+#include "engine/CopyExpansion.h"
 #include "engine/Engine.h"
 #include "platform/TextFile.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zembro {
 
@@ -83,9 +85,16 @@ struct Engine::Impl {
     std::u16string entry;
     std::u16string text;
 
+    // Compiler rules: the copybooks of the run (paths as shown), and for each entry of
+    // wkZembro.002 the copybook and line it is written on (copybook -1: the source itself).
+    std::vector<std::u16string> copybooks;
+    std::vector<copybook::LineOrigin> entryOrigins;
+
     void ResetRun() {
         outcome = RunOutcome{};
         ReleaseCapturedText();
+        copybooks.clear();
+        entryOrigins.clear();
     }
     void ReleaseCapturedText() {
         capturedView = {};

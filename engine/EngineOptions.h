@@ -2,7 +2,12 @@
 // program's settings (EngineOptionsFromSettings); tests and zembro-count fill it themselves.
 #pragma once
 
+#include "platform/SourceEncoding.h"
+
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace zembro {
 
@@ -24,6 +29,13 @@ struct EngineOptions {
     CountRules OptCountRules = CountRules::Classic;
     // Compiler rules only: the source starts in free format (>>SOURCE FORMAT switches too).
     bool SourceFormatFree = false;
+    // Compiler rules only: where COPY looks for a copybook. First the folder of the file that
+    // holds the statement (for the source itself CopySourceFolder; nothing for text without a
+    // file), then each of CopyFolders in order. Paths in the bytes of the file system.
+    std::optional<std::string> CopySourceFolder;
+    std::vector<std::string> CopyFolders;
+    // How a copybook is decoded, as a loaded source file is.
+    platform::EncodingChoice CopybookEncoding = platform::EncodingChoice::Auto;
 };
 
 } // namespace zembro

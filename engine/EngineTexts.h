@@ -83,6 +83,26 @@ inline constexpr std::u16string_view kTextReasonNoPeriod =
 // Compiler rules: the reason of a line that holds NUL characters.
 inline constexpr std::u16string_view kTextReasonNul =
     u"NUL文字を検出しました。NUL文字は空白として読みます。";
+// Compiler rules, COPY expansion: the log's line of a COPY statement ("COPY name", then the
+// arrow and the copybook's path, or the reason it copied nothing) and the mark of a copied line.
+inline constexpr std::u16string_view kTextCopyArrow = u"  →  ";
+inline constexpr std::u16string_view kTextCopyInBookHead = u"  （";
+inline constexpr std::u16string_view kTextCopyInBookTail = u" 行目）";
+inline constexpr std::u16string_view kTextCopiedHead = u"  ［ｺﾋﾟｰ句 ";
+inline constexpr std::u16string_view kTextCopiedTail = u" 行目］";
+// The reasons of a COPY statement that copied nothing: head, the copybook's name or path, tail.
+inline constexpr std::u16string_view kTextCopybookHead = u"ｺﾋﾟｰ句 ";
+inline constexpr std::u16string_view kTextCopyNotFound = u" が見つかりません。探したﾌｫﾙﾀﾞ: ";
+inline constexpr std::u16string_view kTextCopyNoFolder = u"(なし)";
+inline constexpr std::u16string_view kTextCopyUnreadable = u" を読めません: ";
+inline constexpr std::u16string_view kTextCopyRecursive =
+    u" は展開中のｺﾋﾟｰ句のため、再び展開しません";
+inline constexpr std::u16string_view kTextCopyTooDeep =
+    u" は COPY文の入れ子が 50 段を超えるため展開しません";
+inline constexpr std::u16string_view kTextCopyTooMuch =
+    u" は展開したﾃｷｽﾄが合計 1 GiB を超えるため展開しません";
+inline constexpr std::u16string_view kTextCopyMalformed = u"COPY文・REPLACE文を解析できません";
+inline constexpr std::u16string_view kTextCopyRejectTail = u"。この行は処理対象外とします。";
 // Compiler rules: Step 3 annotations and reasons.
 inline constexpr std::u16string_view kTextConditionName = u"   →   条件名（領域なし）";
 inline constexpr std::u16string_view kTextRenames = u"   →   別名（領域なし）  ";

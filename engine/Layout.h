@@ -58,6 +58,11 @@ struct LayoutEntry {
     // which lay out the records before they list them); empty otherwise.
     std::optional<std::int64_t> length;
     EntryRuling ruling;
+    // Compiler rules: the copybook the entry is written in (its path as shown) and its line
+    // there; empty and 0 for an entry of the source itself. line is then the line of the COPY
+    // statement that brought it in.
+    std::u16string copybook;
+    std::int32_t copybookLine = 0;
 };
 
 class LayoutObserver {
@@ -95,6 +100,10 @@ struct LayoutRow {
     std::u16string redefines;           // the name a redefining entry redefines
     bool counted = false;               // its bytes are in the total under the rules used
     std::u16string note;                // why the entry is not sized or counted, when it is not
+    // A copied entry: the copybook it is written in (its path as shown) and its line there;
+    // line is then the line of the COPY statement that brought it in. Empty and 0 otherwise.
+    std::u16string copybook;
+    std::int32_t copybookLine = 0;
 };
 
 // position + length - 1, saturated; empty when either is.
@@ -122,9 +131,15 @@ struct LayoutReport {
     std::vector<LayoutRow> rows;
 };
 
-// The line of the source itself (the file, or the pasted text) on which a row's entry starts.
+// The line of the source itself (the file, or the pasted text) on which a row's entry starts;
+// for a copied entry, the line of the COPY statement that brought it in.
 inline std::int64_t LayoutSourceLine(const LayoutReport& report, const LayoutRow& row) {
     return static_cast<std::int64_t>(row.line) - report.headerLines;
+}
+
+// The line the export shows: in the copybook for a copied entry, in the source otherwise.
+inline std::int64_t LayoutShownLine(const LayoutReport& report, const LayoutRow& row) {
+    return row.copybook.empty() ? LayoutSourceLine(report, row) : row.copybookLine;
 }
 
 } // namespace zembro

@@ -251,6 +251,8 @@ void LayoutRecorder::OnEntry(const LayoutEntry& entry) {
         row.redefines = entry.redefines;
         row.counted = entry.ruling.counted;
         row.note = entry.ruling.note;
+        row.copybook = entry.copybook;
+        row.copybookLine = entry.copybookLine;
         rows_.push_back(std::move(row));
         walkGroup_.push_back(false);
         return;
@@ -558,7 +560,7 @@ std::u16string LayoutFieldText(const LayoutReport& report, const LayoutRow& row,
     case LayoutColumn::File:
         return {};
     case LayoutColumn::Line:
-        return number(LayoutSourceLine(report, row));
+        return number(LayoutShownLine(report, row));
     case LayoutColumn::Level:
         return number(row.level);
     case LayoutColumn::Name:
@@ -585,6 +587,8 @@ std::u16string LayoutFieldText(const LayoutReport& report, const LayoutRow& row,
         return row.counted ? u"true" : u"false";
     case LayoutColumn::Note:
         return row.note;
+    case LayoutColumn::Copybook:
+        return row.copybook;
     }
     return {};
 }

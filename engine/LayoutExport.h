@@ -77,7 +77,7 @@ std::u16string_view LayoutRowKindName(LayoutRowKind kind);
 // The export's columns, in order.
 inline constexpr const char* kLayoutColumnNames[] = {
     "file",   "line", "level",  "name",  "kind",      "usage",   "picture", "position",
-    "length", "end",  "occurs", "total", "redefines", "counted", "note"};
+    "length", "end",  "occurs", "total", "redefines", "counted", "note",    "copybook"};
 
 enum class LayoutColumn {
     File,
@@ -94,7 +94,8 @@ enum class LayoutColumn {
     Total,
     Redefines,
     Counted,
-    Note
+    Note,
+    Copybook
 };
 inline constexpr std::size_t kLayoutColumnCount = std::size(kLayoutColumnNames);
 
@@ -103,7 +104,7 @@ inline bool IsLayoutTextColumn(LayoutColumn column) {
     return column == LayoutColumn::File || column == LayoutColumn::Name ||
            column == LayoutColumn::Kind || column == LayoutColumn::Usage ||
            column == LayoutColumn::Picture || column == LayoutColumn::Redefines ||
-           column == LayoutColumn::Note;
+           column == LayoutColumn::Note || column == LayoutColumn::Copybook;
 }
 
 // A row's value in one column as the export writes it; empty for an empty value. The file

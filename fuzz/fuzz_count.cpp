@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/LayoutExport.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/CopyLibrary.h"
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 #include "platform/TextFile.h"
@@ -77,7 +78,9 @@ std::string LastLine(const std::string& bytes) {
 } // namespace
 
 // Input: a byte of switches (the listing, the columns, debug mode, batch mode, the compiler
-// rules, free format), a byte for each marker column, then the source text in code page 932.
+// rules, free format, a copybook library), a byte for each marker column, then the source text
+// in code page 932. With the library the text after each 0x1E byte is one more copybook
+// (A, B and C OF L in turn), beside copybooks that copy themselves and each other.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::ByteReader reader(data, size);
     const unsigned char switches = reader.TakeByte();
@@ -97,13 +100,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::RemoveFile(listPath);
     platform::RemoveFile(logPath);
 
+    std::string text(reader.Rest());
+    platform::MemoryCopyLibrary library;
+    const bool withLibrary = (switches & 128) != 0;
+    if (withLibrary) {
+        options.CopySourceFolder = "/src";
+        options.CopyFolders = {"/lib"};
+        const char* const names[] = {"/lib/A.cpy", "/lib/B.cpy", "/lib/L/C.cpy"};
+        std::size_t book = 0;
+        for (std::size_t cut = text.rfind('\x1e'); cut != std::string::npos && book < 3;
+             cut = text.rfind('\x1e'), ++book) {
+            library.Add(names[book], platform::DecodeCp932(text.substr(cut + 1)));
+            text.resize(cut);
+        }
+        library.Add("/lib/SELF.cpy", u"       01  S PIC X.\r\n       COPY SELF.\r\n");
+        library.Add("/src/NEST.cpy", u"       05  N PIC X(2).\r\n       COPY A REPLACING "
+                                     u"==X== BY ==9==.\r\n       COPY NEST.\r\n");
+    }
+
     FuzzHost host;
-    host.text = platform::DecodeCp932(reader.Rest());
+    host.text = platform::DecodeCp932(text);
     host.batch = (switches & 16) != 0;
     const std::u16string source = host.text;
     FixedClock clock;
     platform::DiskFiles files(folder);
     Engine engine(host, options, files, clock);
+    engine.SetCopyLibrary(&library);
     engine.State().DebugMode = (switches & 8) != 0;
     LayoutRecorder recorder;
     engine.SetLayoutObserver(&recorder);
@@ -116,6 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         ZEMBRO_FUZZ_CHECK(row.occurs >= 0);
         ZEMBRO_FUZZ_CHECK(!row.position || *row.position >= 1);
+        // A copied entry names a copybook of the library and a line in it.
+        ZEMBRO_FUZZ_CHECK(row.copybook.empty() == (row.copybookLine == 0));
+        ZEMBRO_FUZZ_CHECK(row.copybook.empty() || withLibrary);
     }
     if (recorder.HasWalkEnded()) {
         // The export's two forms are built for every count, so their formatting is reached too.

@@ -16,6 +16,7 @@ inline EngineOptions EngineOptionsFromSettings(const AppSettings& settings) {
     options.OptCountRules =
         settings.OptCountRules == 1 ? CountRules::Compiler : CountRules::Classic;
     options.SourceFormatFree = settings.OptSourceFormat == 1;
+    options.CopybookEncoding = settings.OptEncoding;
     return options;
 }
 

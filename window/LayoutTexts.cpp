@@ -13,8 +13,8 @@ namespace {
 
 // The view's column headers, in the order of LayoutColumn (the file's first, never shown).
 constexpr std::u16string_view kColumnCaptions[] = {
-    u"ﾌｧｲﾙ", u"行",       u"ﾚﾍﾞﾙ",   u"項目名", u"種類",   u"用途", u"PIC", u"位置",
-    u"長さ", u"終了位置", u"OCCURS", u"合計",   u"再定義", u"計上", u"備考"};
+    u"ﾌｧｲﾙ", u"行",       u"ﾚﾍﾞﾙ",   u"項目名", u"種類",   u"用途", u"PIC",  u"位置",
+    u"長さ", u"終了位置", u"OCCURS", u"合計",   u"再定義", u"計上", u"備考", u"ｺﾋﾟｰ句"};
 static_assert(std::size(kColumnCaptions) == kLayoutColumnCount);
 
 // The notes the counting rules write, with the Japanese the view shows for each; \1 in a

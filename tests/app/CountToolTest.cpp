@@ -687,7 +687,7 @@ std::vector<std::string> SplitCsvRow(const std::string& row) {
 }
 
 constexpr const char* kLayoutHeader = "file,line,level,name,kind,usage,picture,position,length,"
-                                      "end,occurs,total,redefines,counted,note";
+                                      "end,occurs,total,redefines,counted,note,copybook";
 
 // The CSV rows of one file after the header, in order.
 struct LayoutCase {
@@ -756,14 +756,16 @@ TEST_F(CountToolTest, LayoutCsvFollowsTheWalk) {
         const RunResult r = Run({"--layout", c.file});
         EXPECT_EQ(r.status, 0) << r.err;
         std::vector<std::string> expected = {kLayoutHeader};
-        expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+        for (const std::string& row : c.rows) {
+            expected.push_back(row + ","); // an entry of the file itself: no copybook
+        }
         EXPECT_EQ(SplitLines(r.out), expected);
         EXPECT_EQ(r.out.size() - r.out.find_last_of('\n'), 1u); // ends with a record end
         // The counted records' totals add up to what the plain run counts.
         long long recordBytes = 0;
         for (const std::string& row : c.rows) {
-            const std::vector<std::string> fields = SplitCsvRow(row);
-            ASSERT_EQ(fields.size(), 15u) << row;
+            const std::vector<std::string> fields = SplitCsvRow(row + ",");
+            ASSERT_EQ(fields.size(), 16u) << row;
             if (fields[2] == "1" && fields[13] == "true") {
                 recordBytes += std::stoll(fields[11]);
             }
@@ -781,7 +783,7 @@ TEST_F(CountToolTest, LayoutOfSeveralFilesHasOneHeader) {
     ASSERT_EQ(lines.size(), 9u) << r.out;
     EXPECT_EQ(lines[0], kLayoutHeader);
     EXPECT_EQ(lines[1].rfind("two-records.cbl,1,1,R1,", 0), 0u);
-    EXPECT_EQ(lines[5], "welcome.cbl,1,1,WORK-AREA,group,,,1,22,22,1,22,,true,");
+    EXPECT_EQ(lines[5], "welcome.cbl,1,1,WORK-AREA,group,,,1,22,22,1,22,,true,,");
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 9);
 
     const RunResult json = Run({"--layout", "--format", "json", "welcome.cbl", "nested.cbl"});
@@ -865,7 +867,7 @@ TEST_F(CountToolTest, LayoutSizesSaturateLikeTheCount) {
     ASSERT_EQ(lines.size(), 2u) << r.out;
     EXPECT_EQ(lines[1], "-,1,1,A,elementary,DISPLAY,X(99999999999999999999),1,"
                         "9223372036854775807,9223372036854775807,2,9223372036854775807,,true,a "
-                        "size beyond 32 bits");
+                        "size beyond 32 bits,");
 
     // Tables that occur no times take no bytes, even when one occurrence has stopped at the
     // 64-bit end: the entry after them starts right after A, in the layout and the listing.
@@ -878,10 +880,10 @@ TEST_F(CountToolTest, LayoutSizesSaturateLikeTheCount) {
     const RunResult layout = Run({"--layout", "-"}, tables);
     const std::vector<std::string> rows = SplitLines(layout.out);
     ASSERT_EQ(rows.size(), 7u) << layout.out;
-    EXPECT_EQ(rows[1], "-,1,1,R,group,,,1,2,2,1,2,,true,");
-    EXPECT_EQ(rows[3], "-,3,5,T,group,,,2,0,1,0,0,,true,");
-    EXPECT_EQ(rows[4], "-,4,10,U,group,,,2,9223372036854775807,9223372036854775807,0,0,,true,");
-    EXPECT_EQ(rows[6], "-,6,5,N,elementary,DISPLAY,X,2,1,2,1,1,,true,");
+    EXPECT_EQ(rows[1], "-,1,1,R,group,,,1,2,2,1,2,,true,,");
+    EXPECT_EQ(rows[3], "-,3,5,T,group,,,2,0,1,0,0,,true,,");
+    EXPECT_EQ(rows[4], "-,4,10,U,group,,,2,9223372036854775807,9223372036854775807,0,0,,true,,");
+    EXPECT_EQ(rows[6], "-,6,5,N,elementary,DISPLAY,X,2,1,2,1,1,,true,,");
     const RunResult listing = Run({"--listing", "-"}, tables);
     const std::vector<std::string> listed = SplitLines(listing.out);
     ASSERT_GE(listed.size(), 6u) << listing.out;
@@ -907,7 +909,7 @@ TEST_F(CountToolTest, ControlCharactersOfAFileNameNeverReachTheCountedText) {
     const std::vector<std::string> rows = SplitLines(layout.out);
     ASSERT_EQ(rows.size(), 6u) << layout.out;
     EXPECT_EQ(rows[1], "a\\x0D000010 01  EVIL PIC X(100).\\x0D,1,1,A,elementary,DISPLAY,X(3),1,3,"
-                       "3,1,3,,true,");
+                       "3,1,3,,true,,");
     EXPECT_EQ(layout.out.find("EVIL,"), std::string::npos);
 }
 
@@ -976,12 +978,61 @@ TEST_F(CountToolTest, SpreadsheetCsvCellsNeverStartAFormula) {
     EXPECT_EQ(Run({"--layout", "--format=json", "--spreadsheet", name}).status, 2);
 }
 
+// COPY under the compiler rules: the including file's folder first, then each -I folder in
+// order; a copybook in UTF-8 copied into a code page 932 file; a missing one rejected.
+TEST_F(CountToolTest, CopybooksAreFoundInTheFileFolderThenInEachIFolder) {
+    fs::create_directories(dir_ / "prog");
+    fs::create_directories(dir_ / "lib1");
+    fs::create_directories(dir_ / "lib2" / "SUB");
+    // 顧客 in code page 932 in a comment of the program.
+    WriteFileBytes(dir_ / "prog" / "main.cbl", "      * \x8c\xda\x8b\x71\r\n"
+                                               "       01  R.\r\n"
+                                               "           COPY NEAR.\r\n"
+                                               "           COPY FAR.\r\n"
+                                               "           COPY DEEP OF SUB.\r\n"
+                                               "           COPY TEXT.\r\n");
+    WriteFileBytes(dir_ / "prog" / "NEAR.cpy", "           05  N1  PIC X(2).\r\n");
+    WriteFileBytes(dir_ / "lib1" / "NEAR.cpy", "           05  N1  PIC X(50).\r\n");
+    WriteFileBytes(dir_ / "lib2" / "FAR.cpy", "           05  F1  PIC X(3).\r\n");
+    WriteFileBytes(dir_ / "lib2" / "SUB" / "DEEP.cbl", "           05  D1  PIC X(4).\r\n");
+    // 'エラー' in UTF-8: the copybook is read as a UTF-8 file, counted as code page 932.
+    WriteFileBytes(dir_ / "lib1" / "TEXT.cpy",
+                   "           05  T1  PIC X(6) VALUE '\xe3\x82\xa8\xe3\x83\xa9\xe3\x83\xbc'.\r\n");
+    const RunResult r =
+        Run({"--rules", "compiler", "-I", "lib1", "-Ilib2", "--layout", "prog/main.cbl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> rows = SplitLines(r.out);
+    ASSERT_EQ(rows.size(), 6u) << r.out;
+    EXPECT_EQ(rows[1], "prog/main.cbl,2,1,R,group,,,1,15,15,1,15,,true,,");
+    EXPECT_EQ(rows[2],
+              "prog/main.cbl,1,5,N1,elementary,DISPLAY,X(2),1,2,2,1,2,,true,,prog/NEAR.cpy");
+    EXPECT_EQ(rows[3],
+              "prog/main.cbl,1,5,F1,elementary,DISPLAY,X(3),3,3,5,1,3,,true,,lib2/FAR.cpy");
+    EXPECT_EQ(rows[4],
+              "prog/main.cbl,1,5,D1,elementary,DISPLAY,X(4),6,4,9,1,4,,true,,lib2/SUB/DEEP.cbl");
+    EXPECT_EQ(rows[5],
+              "prog/main.cbl,1,5,T1,elementary,DISPLAY,X(6),10,6,15,1,6,,true,,lib1/TEXT.cpy");
+    EXPECT_EQ(Run({"--rules", "compiler", "-I", "lib1", "-I", "lib2", "prog/main.cbl"}).out,
+              "prog/main.cbl,15\n");
+
+    // Without the folders FAR, DEEP and TEXT are missing: rejected lines, the rest counted.
+    const RunResult missing = Run({"--rules", "compiler", "prog/main.cbl"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "prog/main.cbl,2\n");
+    const RunResult log = Run({"--rules", "compiler", "--log", "-I", "lib1", "prog/main.cbl"});
+    EXPECT_NE(log.out.find("ERR理由 ｺﾋﾟｰ句 FAR が見つかりません。探したﾌｫﾙﾀﾞ: prog; lib1。"),
+              std::string::npos)
+        << log.out;
+    EXPECT_EQ(Run({"-I"}).status, 2);
+}
+
 TEST_F(CountToolTest, LayoutJsonCarriesTotalsAndNulls) {
     const RunResult r = Run({"--layout", "--format", "json", "redefines.cbl"});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string entry = "{\"line\":%,\"level\":%,\"name\":\"%\",\"kind\":\"%\",\"usage\":%,"
                               "\"picture\":%,\"position\":%,\"length\":%,\"end\":%,\"occurs\":1,"
-                              "\"total\":%,\"redefines\":%,\"counted\":%,\"note\":%}";
+                              "\"total\":%,\"redefines\":%,\"counted\":%,\"note\":%,"
+                              "\"copybook\":null}";
     const auto fill = [&](const std::vector<std::string>& values) {
         std::string out;
         std::size_t next = 0;
@@ -1080,7 +1131,7 @@ TEST_F(CountToolTest, LayoutPositionsAgreeWithGnuCobol) {
     const std::vector<std::string> lines = SplitLines(r.out);
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = SplitCsvRow(lines[i]);
-        ASSERT_EQ(f.size(), 15u) << lines[i];
+        ASSERT_EQ(f.size(), 16u) << lines[i];
         if (f[4] == "redefines" || f[4] == "condition") {
             continue;
         }

@@ -224,31 +224,32 @@ TEST(FormatLayout, WritesEmptyValuesAsEmptyFieldsAndNulls) {
     report.rows = recorder.TakeRows();
     report.rows[3].line = 7;
     EXPECT_EQ(FormatLayoutCsvHeader(), "file,line,level,name,kind,usage,picture,position,length,"
-                                       "end,occurs,total,redefines,counted,note\r\n");
+                                       "end,occurs,total,redefines,counted,note,copybook\r\n");
     EXPECT_EQ(FormatLayoutCsvRows(report, "a,\"b\".cbl"),
-              "\"a,\"\"b\"\".cbl\",-2,1,R,group,,,1,2,2,1,2,,true,\r\n"
+              "\"a,\"\"b\"\".cbl\",-2,1,R,group,,,1,2,2,1,2,,true,,\r\n"
               "\"a,\"\"b\"\".cbl\",-2,5,B,redefines,,,1,0,0,1,0,R,false,"
-              "\"redefines R: its bytes are counted once, in the area it redefines\"\r\n"
-              "\"a,\"\"b\"\".cbl\",-2,88,ON,condition,,,,,,1,,,false,\r\n"
-              "\"a,\"\"b\"\".cbl\",5,5,,elementary,DISPLAY,X,1,2,2,1,2,,true,\r\n");
+              "\"redefines R: its bytes are counted once, in the area it redefines\",\r\n"
+              "\"a,\"\"b\"\".cbl\",-2,88,ON,condition,,,,,,1,,,false,,\r\n"
+              "\"a,\"\"b\"\".cbl\",5,5,,elementary,DISPLAY,X,1,2,2,1,2,,true,,\r\n");
     const std::string json = FormatLayoutJsonLine(report, "a\xff\"b\".cbl");
-    EXPECT_EQ(json,
-              "{\"file\":\"a\xef\xa3\xb3\\\"b\\\".cbl\",\"file_bytes\":\"61ff2262222e63626c\","
-              "\"rules\":\"classic\",\"total\":2,\"listingTotal\":2,"
-              "\"errorSeen\":true,\"entries\":["
-              "{\"line\":-2,\"level\":1,\"name\":\"R\",\"kind\":\"group\",\"usage\":null,"
-              "\"picture\":null,\"position\":1,\"length\":2,\"end\":2,\"occurs\":1,\"total\":2,"
-              "\"redefines\":null,\"counted\":true,\"note\":null},"
-              "{\"line\":-2,\"level\":5,\"name\":\"B\",\"kind\":\"redefines\",\"usage\":null,"
-              "\"picture\":null,\"position\":1,\"length\":0,\"end\":0,\"occurs\":1,\"total\":0,"
-              "\"redefines\":\"R\",\"counted\":false,\"note\":\"redefines R: its bytes are "
-              "counted once, in the area it redefines\"},"
-              "{\"line\":-2,\"level\":88,\"name\":\"ON\",\"kind\":\"condition\",\"usage\":null,"
-              "\"picture\":null,\"position\":null,\"length\":null,\"end\":null,\"occurs\":1,"
-              "\"total\":null,\"redefines\":null,\"counted\":false,\"note\":null},"
-              "{\"line\":5,\"level\":5,\"name\":null,\"kind\":\"elementary\",\"usage\":"
-              "\"DISPLAY\",\"picture\":\"X\",\"position\":1,\"length\":2,\"end\":2,\"occurs\":1,"
-              "\"total\":2,\"redefines\":null,\"counted\":true,\"note\":null}]}\n");
+    EXPECT_EQ(
+        json,
+        "{\"file\":\"a\xef\xa3\xb3\\\"b\\\".cbl\",\"file_bytes\":\"61ff2262222e63626c\","
+        "\"rules\":\"classic\",\"total\":2,\"listingTotal\":2,"
+        "\"errorSeen\":true,\"entries\":["
+        "{\"line\":-2,\"level\":1,\"name\":\"R\",\"kind\":\"group\",\"usage\":null,"
+        "\"picture\":null,\"position\":1,\"length\":2,\"end\":2,\"occurs\":1,\"total\":2,"
+        "\"redefines\":null,\"counted\":true,\"note\":null,\"copybook\":null},"
+        "{\"line\":-2,\"level\":5,\"name\":\"B\",\"kind\":\"redefines\",\"usage\":null,"
+        "\"picture\":null,\"position\":1,\"length\":0,\"end\":0,\"occurs\":1,\"total\":0,"
+        "\"redefines\":\"R\",\"counted\":false,\"note\":\"redefines R: its bytes are "
+        "counted once, in the area it redefines\",\"copybook\":null},"
+        "{\"line\":-2,\"level\":88,\"name\":\"ON\",\"kind\":\"condition\",\"usage\":null,"
+        "\"picture\":null,\"position\":null,\"length\":null,\"end\":null,\"occurs\":1,"
+        "\"total\":null,\"redefines\":null,\"counted\":false,\"note\":null,\"copybook\":null},"
+        "{\"line\":5,\"level\":5,\"name\":null,\"kind\":\"elementary\",\"usage\":"
+        "\"DISPLAY\",\"picture\":\"X\",\"position\":1,\"length\":2,\"end\":2,\"occurs\":1,"
+        "\"total\":2,\"redefines\":null,\"counted\":true,\"note\":null,\"copybook\":null}]}\n");
     EXPECT_EQ(json.find('\n'), json.size() - 1); // one line per file
 }
 
@@ -355,10 +356,10 @@ TEST(FormatLayout, WritesSafeTextCellsForASpreadsheetAndNumbersAsNumbers) {
     row.note = u"-x";
     report.rows = {row};
     EXPECT_EQ(FormatLayoutCsvRows(report, "=1+2.cbl", CsvReader::Spreadsheet),
-              "'=1+2.cbl,-1,5,\"'=SUM(7,8)\",elementary,DISPLAY,'+ZZ9,1,4,4,1,4,'@R,true,'-x\r\n");
+              "'=1+2.cbl,-1,5,\"'=SUM(7,8)\",elementary,DISPLAY,'+ZZ9,1,4,4,1,4,'@R,true,'-x,\r\n");
     // For a program every cell stays as written.
     EXPECT_EQ(FormatLayoutCsvRows(report, "=1+2.cbl"),
-              "=1+2.cbl,-1,5,\"=SUM(7,8)\",elementary,DISPLAY,+ZZ9,1,4,4,1,4,@R,true,-x\r\n");
+              "=1+2.cbl,-1,5,\"=SUM(7,8)\",elementary,DISPLAY,+ZZ9,1,4,4,1,4,@R,true,-x,\r\n");
     EXPECT_EQ(LayoutSpreadsheetFieldText(report, row, LayoutColumn::Line), u"-1");
     EXPECT_EQ(LayoutSpreadsheetFieldText(report, row, LayoutColumn::Picture), u"'+ZZ9");
 }

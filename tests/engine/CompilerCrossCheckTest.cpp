@@ -13,6 +13,7 @@
 #include "engine/CompilerRules.h"
 #include "engine/CompilerSource.h"
 #include "engine/LayoutExport.h"
+#include "engine/SourceText.h"
 #include "platform/Cp932.h"
 #include "tests/support/LineBreaks.h"
 #include "tests/support/TempFolder.h"
@@ -293,46 +294,31 @@ bool HasCobc() {
     return std::system("command -v cobc >/dev/null 2>&1") == 0;
 }
 
-// Compiles xcheck.cbl in dir; false with the compiler's messages when it refuses it.
-bool RunCompiler(const fs::path& dir, std::string& diagnostics) {
+// Compiles a program in dir (xcheck.cbl there, or the one at programPath) with its copybooks
+// in the folders of includes; false with the compiler's messages when it refuses it.
+bool RunCompiler(const fs::path& dir, std::string& diagnostics,
+                 const std::string& programPath = "xcheck.cbl",
+                 const std::vector<std::string>& includes = {}) {
+    std::string options;
+    for (const std::string& folder : includes) {
+        options += " -I '" + folder + "'";
+    }
     const std::string command = "cd '" + dir.string() +
-                                "' && cobc -std=ibm -w -C -fdump=ALL -t xcheck.lst -ftsymbols "
-                                "-o xcheck.c xcheck.cbl >cobc.txt 2>&1";
+                                "' && cobc -std=ibm -w -C -fdump=ALL -t xcheck.lst -ftsymbols" +
+                                options + " -o xcheck.c '" + programPath + "' >cobc.txt 2>&1";
     const bool compiled = std::system(command.c_str()) == 0;
     diagnostics = ReadText(dir / "cobc.txt");
     return compiled;
 }
 
-// What the compiler gives for the same copybook (or its twin).
-bool MeasureWithCompiler(const fs::path& dir, const std::string& copybook, Measured& m,
-                         std::string& diagnostics) {
-    // A copybook with file descriptions brings its own sections; each file gets a SELECT. Each
-    // RENAMES entry is displayed, so that the compiler declares its field with its offset.
-    const std::vector<std::string> files = NamesAfter(copybook, {"FD", "SD"});
-    const std::vector<std::string> renames = NamesAfter(copybook, {"66"});
-    {
-        std::ofstream out(dir / "xcheck.cbl");
-        out << "       IDENTIFICATION DIVISION.\n"
-               "       PROGRAM-ID. XCHECK.\n";
-        if (!files.empty()) {
-            out << "       ENVIRONMENT DIVISION.\n"
-                   "       INPUT-OUTPUT SECTION.\n"
-                   "       FILE-CONTROL.\n";
-            for (const std::string& file : files) {
-                out << "           SELECT " << file << " ASSIGN TO \"" << file << "\".\n";
-            }
-        }
-        out << "       DATA DIVISION.\n";
-        if (files.empty()) {
-            out << "       WORKING-STORAGE SECTION.\n";
-        }
-        out << copybook << "       PROCEDURE DIVISION.\n";
-        for (const std::string& name : renames) {
-            out << "           DISPLAY " << name << ".\n";
-        }
-        out << "           STOP RUN.\n";
-    }
-    if (!RunCompiler(dir, diagnostics)) {
+// What the compiler gives for a program compiled by RunCompiler: files are the names of its
+// file descriptions, renames those of its RENAMES entries.
+bool MeasureProgramWithCompiler(const fs::path& dir, const std::string& programPath,
+                                const std::vector<std::string>& includes, Measured& m,
+                                std::string& diagnostics,
+                                const std::vector<std::string>& files = {},
+                                const std::vector<std::string>& renames = {}) {
+    if (!RunCompiler(dir, diagnostics, programPath, includes)) {
         return false;
     }
     // Fields named in the dump by a static field: static cob_field f_12 = {2, b_10 + 4, ...
@@ -423,6 +409,38 @@ bool MeasureWithCompiler(const fs::path& dir, const std::string& copybook, Measu
         }
     }
     return !m.dumped.empty();
+}
+
+// What the compiler gives for the same copybook (or its twin).
+bool MeasureWithCompiler(const fs::path& dir, const std::string& copybook, Measured& m,
+                         std::string& diagnostics) {
+    // A copybook with file descriptions brings its own sections; each file gets a SELECT. Each
+    // RENAMES entry is displayed, so that the compiler declares its field with its offset.
+    const std::vector<std::string> files = NamesAfter(copybook, {"FD", "SD"});
+    const std::vector<std::string> renames = NamesAfter(copybook, {"66"});
+    {
+        std::ofstream out(dir / "xcheck.cbl");
+        out << "       IDENTIFICATION DIVISION.\n"
+               "       PROGRAM-ID. XCHECK.\n";
+        if (!files.empty()) {
+            out << "       ENVIRONMENT DIVISION.\n"
+                   "       INPUT-OUTPUT SECTION.\n"
+                   "       FILE-CONTROL.\n";
+            for (const std::string& file : files) {
+                out << "           SELECT " << file << " ASSIGN TO \"" << file << "\".\n";
+            }
+        }
+        out << "       DATA DIVISION.\n";
+        if (files.empty()) {
+            out << "       WORKING-STORAGE SECTION.\n";
+        }
+        out << copybook << "       PROCEDURE DIVISION.\n";
+        for (const std::string& name : renames) {
+            out << "           DISPLAY " << name << ".\n";
+        }
+        out << "           STOP RUN.\n";
+    }
+    return MeasureProgramWithCompiler(dir, "xcheck.cbl", {}, m, diagnostics, files, renames);
 }
 
 std::vector<std::string> CopybookNames() {
@@ -516,6 +534,93 @@ INSTANTIATE_TEST_SUITE_P(Copybooks, CompilerCrossCheck, ::testing::ValuesIn(Copy
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+} // namespace
+} // namespace zembro::testing
+
+namespace zembro::testing {
+namespace {
+
+// Programs built from copybooks (tests/fixtures/copy, their copybooks in lib): every record's
+// size and every field's offset and length as the compiler lays them out, counted by the
+// engine with the copybooks found through -I.
+Measured MeasureProgramWithEngine(const fs::path& program, const fs::path& library) {
+    const std::string bytes = ReadText(program);
+    RecordingHost host;
+    host.sourceText = BuildLoadedSourceTextFromFile(platform::Utf16FromUtf8(program.string()),
+                                                    bytes, platform::EncodingChoice::Auto, 7)
+                          .text;
+    EngineOptions options;
+    options.OptCountRules = CountRules::Compiler;
+    options.CopySourceFolder = program.parent_path().string();
+    options.CopyFolders = {library.string()};
+    FixedClock clock;
+    MemoryFiles files;
+    Engine engine(host, options, files, clock);
+    LayoutRecorder recorder;
+    engine.SetLayoutObserver(&recorder);
+    engine.StartCount();
+    EXPECT_FALSE(engine.State().ErrorSeen);
+    Measured m;
+    std::int64_t recordStart = 1;
+    for (const LayoutRow& row : recorder.Rows()) {
+        if (row.level == 88) {
+            continue;
+        }
+        const std::string name =
+            row.name.empty() ? "FILLER" : UpperName(platform::Utf8FromUtf16(row.name));
+        const bool elementary = !row.usage.empty();
+        const long long length = row.length.value_or(0);
+        m.listed.push_back({row.level, name, 0, elementary ? length : length * row.occurs});
+        if (row.level == 1 || row.level == 77) {
+            recordStart = row.position.value_or(1);
+            m.records.push_back({name, length});
+        }
+        if (row.level == 66 || row.kind == LayoutRowKind::Redefines) {
+            continue;
+        }
+        m.dumped.push_back({row.level, name, row.position.value_or(0) - recordStart, length});
+    }
+    return m;
+}
+
+std::vector<std::string> CopyProgramNames() {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry :
+         fs::directory_iterator(fs::path(ZEMBRO_FIXTURE_DIR) / "copy")) {
+        if (entry.path().extension() == ".cbl") {
+            names.push_back(entry.path().stem().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class CompilerCopyCrossCheck : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CompilerCopyCrossCheck, RecordsBuiltFromCopybooksAsTheCompilerLaysThemOut) {
+    if (!HasCobc()) {
+        GTEST_SKIP() << "cobc is not installed";
+    }
+    const fs::path fixtures = fs::path(ZEMBRO_FIXTURE_DIR) / "copy";
+    TempFolder folder("zembro-copy-layout-xcheck");
+    ASSERT_TRUE(folder.IsMade());
+    Measured expected;
+    std::string diagnostics;
+    ASSERT_TRUE(MeasureProgramWithCompiler(folder.Path(),
+                                           (fixtures / (GetParam() + ".cbl")).string(),
+                                           {(fixtures / "lib").string()}, expected, diagnostics))
+        << diagnostics;
+    const Measured actual =
+        MeasureProgramWithEngine(fixtures / (GetParam() + ".cbl"), fixtures / "lib");
+    EXPECT_EQ(actual.records, expected.records);
+    EXPECT_EQ(actual.dumped, expected.dumped);
+    EXPECT_EQ(actual.listed, expected.listed);
+    std::cout << "[ cobc ] " << GetParam() << ": " << expected.records.size() << " records, "
+              << expected.dumped.size() << " fields placed\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CompilerCopyCrossCheck, ::testing::ValuesIn(CopyProgramNames()));
 
 } // namespace
 } // namespace zembro::testing

@@ -4,6 +4,7 @@
 #include "EngineTestSupport.h"
 #include "engine/EngineTexts.h"
 #include "engine/LayoutExport.h"
+#include "platform/CopyLibrary.h"
 #include "tests/support/LineBreaks.h"
 
 namespace zembro::testing {
@@ -73,7 +74,7 @@ TEST_F(CompilerRun, LogKeepsItsSectionsWithTheCompilersDecisions) {
         "000100     COPY MOREREC.",
     });
     engine->StartCount();
-    EXPECT_TRUE(engine->State().ErrorSeen); // the COPY statement
+    EXPECT_TRUE(engine->State().ErrorSeen); // the COPY statement finds no copybook
     const std::vector<std::string> log = SplitLines(ReadText("Zembro.log"));
     const auto has = [&](const std::string& line) {
         return std::find(log.begin(), log.end(), line) != log.end();
@@ -81,7 +82,8 @@ TEST_F(CompilerRun, LogKeepsItsSectionsWithTheCompilersDecisions) {
     // Step 2: each entry as the entry file holds it, numbered by the line of its period.
     EXPECT_TRUE(has("004 行目 05  B   pic s9(4) comp-5 sync "));
     EXPECT_TRUE(has("010 行目 000100     COPY MOREREC."));
-    EXPECT_TRUE(has(" ERR理由 " + U8(texts::kTextReasonNotExpanded)));
+    EXPECT_TRUE(has(" ERR理由 ｺﾋﾟｰ句 MOREREC が見つかりません。探したﾌｫﾙﾀﾞ: (なし)。"
+                    "この行は処理対象外とします。"));
     EXPECT_TRUE(has("判定対象有効行数　　　　 (       9 ) 行"));
     EXPECT_TRUE(has("レベル番号判定不能行数　 (       1 ) 行"));
     // Step 3: the decisions, entries numbered in order.
@@ -315,6 +317,115 @@ TEST_F(EngineFixture, AnEntrysOwnUsageWinsOverItsGroupsInTheComparison) {
     EXPECT_EQ(recorder.rulings[2].note, u"compiler rules: 2 bytes");
     EXPECT_EQ(recorder.rulings[3].usage, u"COMP-3"); // the group's
     EXPECT_EQ(recorder.rulings[3].note, u"compiler rules: 3 bytes");
+}
+
+// Records built from copybooks: the copied entries counted in place, each with its copybook
+// and line; the listing keeps the user's own lines, with the position where the copied text
+// starts beside each COPY statement.
+class CompilerCopyRun : public CompilerRun {
+protected:
+    void SetUp() override {
+        CompilerRun::SetUp();
+        engine->SetCopyLibrary(&library);
+        engine->Options().CopySourceFolder = "/src";
+        engine->Options().CopyFolders = {"/lib"};
+        library.Add("/lib/CUST.cpy", u"       01  :P:-REC.\r\n"
+                                     u"      * 顧客\r\n"
+                                     u"           05  :P:-ID    PIC X(5).\r\n"
+                                     u"           05  :P:-AMT   PIC S9(7) COMP-3.\r\n");
+        library.Add("/lib/TBL.cpy", u"               10  T-A  PIC X.\r\n"
+                                    u"               10  T-B  PIC S9(4) COMP.\r\n");
+    }
+    platform::MemoryCopyLibrary library;
+};
+
+TEST_F(CompilerCopyRun, CopiedEntriesAreCountedInPlace) {
+    LayoutRecorder recorder;
+    engine->SetLayoutObserver(&recorder);
+    host.sourceText =
+        BoxText({"000010 01  HEAD PIC X(2).", "000020     COPY CUST REPLACING ==:P:== BY ==C==.",
+                 "000030 01  T.", "000040     05  ROW OCCURS 3.", "000050         COPY TBL.",
+                 "000060 01  LAST-ONE PIC X."});
+    engine->StartCount();
+    EXPECT_FALSE(engine->State().ErrorSeen);
+    // HEAD 2, C-REC 9, T 3 x 3, LAST-ONE 1.
+    EXPECT_EQ(engine->State().TotalBytes, 21);
+    EXPECT_EQ(Positions(host.sourceText),
+              (std::vector<std::string>{"1", "3", "12", "12", "12", "21"}));
+    const std::vector<LayoutRow>& rows = recorder.Rows();
+    ASSERT_EQ(rows.size(), 9u);
+    struct Want {
+        const char16_t* name;
+        std::int32_t line;
+        const char16_t* copybook;
+        std::int32_t copybookLine;
+    };
+    const Want want[] = {{u"HEAD", 1, u"", 0},
+                         {u"C-REC", 2, u"/lib/CUST.cpy", 1},
+                         {u"C-ID", 2, u"/lib/CUST.cpy", 3},
+                         {u"C-AMT", 2, u"/lib/CUST.cpy", 4},
+                         {u"T", 3, u"", 0},
+                         {u"ROW", 4, u"", 0},
+                         {u"T-A", 5, u"/lib/TBL.cpy", 1},
+                         {u"T-B", 5, u"/lib/TBL.cpy", 2},
+                         {u"LAST-ONE", 6, u"", 0}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].name, want[i].name) << i;
+        EXPECT_EQ(rows[i].line, want[i].line) << i;
+        EXPECT_EQ(rows[i].copybook, want[i].copybook) << i;
+        EXPECT_EQ(rows[i].copybookLine, want[i].copybookLine) << i;
+    }
+    EXPECT_EQ(rows[3].position, 8);
+    EXPECT_EQ(rows[7].position, 13);
+
+    // The listing holds the user's own lines: counted again it gives the same total.
+    const std::u16string listing = host.sourceText;
+    host.sourceText = listing;
+    engine->StartCount();
+    EXPECT_EQ(engine->State().TotalBytes, 21);
+    EXPECT_EQ(host.sourceText, listing);
+}
+
+TEST_F(CompilerCopyRun, TheLogShowsEachCopyAndTheCopiedLines) {
+    engine->State().DebugMode = true;
+    host.sourceText =
+        BoxText({"000010 01  HEAD PIC X(2).", "000020     COPY CUST REPLACING ==:P:== BY ==C==."});
+    engine->StartCount();
+    const std::vector<std::string> log = SplitLines(ReadText("Zembro.log"));
+    const auto has = [&](const std::string& line) {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    };
+    EXPECT_TRUE(has("002 行目 COPY CUST  →  /lib/CUST.cpy"));
+    EXPECT_TRUE(has("002 行目 05  C-ID    PIC X(5)   ［ｺﾋﾟｰ句 /lib/CUST.cpy 3 行目］"));
+    EXPECT_TRUE(has("003 行目 05  C-ID    PIC X(5)    →  5 Byte  ［ｺﾋﾟｰ句 /lib/CUST.cpy 3 行目］"));
+}
+
+TEST_F(CompilerCopyRun, AMissingOrRecursiveCopybookIsARejectedLineAndTheRestIsCounted) {
+    library.Add("/lib/SELF.cpy", u"       01  S PIC X.\r\n       COPY SELF.\r\n");
+    engine->State().DebugMode = true;
+    host.sourceText = BoxText({"000010 01  A PIC X(2).", "000020     COPY NOWHERE.",
+                               "000030     COPY SELF.", "000040 01  B PIC X(3)."});
+    engine->StartCount();
+    EXPECT_TRUE(engine->State().ErrorSeen);
+    EXPECT_EQ(engine->State().TotalBytes, 6);
+    const std::string log = ReadText("Zembro.log");
+    EXPECT_NE(
+        log.find("002 行目 000020     COPY NOWHERE.\r\n ERR理由 ｺﾋﾟｰ句 NOWHERE が見つかりません。"
+                 "探したﾌｫﾙﾀﾞ: /src; /lib。この行は処理対象外とします。"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" ERR理由 ｺﾋﾟｰ句 /lib/SELF.cpy は展開中のｺﾋﾟｰ句のため、再び展開しません。"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(CompilerCopyRun, TheClassicRulesRejectCopyAsBefore) {
+    engine->Options().OptCountRules = CountRules::Classic;
+    host.sourceText = BoxText({"000010 01  A PIC X(2).", "000020     COPY CUST."});
+    engine->StartCount();
+    EXPECT_TRUE(engine->State().ErrorSeen);
+    EXPECT_EQ(engine->State().TotalBytes, 2);
+    EXPECT_EQ(library.OpenCount("/lib/CUST.cpy"), 0);
 }
 
 // Sources under the classic rules, and how many of their entries the compiler rules count

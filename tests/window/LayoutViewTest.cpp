@@ -93,17 +93,20 @@ TEST_F(LayoutViewTest, RowsAreTheExportsOfTheLastCount) {
     EXPECT_EQ(rows, ExportedCsvRows(path));
     // Every column of the export but the file, shown under Japanese headers; the export's
     // names stay beside them.
-    ASSERT_EQ(Model().columnCount(), 14);
+    ASSERT_EQ(Model().columnCount(), 15);
     EXPECT_EQ(Model().headerData(0, Qt::Horizontal, LayoutModel::kExportTextRole).toString(),
               QStringLiteral("line"));
     EXPECT_EQ(Model().headerData(13, Qt::Horizontal, LayoutModel::kExportTextRole).toString(),
               QStringLiteral("note"));
+    EXPECT_EQ(Model().headerData(14, Qt::Horizontal, LayoutModel::kExportTextRole).toString(),
+              QStringLiteral("copybook"));
     QStringList headers;
     for (int column = 0; column < Model().columnCount(); ++column) {
         headers << Model().headerData(column, Qt::Horizontal).toString();
     }
-    EXPECT_EQ(headers, QStringList({"行", "ﾚﾍﾞﾙ", "項目名", "種類", "用途", "PIC", "位置", "長さ",
-                                    "終了位置", "OCCURS", "合計", "再定義", "計上", "備考"}));
+    EXPECT_EQ(headers,
+              QStringList({"行", "ﾚﾍﾞﾙ", "項目名", "種類", "用途", "PIC", "位置", "長さ",
+                           "終了位置", "OCCURS", "合計", "再定義", "計上", "備考", "ｺﾋﾟｰ句"}));
     // Kinds, the counted mark and the notes in Japanese; the usage and the picture as COBOL
     // writes them.
     EXPECT_EQ(Model().data(Model().index(0, 3)).toString(), QStringLiteral("集団項目"));
@@ -175,13 +178,14 @@ TEST_F(LayoutViewTest, CtrlCCopiesTheSelectedRowsWithAHeader) {
                       CellRect(1).center());
     QApplication::clipboard()->clear();
     QTest::keyClick(&Table(), Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(),
-              QStringLiteral("line\tlevel\tname\tkind\tusage\tpicture\tposition\tlength\tend\t"
-                             "occurs\ttotal\tredefines\tcounted\tnote\n"
-                             "2\t5\t顧客番号\telementary\tDISPLAY\t9(8)\t1\t8\t8\t1\t8\t\ttrue\t\n"
-                             "9\t5\t日付R\tredefines\t\t\t42\t8\t49\t1\t8\t日付\tfalse\t"
-                             "redefines 日付: its bytes are counted once, in the area it "
-                             "redefines\n"));
+    EXPECT_EQ(
+        QApplication::clipboard()->text(),
+        QStringLiteral("line\tlevel\tname\tkind\tusage\tpicture\tposition\tlength\tend\t"
+                       "occurs\ttotal\tredefines\tcounted\tnote\tcopybook\n"
+                       "2\t5\t顧客番号\telementary\tDISPLAY\t9(8)\t1\t8\t8\t1\t8\t\ttrue\t\t\n"
+                       "9\t5\t日付R\tredefines\t\t\t42\t8\t49\t1\t8\t日付\tfalse\t"
+                       "redefines 日付: its bytes are counted once, in the area it "
+                       "redefines\t\n"));
 }
 
 TEST_F(LayoutViewTest, SavesTheWholeLayoutThroughTheDialogSeam) {
@@ -581,9 +585,9 @@ TEST(LayoutRowsAsTabText, QuotesOnlyWhatASpreadsheetWouldSplit) {
     report.rows[1].name = u"PLAIN";
     report.rows[1].note.clear();
     EXPECT_EQ(LayoutRowsAsTabText(report, {1, 0}).section(u'\n', 1),
-              QStringLiteral("3\t5\tPLAIN\telementary\t\t\t\t\t\t1\t\t\tfalse\t\n"
+              QStringLiteral("3\t5\tPLAIN\telementary\t\t\t\t\t\t1\t\t\tfalse\t\t\n"
                              "3\t5\t\"A\tB\"\telementary\t\t\t\t\t\t1\t\t\tfalse\t\"say "
-                             "\"\"x\"\"\"\n"));
+                             "\"\"x\"\"\"\t\n"));
 }
 
 // What a spreadsheet would run as a formula is written with a leading apostrophe, in the copied
@@ -599,10 +603,13 @@ TEST(LayoutRowsAsTabText, WritesTextThatLooksLikeAFormulaSafe) {
     row.position = 1;
     row.length = 6;
     row.note = u"@x";
+    row.copybook = u"=lib/x.cpy"; // a copied entry: its line counts in the copybook
+    row.copybookLine = 3;
     report.rows = {row};
     EXPECT_EQ(
         LayoutRowsAsTabText(report, {0}).section(u'\n', 1),
-        QStringLiteral("3\t5\t'=SUM(7,8)\telementary\t\t'-9(5)\t1\t6\t6\t1\t6\t\tfalse\t'@x\n"));
+        QStringLiteral(
+            "3\t5\t'=SUM(7,8)\telementary\t\t'-9(5)\t1\t6\t6\t1\t6\t\tfalse\t'@x\t'=lib/x.cpy\n"));
 }
 
 TEST_F(LayoutViewTest, SavesTextThatLooksLikeAFormulaSafe) {
