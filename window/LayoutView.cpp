@@ -1,6 +1,7 @@
 #include "window/LayoutView.h"
 
 #include "engine/LayoutExport.h"
+#include "platform/SourceEncoding.h"
 #include "platform/TextFile.h"
 #include "ui/DialogSeam.h"
 #include "ui/QtText.h"
@@ -53,8 +54,6 @@ constexpr std::u16string_view kTextCompilerNoteHead = u"ｺﾝﾊﾟｲﾗと同
 constexpr std::u16string_view kTextCompilerNoteTail =
     u" 項目の数え方が変わります（小文字の語、この規則が読まない用途や句、ﾀﾌﾞ）。";
 constexpr std::u16string_view kTextUseCompilerRules = u"ｺﾝﾊﾟｲﾗと同じ規則で数え直す";
-// A CSV that a spreadsheet on a Japanese desktop opens as UTF-8, not as code page 932.
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Marks: an entry left unsized, one whose size may be wrong, one that is not counted.
 const QColor kUnsizedBackground(255, 214, 214);
@@ -499,6 +498,14 @@ void LayoutView::ShowReport(LayoutReport report, const QString& sourceName) {
     sourceName_ = sourceName.isEmpty() ? QStringLiteral("-") : sourceName;
     model_->SetReport(std::move(report));
     staleLine_->hide();
+    // A current row of its own, so that the table taking the focus does not choose the first
+    // row and move the source box's selection to it.
+    if (model_->rowCount() > 0) {
+        following_ = true;
+        table_->selectionModel()->setCurrentIndex(proxy_->index(0, 0),
+                                                  QItemSelectionModel::NoUpdate);
+        following_ = false;
+    }
     // Widths from the header and the first rows only: measuring every row of a long layout
     // would cost more than filling the table.
     const QFontMetrics metrics(table_->font());
@@ -704,7 +711,9 @@ void LayoutView::Save(SaveFormat format) {
     }
     const std::string file = sourceName_.toStdString();
     const LayoutReport& report = model_->Report();
-    const std::string bytes = csv ? std::string(kUtf8ByteOrderMark) + FormatLayoutCsvHeader() +
+    // The CSV starts with a UTF-8 byte order mark: a spreadsheet on a Japanese desktop then
+    // reads it as UTF-8, not as code page 932.
+    const std::string bytes = csv ? std::string(platform::kUtf8Mark) + FormatLayoutCsvHeader() +
                                         FormatLayoutCsvRows(report, file, CsvReader::Spreadsheet)
                                   : FormatLayoutJsonLine(report, file);
     if (const platform::FileError error =

@@ -211,8 +211,11 @@ bool SourceView::SelectLine(std::int32_t textLine) {
     if (!block.isValid()) {
         return false;
     }
+    // The caret at the start of the line, the selection back from its end: the box shows
+    // the line from column 1, not scrolled sideways to a long listing line's end.
     QTextCursor cursor(block);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.setPosition(block.position(), QTextCursor::KeepAnchor);
     box_->setTextCursor(cursor);
     box_->ensureCursorVisible();
     return true;
