@@ -41,6 +41,9 @@ struct AppSettings {
     // The source format the compiler rules read: 0 fixed, 1 free (">>SOURCE FORMAT" in the
     // text still switches); any other value counts as 0. The classic rules read fixed format.
     std::int16_t OptSourceFormat = 0;
+    // Compiler rules: the folders COPY searches for copybooks after the folder of the file
+    // that holds the statement, separated by ";" (UTF-8).
+    std::string OptCopyPath;
 };
 
 } // namespace zembro

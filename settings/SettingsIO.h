@@ -41,7 +41,7 @@ struct OptionKey {
 // Every field of AppSettings as a key of [Option], in the order of reading and writing. The
 // first-run default of a key is its field in AppSettings{} (AppSettings.h), except where the
 // loader takes it from the program's folder and the source box.
-inline constexpr std::array<OptionKey, 21> kOptionKeys{{
+inline constexpr std::array<OptionKey, 22> kOptionKeys{{
     {"OptLine1", OptionValueKind::Switch, &AppSettings::OptLine1, false},
     {"OptLine2", OptionValueKind::Switch, &AppSettings::OptLine2, false},
     {"OptPath", OptionValueKind::Text, &AppSettings::OptPath, false},
@@ -61,6 +61,7 @@ inline constexpr std::array<OptionKey, 21> kOptionKeys{{
     {"PicBackColor", OptionValueKind::Text, &AppSettings::PicBackColor, false},
     {"OptEncoding", OptionValueKind::EncodingWord, &AppSettings::OptEncoding, false},
     {"OptSourceFormat", OptionValueKind::Integer, &AppSettings::OptSourceFormat, false, true},
+    {"OptCopyPath", OptionValueKind::Text, &AppSettings::OptCopyPath, false, true},
     {"FunkKey0", OptionValueKind::Text, &AppSettings::FunkKey0, true},
     {"FunkKey1", OptionValueKind::Text, &AppSettings::FunkKey1, true},
 }};

@@ -984,6 +984,7 @@ TEST_F(CountToolTest, CopybooksAreFoundInTheFileFolderThenInEachIFolder) {
     fs::create_directories(dir_ / "prog");
     fs::create_directories(dir_ / "lib1");
     fs::create_directories(dir_ / "lib2" / "SUB");
+    fs::create_directories(dir_ / "lib0");
     // 顧客 in code page 932 in a comment of the program.
     WriteFileBytes(dir_ / "prog" / "main.cbl", "      * \x8c\xda\x8b\x71\r\n"
                                                "       01  R.\r\n"
@@ -1014,6 +1015,15 @@ TEST_F(CountToolTest, CopybooksAreFoundInTheFileFolderThenInEachIFolder) {
               "prog/main.cbl,1,5,T1,elementary,DISPLAY,X(6),10,6,15,1,6,,true,,lib1/TEXT.cpy");
     EXPECT_EQ(Run({"--rules", "compiler", "-I", "lib1", "-I", "lib2", "prog/main.cbl"}).out,
               "prog/main.cbl,15\n");
+
+    // The settings' OptCopyPath folders come after the -I folders.
+    WriteFileBytes(dir_ / "copy.ini", "[Option]\r\nOptCopyPath=lib1; lib2\r\n");
+    EXPECT_EQ(Run({"--rules", "compiler", "--settings", "copy.ini", "prog/main.cbl"}).out,
+              "prog/main.cbl,15\n");
+    WriteFileBytes(dir_ / "lib0" / "FAR.cpy", "           05  F1  PIC X(30).\r\n");
+    EXPECT_EQ(
+        Run({"--rules", "compiler", "--settings", "copy.ini", "-I", "lib0", "prog/main.cbl"}).out,
+        "prog/main.cbl,42\n");
 
     // Without the folders FAR, DEEP and TEXT are missing: rejected lines, the rest counted.
     const RunResult missing = Run({"--rules", "compiler", "prog/main.cbl"});

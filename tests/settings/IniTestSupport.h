@@ -32,6 +32,7 @@ inline void ExpectSameSettings(const AppSettings& a, const AppSettings& b) {
     EXPECT_EQ(a.FunkKey1, b.FunkKey1);
     EXPECT_EQ(a.OptEncoding, b.OptEncoding);
     EXPECT_EQ(a.OptSourceFormat, b.OptSourceFormat);
+    EXPECT_EQ(a.OptCopyPath, b.OptCopyPath);
 }
 
 } // namespace zembro::testing

@@ -359,6 +359,7 @@ TEST_F(SettingsIOTest, EverySettingSurvivesASaveAndALoad) {
     saved.FunkKey1 = "f3";
     saved.OptEncoding = platform::EncodingChoice::Utf8;
     saved.OptSourceFormat = 1;
+    saved.OptCopyPath = "/home/u/copylib;/srv/" + kKanji;
     FakeWindow window;
     window.left = 30;
     window.top = -15;
@@ -420,6 +421,42 @@ TEST_F(SettingsIOTest, TheSourceFormatKeyIsWrittenOnceSet) {
     SaveSettings(window, AppSettings{}, iniPath_);
     EXPECT_NE(ReadBytes(iniPath_).find("\r\nOptSourceFormat=0\r\n"), std::string::npos);
     EXPECT_EQ(Load(window).OptSourceFormat, 0);
+}
+
+// The copybook folders, like the encoding, are written once set; the value is code page 932 in
+// the file as every other text is.
+TEST_F(SettingsIOTest, TheCopyPathKeyIsWrittenOnceSet) {
+    FakeWindow window;
+    SaveSettings(window, AppSettings{}, iniPath_);
+    EXPECT_EQ(ReadBytes(iniPath_).find("OptCopyPath"), std::string::npos);
+
+    AppSettings chosen;
+    chosen.OptCopyPath = "/lib;/srv/" + kKanji;
+    SaveSettings(window, chosen, iniPath_);
+    const std::string withKey = ReadBytes(iniPath_);
+    EXPECT_NE(withKey.find("FunkKey1=F2\r\nOptCopyPath=/lib;/srv/" +
+                           platform::EncodeCp932(platform::Utf16FromUtf8(kKanji)) + "\r\n[Search]"),
+              std::string::npos)
+        << withKey;
+    EXPECT_EQ(Load(window).OptCopyPath, chosen.OptCopyPath);
+
+    // Emptied (the dialog's 標準): the key the file holds now says so.
+    SaveSettings(window, AppSettings{}, iniPath_);
+    EXPECT_NE(ReadBytes(iniPath_).find("\r\nOptCopyPath=\r\n"), std::string::npos);
+    EXPECT_EQ(Load(window).OptCopyPath, "");
+}
+
+TEST(SplitCopyPath, FoldersBetweenSemicolons) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"/a", {"/a"}},
+        {"/a;/b c; /d ;", {"/a", "/b c", "/d"}},
+        {";;", {}},
+        {"rel/lib;/abs", {"rel/lib", "/abs"}},
+    };
+    for (const auto& [text, folders] : cases) {
+        EXPECT_EQ(SplitCopyPath(text), folders) << text;
+    }
 }
 
 TEST_F(SettingsIOTest, ASaveThatCannotWriteLeavesTheOldFile) {
