@@ -1,4 +1,4 @@
-// A large, realistic copybook for measuring the count: records with nested tables,
+// Large, realistic copybooks for measuring the count: records with nested tables,
 // REDEFINES, condition names, entries over two lines, comments and sequence numbers.
 #pragma once
 
@@ -12,5 +12,11 @@ namespace zembro::bench {
 // by CR LF; at least minLines lines, ending with a complete record. The same seed gives the
 // same text.
 std::string GenerateCopybook(std::size_t minLines, std::uint32_t seed = 932);
+
+// Lines as a user's editor keeps them: every line 80 columns (sequence number in 1-6, text
+// padded with blanks to column 72, an identification area in 73-80), in code page 932 with
+// Japanese comments, N pictures, REDEFINES and OCCURS, each ended by CR LF; at least minLines
+// lines, ending with a complete record. The same seed gives the same text.
+std::string GenerateCardCopybook(std::size_t minLines, std::uint32_t seed = 80);
 
 } // namespace zembro::bench

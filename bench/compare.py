@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""Runs two commands alternately, both pinned to the same CPU; prints min and median wall time
-of each and the ratio of their medians.
+"""Runs commands in turn, all pinned to the same CPU; prints min and median wall time of each
+and the ratio of its median to the first command's.
 
-   compare.py RUNS CPU NAME_A COMMAND_A NAME_B COMMAND_B
+   compare.py [--versus NAME] RUNS CPU NAME_A COMMAND_A NAME_B COMMAND_B [NAME COMMAND]...
 
 Each COMMAND is one argument, split as a shell would (no shell runs it). Its standard output
-and standard error are discarded; a command that fails stops the comparison. Running A, B, A,
-B... spreads any drift of the machine over both sides.
+and standard error are discarded; a command that fails stops the comparison. Running A, B, C,
+A, B, C... spreads any drift of the machine over every side. --versus NAME also prints, for
+every other side, the ratio of NAME's median to its median (how many times faster it is).
 """
 import os
 import shlex
@@ -28,22 +29,35 @@ def run_once(command, cpu):
 
 
 def main():
-    if len(sys.argv) != 7:
+    args = sys.argv[1:]
+    versus = None
+    if len(args) >= 2 and args[0] == "--versus":
+        versus, args = args[1], args[2:]
+    if len(args) < 6 or len(args) % 2 != 0:
         sys.exit(__doc__)
-    runs, cpu = int(sys.argv[1]), sys.argv[2]
-    sides = [(sys.argv[3], shlex.split(sys.argv[4])), (sys.argv[5], shlex.split(sys.argv[6]))]
-    results = {name: [] for name, _ in sides}
+    runs, cpu = int(args[0]), args[1]
+    sides = [(args[i], shlex.split(args[i + 1])) for i in range(2, len(args), 2)]
+    names = [name for name, _ in sides]
+    if versus is not None and versus not in names:
+        sys.exit(f"compare.py: no side named {versus}")
+    results = {name: [] for name in names}
     for _ in range(runs):
         for name, command in sides:
             results[name].append(run_once(command, cpu))
-    medians = {}
-    for name, _ in sides:
+    medians = {name: statistics.median(results[name]) for name in names}
+    width = max(len(name) for name in names)
+    for name in names:
         seconds = results[name]
-        medians[name] = statistics.median(seconds)
-        print(f"{name}: min {min(seconds) * 1000:.1f} ms, median {medians[name] * 1000:.1f} ms "
-              f"({runs} runs, CPU {cpu})")
-    (name_a, _), (name_b, _) = sides
-    print(f"ratio of medians {name_b} / {name_a}: {medians[name_b] / medians[name_a]:.1f}")
+        print(f"{name:<{width}}: min {min(seconds) * 1000:8.1f} ms, median "
+              f"{medians[name] * 1000:8.1f} ms ({runs} runs, CPU {cpu})")
+    first = names[0]
+    for name in names[1:]:
+        if name != versus:
+            print(f"ratio of medians {name} / {first}: {medians[name] / medians[first]:.2f}")
+    if versus is not None:
+        for name in names:
+            if name != versus:
+                print(f"ratio of medians {versus} / {name}: {medians[versus] / medians[name]:.1f}")
 
 
 main()
