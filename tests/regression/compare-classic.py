@@ -3,6 +3,7 @@
 
     tests/regression/compare-classic.py BASE_BUILD NEW_BUILD [--work DIR] [--jobs N]
                                         [--no-window] [--keep] [--screenshot]
+                                        [--work-memory 0|default|BYTES]
 
 Runs zembro-count of both build folders (default options: classic rules, encoding auto) over
 the project's fixtures, the fuzz corpora, generated copybooks and code page 932 sources made
@@ -18,6 +19,11 @@ With --screenshot the window of both builds is also started under Xvfb
 (tests/window/screenshot.sh) and the two pictures of its start (welcome text, captions) are
 compared pixel for pixel, and so are the pictures of a few files loaded from the command line
 and counted with a click of Start (the echo box, the warning, the listing and the total).
+
+zembro-count keeps its work files in memory up to a budget: they are compared where
+--work-memory is 0 (the default), which gives them all to the folder; under any other budget
+only what the counts print is compared, so the same outputs are checked with the work files in
+memory (default, or one slab: 2097152), partly on disk, or all on disk.
 
 Work files are deleted by a count as it ends; a small preloaded library (built here with cc)
 turns their deletion into a no-op and records it, so their contents and the set of deleted
@@ -858,6 +864,13 @@ class Checker:
                 os.makedirs(os.path.dirname(path), exist_ok=True)
                 subprocess.run([generator, str(lines), path], check=True)
                 self.input_files.append(("generated/copybook-%d.cbl" % lines, os.fsencode(path)))
+            # 80-column lines with an identification area and Japanese comments, from a
+            # generator that writes them.
+            for lines in (40, 1500, 60000):
+                path = os.path.join(self.inputs_dir, "generated", "card-%d.cbl" % lines)
+                if subprocess.run([generator, "--card", str(lines), path],
+                                  stderr=subprocess.DEVNULL).returncode == 0:
+                    self.input_files.append(("generated/card-%d.cbl" % lines, os.fsencode(path)))
         # Sources made here.
         for name, lines in CRAFTED.items():
             text = "".join(line + "\r\n" for line in lines)
@@ -924,9 +937,12 @@ class Checker:
         os.makedirs(tmp)
         keep_log = os.path.join(case_dir, side + "-deleted.txt")
         # A count keeps its work files in memory unless told to give them none: then they are
-        # all written to the folder, where they can be kept and compared.
+        # all written to the folder, where they can be kept and compared. With --work-memory
+        # the memory is given and only what a count prints is compared.
         env = dict(os.environ, TMPDIR=tmp, LD_PRELOAD=self.shim, ZEMBRO_KEEP_LOG=keep_log,
-                   LC_ALL="C.UTF-8", ZEMBRO_COUNT_WORK_MEMORY="0")
+                   LC_ALL="C.UTF-8", ZEMBRO_COUNT_WORK_MEMORY=self.args.work_memory)
+        if self.args.work_memory == "default":
+            env.pop("ZEMBRO_COUNT_WORK_MEMORY")
         env.pop("ZEMBRO_HOME", None)
         command = [self.programs[side.split("-")[0]]["count"]]
         if encoding:
@@ -942,7 +958,7 @@ class Checker:
         # Each count of a run has a folder of its own; a folder is known by the first line
         # of its wkZembro.001 (the header naming the file), so several files compare in pairs.
         work = {}
-        for folder, _, names in sorted(os.walk(tmp)):
+        for folder, _, names in sorted(os.walk(tmp)) if self.args.work_memory == "0" else []:
             if not names:
                 continue
             first = os.path.join(folder, "wkZembro.001")
@@ -952,6 +968,8 @@ class Checker:
             for name in names:
                 work[key + "#" + name] = read_bytes(os.path.join(folder, name))
         deleted = sorted(set(read_bytes(keep_log).decode().split())) if os.path.exists(keep_log) else []
+        if self.args.work_memory != "0":
+            deleted = []  # which files reached the folder depends on the memory's use
         shutil.rmtree(tmp, ignore_errors=True)
         return {"status": done.returncode, "stdout": done.stdout, "stderr": done.stderr,
                 "work": work, "deleted": deleted}
@@ -1320,7 +1338,7 @@ class Checker:
         classic = self.classic_settings()
         crafted_settings = [n for n in SETTINGS] + [
             n for n in classic if n.startswith("fixture-")]
-        heavy = ("generated/copybook-60000.cbl", "crafted/long-line.cbl")
+        heavy = ("generated/copybook-60000.cbl", "generated/card-60000.cbl", "crafted/long-line.cbl")
         for label, path in self.input_files:
             data = read_bytes(path)
             utf8 = is_auto_utf8(data)
@@ -1328,7 +1346,8 @@ class Checker:
             settings = [None]
             if label in self.golden_settings:
                 settings.append(self.golden_settings[label])
-            if label.startswith(("crafted/", "tests/app/fixtures/")) or label == "generated/copybook-40.cbl":
+            if label.startswith(("crafted/", "tests/app/fixtures/")) or label in (
+                    "generated/copybook-40.cbl", "generated/card-40.cbl"):
                 settings += crafted_settings
             if label.startswith("random/"):
                 settings.append(crafted_settings[int(label[7:11]) % len(crafted_settings)])
@@ -1541,6 +1560,11 @@ def main():
     parser.add_argument("--work", help="folder for inputs and runs (default: a new temporary one)")
     parser.add_argument("--jobs", type=int, default=8)
     parser.add_argument("--no-window", action="store_true", help="leave out the batch runs")
+    parser.add_argument("--work-memory", default="0",
+                        help="ZEMBRO_COUNT_WORK_MEMORY of the zembro-count runs: 0 (the default) "
+                             "writes every work file to the folder, where they are compared; "
+                             "'default' leaves it unset; any other number of bytes is given as "
+                             "it is, and then only what the counts print is compared")
     parser.add_argument("--keep", action="store_true", help="keep the runs without differences")
     parser.add_argument("--screenshot", action="store_true",
                         help="also compare the window at start under Xvfb (tests/window/screenshot.sh)")
