@@ -1,13 +1,10 @@
 #include "engine/ClassicComparison.h"
 
 #include "engine/EngineImpl.h"
+#include "platform/ByteScan.h"
 
 #include <array>
 #include <cstddef>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zembro {
 
@@ -16,49 +13,10 @@ namespace {
 using compiler::EntryClauses;
 using compiler::Usage;
 
-#if defined(__SSE2__)
-// Whether the sixteen bytes at p hold a lower-case letter or a tab: eight UTF-16 code units,
-// or sixteen ASCII bytes. Signed compares: a unit from 0x8000 up, or a byte from 0x80 up,
-// counts as negative and is neither, as in the loop of MayCountOtherwise.
-bool LowerOrTabIn(const char16_t* p) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi16(here, _mm_set1_epi16(u'a' - 1)),
-                                        _mm_cmplt_epi16(here, _mm_set1_epi16(u'z' + 1)));
-    return _mm_movemask_epi8(_mm_or_si128(lower, _mm_cmpeq_epi16(here, _mm_set1_epi16(u'\t')))) !=
-           0;
-}
-bool LowerOrTabIn(const char* p) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(here, _mm_set1_epi8('a' - 1)),
-                                        _mm_cmplt_epi8(here, _mm_set1_epi8('z' + 1)));
-    return _mm_movemask_epi8(_mm_or_si128(lower, _mm_cmpeq_epi8(here, _mm_set1_epi8('\t')))) != 0;
-}
-#endif
-
 // An entry without a lower-case letter, a tab or one of kWordsClassicSkips, outside a group
 // that passes a usage down, is counted alike by both rules. UTF-16 text or ASCII bytes.
 template <typename Char> bool MayCountOtherwise(std::basic_string_view<Char> text) {
-    const Char* const p = text.data();
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    constexpr std::size_t kBlock = 16 / sizeof(Char);
-    for (; i + kBlock <= n; i += kBlock) {
-        if (LowerOrTabIn(p + i)) {
-            return true;
-        }
-    }
-    // The last block, overlapping those looked at.
-    if (n >= kBlock && i < n) {
-        return LowerOrTabIn(p + n - kBlock);
-    }
-#endif
-    for (; i < n; ++i) {
-        if ((p[i] >= Char('a') && p[i] <= Char('z')) || p[i] == Char('\t')) {
-            return true;
-        }
-    }
-    return false;
+    return platform::HasLowerCaseOrTab(text);
 }
 
 std::u16string Decimal(std::int64_t value) {

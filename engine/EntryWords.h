@@ -3,16 +3,14 @@
 // times; this reads it once and compares only where a blank stands before a capital letter.
 #pragma once
 
+#include "platform/ByteScan.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zembro {
 
@@ -105,55 +103,27 @@ bool StartsWithWord(std::basic_string_view<Char> text, std::u16string_view word)
     return true;
 }
 
-#if defined(__SSE2__)
-// Whether the word's head matches the text's next units (ahead: the rest's first sixteen
-// bytes, zeros past its end); past the head only a longer word has more to compare. The same
-// answer as StartsWithWord.
+// Whether word k begins rest, from its head (ahead: the first sixteen bytes of rest, zeros
+// past its end) compared in one step; past the head only a longer word has more to compare.
+// The same answer as StartsWithWord.
 template <std::size_t N>
-bool HeadMatches(__m128i ahead, std::u16string_view rest, const BlankWordList<N>& list,
+bool HeadMatches(const char16_t* ahead, std::u16string_view rest, const BlankWordList<N>& list,
                  std::size_t k) {
     constexpr std::size_t kHead = BlankWordList<N>::kHead;
-    const auto load = [](const char16_t* units) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
-    };
-    const __m128i masked = _mm_and_si128(ahead, load(list.headMask[k].data()));
-    return _mm_movemask_epi8(_mm_cmpeq_epi16(masked, load(list.head[k].data()))) == 0xFFFF &&
+    return platform::BlockEqualsUnderMask(ahead, list.head[k].data(), list.headMask[k].data()) &&
            (list.words[k].size() <= kHead ||
             StartsWithWord(rest.substr(kHead), list.words[k].substr(kHead)));
 }
 template <std::size_t N>
-bool HeadMatches(__m128i ahead, std::string_view rest, const BlankWordList<N>& list,
+bool HeadMatches(const char* ahead, std::string_view rest, const BlankWordList<N>& list,
                  std::size_t k) {
-    const auto load = [](const char* bytes) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    };
-    const __m128i masked = _mm_and_si128(ahead, load(list.byteHeadMask[k].data()));
-    static_assert(BlankWordList<N>::kByteHead == 16);
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(masked, load(list.byteHead[k].data()))) == 0xFFFF &&
-           (list.words[k].size() <= 16 ||
-            StartsWithWord(rest.substr(16), list.words[k].substr(16)));
+    constexpr std::size_t kHead = BlankWordList<N>::kByteHead;
+    static_assert(kHead == 16);
+    return platform::BlockEqualsUnderMask(ahead, list.byteHead[k].data(),
+                                          list.byteHeadMask[k].data()) &&
+           (list.words[k].size() <= kHead ||
+            StartsWithWord(rest.substr(kHead), list.words[k].substr(kHead)));
 }
-
-// Bit per position of the block at p: a blank there and a capital letter after it. Signed
-// compares: a code unit from 0x8000 up, or a byte from 0x80 up, counts as negative and is no
-// capital. A UTF-16 block is eight positions of two bits each, an ASCII block sixteen of one.
-inline unsigned BlankBeforeCapital(const char16_t* p) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const __m128i capital = _mm_and_si128(_mm_cmpgt_epi16(next, _mm_set1_epi16(u'A' - 1)),
-                                          _mm_cmplt_epi16(next, _mm_set1_epi16(u'Z' + 1)));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(here, _mm_set1_epi16(u' ')), capital)));
-}
-inline unsigned BlankBeforeCapital(const char* p) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(next, _mm_set1_epi8('A' - 1)),
-                                          _mm_cmplt_epi8(next, _mm_set1_epi8('Z' + 1)));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, _mm_set1_epi8(' ')), capital)));
-}
-#endif
 
 // The words whose first four characters are those at the start of rest: a bit for each. A text
 // of fewer than four, or with a character beyond ASCII among them, begins no word.
@@ -183,7 +153,6 @@ template <typename Char, std::size_t N>
 std::array<std::size_t, N> FindBlankWords(std::basic_string_view<Char> text,
                                           const BlankWordList<N>& list, bool padded) {
     constexpr std::size_t kBlock = 16 / sizeof(Char); // positions a step
-    (void)padded;                                     // only the block steps read past the text
     constexpr std::uint32_t kAll = N == 32 ? ~0u : (1u << N) - 1;
     std::array<std::size_t, N> found;
     found.fill(std::u16string_view::npos);
@@ -196,26 +165,18 @@ std::array<std::size_t, N> FindBlankWords(std::basic_string_view<Char> text,
         if (candidates == 0) {
             return;
         }
-#if defined(__SSE2__)
         // The next block of the text; near its end, the rest padded with zeros, which no word
         // holds, so a word longer than the rest cannot match.
-        __m128i ahead;
-        if (rest.size() >= kBlock || padded) {
-            ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data()));
-        } else {
-            Char padded[kBlock] = {};
-            std::copy(rest.begin(), rest.end(), padded);
-            ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded));
+        const Char* ahead = rest.data();
+        Char paddedRest[kBlock] = {};
+        if (rest.size() < kBlock && !padded) {
+            std::copy(rest.begin(), rest.end(), paddedRest);
+            ahead = paddedRest;
         }
-#endif
         while (candidates != 0) {
             const auto k = static_cast<std::size_t>(__builtin_ctz(candidates));
             candidates &= candidates - 1;
-#if defined(__SSE2__)
             const bool matches = HeadMatches(ahead, rest, list, k);
-#else
-            const bool matches = StartsWithWord(rest, list.words[k]);
-#endif
             if (matches) {
                 found[k] = i;
                 foundMask |= 1u << k;
@@ -224,7 +185,6 @@ std::array<std::size_t, N> FindBlankWords(std::basic_string_view<Char> text,
     };
     const auto missing = [&] { return foundMask != kAll; };
     std::size_t i = 0;
-#if defined(__SSE2__)
     constexpr unsigned kBitsPerPosition = sizeof(Char);
     constexpr unsigned kPositionBits = (1u << kBitsPerPosition) - 1;
     const auto tryBlock = [&](std::size_t from, unsigned bits) {
@@ -238,21 +198,20 @@ std::array<std::size_t, N> FindBlankWords(std::basic_string_view<Char> text,
         // A block reaches at most sixteen bytes past the last position; the zeros there are
         // no blank and no capital.
         for (; i + 1 < n && missing(); i += kBlock) {
-            tryBlock(i, BlankBeforeCapital(p + i));
+            tryBlock(i, platform::BlankBeforeCapitalBits(p + i));
         }
     }
     for (; i + kBlock + 1 <= n && missing(); i += kBlock) {
-        tryBlock(i, BlankBeforeCapital(p + i));
+        tryBlock(i, platform::BlankBeforeCapitalBits(p + i));
     }
     // The positions left, as the last block of the text: it overlaps the blocks before, whose
     // positions are masked off, so every position is still tried once and in order.
     if (n >= kBlock + 1 && i + 1 < n && missing()) {
         const std::size_t from = n - kBlock - 1;
         const unsigned done = static_cast<unsigned>(i - from) * kBitsPerPosition;
-        tryBlock(from, BlankBeforeCapital(p + from) & ~((1u << done) - 1));
+        tryBlock(from, platform::BlankBeforeCapitalBits(p + from) & ~((1u << done) - 1));
         i = n;
     }
-#endif
     for (; i + 1 < n && missing(); ++i) {
         const Char next = p[i + 1];
         if (p[i] == Char(' ') && next >= Char('A') && next <= Char('Z')) {

@@ -1,95 +1,20 @@
 #include "engine/SourceStream.h"
 
 #include "engine/SourceText.h"
+#include "platform/ByteScan.h"
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <memory>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zembro {
 
 namespace {
 
 constexpr std::size_t kPiece = 1 << 16;
-
-bool IsAscii(std::string_view bytes) {
-    // Ored together without stopping early, so the check runs several bytes a step.
-    unsigned char ored = 0;
-    for (const char byte : bytes) {
-        ored |= static_cast<unsigned char>(byte);
-    }
-    return ored < 0x80;
-}
-
-// True when bytes are ASCII and every line end in them is a CR LF (neither a lone CR nor a
-// lone LF): such lines are written as they are. That holds when no byte has its top bit, the
-// first byte is no LF, the last no CR, and each byte after the first is an LF exactly when
-// the byte before it is a CR. One pass; where SSE2 is there, each sixteen bytes are compared
-// with the sixteen that start one byte earlier.
-bool IsAsciiWithCrLfLines(std::string_view bytes) {
-    if (bytes.empty()) {
-        return true;
-    }
-    if (bytes.front() == '\n' || bytes.back() == '\r') {
-        return false;
-    }
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + 1;
-    const auto* const end = p - 1 + bytes.size();
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    // The faults of four steps are looked at together.
-    while (end - p >= 64) {
-        __m128i faults = _mm_setzero_si128();
-        for (int step = 0; step < 4; ++step, p += 16) {
-            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 1));
-            const __m128i lineEnds =
-                _mm_xor_si128(_mm_cmpeq_epi8(here, lf), _mm_cmpeq_epi8(before, cr));
-            faults = _mm_or_si128(faults, _mm_or_si128(here, lineEnds));
-        }
-        if (_mm_movemask_epi8(faults) != 0) {
-            return false;
-        }
-    }
-#endif
-    for (; p < end; ++p) {
-        if (*p >= 0x80 || (*p == '\n') != (p[-1] == '\r')) {
-            return false;
-        }
-    }
-    return static_cast<unsigned char>(bytes.front()) < 0x80;
-}
-
-// Where the first line end (a CR or an LF) at or after from is; bytes holds one there.
-// Sixteen bytes a step where SSE2 is there.
-std::size_t FindLineEnd(std::string_view bytes, std::size_t from) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; bytes.size() - from >= 16; from += 16) {
-        const __m128i chunk =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + from));
-        const auto ends = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
-        if (ends != 0) {
-            return from + static_cast<std::size_t>(std::countr_zero(ends));
-        }
-    }
-#endif
-    while (bytes[from] != '\r' && bytes[from] != '\n') {
-        ++from;
-    }
-    return from;
-}
 
 // The end of the last whole line in bytes (just after its line end), so that what follows is
 // an unfinished line; a CR at the very end may be the first half of a CR LF and waits, unless
@@ -217,7 +142,7 @@ LoadedSourceStream LoadedSourceStream::OfUserFile(const std::string& path,
 }
 
 platform::FileError LoadedSourceStream::WriteLine(std::string_view line, const Writer& write) {
-    if (IsAscii(line)) {
+    if (platform::IsAscii(line)) {
         write(line); // ASCII reads and writes as itself in either encoding
         return {};
     }
@@ -233,7 +158,7 @@ platform::FileError LoadedSourceStream::WriteLine(std::string_view line, const W
 }
 
 platform::FileError LoadedSourceStream::WriteLines(std::string_view bytes, const Writer& write) {
-    if (IsAsciiWithCrLfLines(bytes)) {
+    if (platform::IsAsciiWithCrLfLines(bytes)) {
         write(bytes); // the lines are already as they are written
         return {};
     }
@@ -241,11 +166,11 @@ platform::FileError LoadedSourceStream::WriteLines(std::string_view bytes, const
     std::size_t asIs = 0; // where the lines not yet written start
     std::size_t start = 0;
     while (start < bytes.size()) {
-        const std::size_t end = FindLineEnd(bytes, start);
+        const std::size_t end = platform::FindLineEnd(bytes, start);
         const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
         const std::size_t next = end + (crLf ? 2 : 1);
         const std::string_view line = bytes.substr(start, end - start);
-        if (!crLf || !IsAscii(line)) {
+        if (!crLf || !platform::IsAscii(line)) {
             if (asIs < start) {
                 write(bytes.substr(asIs, start - asIs));
             }

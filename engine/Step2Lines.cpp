@@ -3,6 +3,7 @@
 #include "engine/EngineImpl.h"
 #include "engine/EngineTexts.h"
 #include "engine/PicSize.h"
+#include "platform/ByteScan.h"
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 #include "platform/TextRules.h"
@@ -51,7 +52,8 @@ LineKind ClassifyLine(std::string_view asciiLine, std::size_t startIndex) {
 }
 
 std::string_view TakeArea(std::string_view asciiTail) {
-    return platform::TrimTrailingBlanks(asciiTail.substr(0, kAreaBytes));
+    const std::string_view area = asciiTail.substr(0, kAreaBytes);
+    return area.substr(0, platform::LengthWithoutTrailingBlanks(area));
 }
 
 void TakeArea(std::u16string_view tail, std::string& area) {
@@ -61,25 +63,15 @@ void TakeArea(std::u16string_view tail, std::string& area) {
     area.clear();
     platform::AppendCp932(tail, area);
     area.resize(platform::Cp932CutLength(area, kAreaBytes));
-    area.resize(platform::TrimTrailingBlanks(std::string_view(area)).size());
+    area.resize(platform::LengthWithoutTrailingBlanks(area));
 }
 
 namespace {
 
-// The area from its first non-blank byte: eight bytes a step, as most areas begin with the
-// blanks of their indentation.
+// The area from its first non-blank byte, as most areas begin with the blanks of their
+// indentation.
 std::string_view SkipLeadingBlanks(std::string_view area) {
-    std::size_t i = 0;
-    while (i + 8 <= area.size()) {
-        std::uint64_t word;
-        std::memcpy(&word, area.data() + i, 8);
-        const std::uint64_t others = word ^ 0x2020202020202020u; // zero bytes where blanks are
-        if (others != 0) {
-            return area.substr(i + static_cast<std::size_t>(__builtin_ctzll(others)) / 8);
-        }
-        i += 8;
-    }
-    return platform::TrimLeadingBlanks(area.substr(i));
+    return area.substr(platform::LeadingBlankCount(area));
 }
 
 } // namespace

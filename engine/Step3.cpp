@@ -18,10 +18,6 @@
 #include <limits>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace zembro {
 
 namespace {
@@ -539,22 +535,16 @@ void ItemWalk::WriteListingLine(std::int64_t target, bool ignored) {
     const std::size_t padding = length < kPositionWidth ? kPositionWidth - length : 0;
     const std::size_t blanks = width_ + padding; // the line and the blanks before the position
     // Built in the listing's buffer: blanks first, then the line over them.
-    constexpr std::size_t kBlankBlocks = 6;
-    char* const out = listing_.Reserve(std::max(blanks, kBlankBlocks * 16) + length + 2);
+    // Up to 96 (a 72-byte line and its padding) in a store of fixed size: a few wide stores.
+    constexpr std::size_t kBlankBytes = 96;
+    char* const out = listing_.Reserve(std::max(blanks, kBlankBytes) + length + 2);
     if (out == nullptr) {
         return; // the failure is reported when the walk ends
     }
-#if defined(__SSE2__)
-    if (blanks <= kBlankBlocks * 16) {
-        // A 72-byte line and its padding: six stores.
-        const __m128i sixteen = _mm_set1_epi8(' ');
-        for (std::size_t k = 0; k < kBlankBlocks; ++k) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), sixteen);
-        }
-    } else
-#endif
-    {
-        std::fill_n(out, blanks, ' ');
+    if (blanks <= kBlankBytes) {
+        std::memset(out, ' ', kBlankBytes);
+    } else {
+        std::memset(out, ' ', blanks);
     }
     // Cut or padded by bytes, so the position field starts at the same column of a fixed-pitch
     // display. A cut inside a double-byte character leaves a blank in place of its first half.

@@ -1,12 +1,10 @@
 #include "platform/Cp932.h"
 
+#include "platform/ByteScan.h"
+
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zembro::platform {
 namespace {
@@ -50,35 +48,14 @@ bool IsLowSurrogate(char16_t ch) {
     return ch >= 0xDC00 && ch <= 0xDFFF;
 }
 
-// Widens the run of ASCII bytes at src, sixteen or eight at a time, and stops before the first
-// byte of 0x80 or above or where fewer than eight remain: code page 932 and UTF-8 both keep
-// ASCII as it is, and most source text is ASCII.
+// Widens the run of ASCII bytes at src: code page 932 and UTF-8 both keep ASCII as it is, and
+// most source text is ASCII.
 void WidenAsciiRun(const unsigned char*& src, const unsigned char* end, char16_t*& dst) {
-#if defined(__SSE2__)
-    while (end - src >= 16) {
-        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-        if (_mm_movemask_epi8(sixteen) != 0) {
-            break;
-        }
-        const __m128i zero = _mm_setzero_si128();
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(sixteen, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 8), _mm_unpackhi_epi8(sixteen, zero));
-        dst += 16;
-        src += 16;
-    }
-#endif
-    while (end - src >= 8) {
-        std::uint64_t eight;
-        std::memcpy(&eight, src, sizeof eight);
-        if ((eight & 0x8080808080808080u) != 0) {
-            break;
-        }
-        for (int k = 0; k < 8; ++k) {
-            dst[k] = src[k];
-        }
-        dst += 8;
-        src += 8;
-    }
+    const std::size_t widened = WidenAsciiPrefix(
+        std::string_view(reinterpret_cast<const char*>(src), static_cast<std::size_t>(end - src)),
+        dst);
+    src += widened;
+    dst += widened;
 }
 
 } // namespace
@@ -88,41 +65,14 @@ std::size_t EncodeCp932To(std::u16string_view text, char* out) {
     const std::size_t n = text.size();
     const char16_t* src = text.data();
     for (std::size_t i = 0; i < n; ++i) {
-        // Most text is ASCII: sixteen code units below 0x80 at a time, then four.
-#if defined(__SSE2__)
-        while (i + 16 <= n) {
-            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8));
-            const __m128i above = _mm_and_si128(_mm_or_si128(low, high), _mm_set1_epi16(-128));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF) {
-                break;
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(low, high));
-            dst += 16;
-            i += 16;
-        }
-#endif
-        while (i + 4 <= n) {
-            std::uint64_t units;
-            std::memcpy(&units, src + i, sizeof units);
-            if ((units & 0xFF80FF80FF80FF80u) != 0) {
-                break;
-            }
-            dst[0] = static_cast<char>(src[i]);
-            dst[1] = static_cast<char>(src[i + 1]);
-            dst[2] = static_cast<char>(src[i + 2]);
-            dst[3] = static_cast<char>(src[i + 3]);
-            dst += 4;
-            i += 4;
-        }
+        // Most text is ASCII.
+        const std::size_t narrowed = NarrowAsciiPrefix(text.substr(i), dst);
+        dst += narrowed;
+        i += narrowed;
         if (i == n) {
             break;
         }
-        const char16_t ch = src[i];
-        if (ch < 0x80) {
-            *dst++ = static_cast<char>(ch);
-            continue;
-        }
+        const char16_t ch = src[i]; // from 0x80 up
         if (IsHighSurrogate(ch) || IsLowSurrogate(ch)) {
             // A character beyond the BMP, or a lone surrogate: one "?".
             if (IsHighSurrogate(ch) && i + 1 < n && IsLowSurrogate(text[i + 1])) {
@@ -173,12 +123,7 @@ std::size_t DecodeCp932To(std::string_view bytes, char16_t* out) {
         if (src == end) {
             break;
         }
-        const unsigned char b = *src;
-        if (b < 0x80) {
-            *dst++ = b;
-            ++src;
-            continue;
-        }
+        const unsigned char b = *src; // from 0x80 up
         if (IsCp932LeadByte(b) && src + 1 < end) {
             const char16_t ch = DecodePair(b, src[1]);
             if (ch != kNoChar) {
@@ -297,12 +242,7 @@ std::size_t DecodeUtf8To(std::string_view bytes, char16_t* out) {
         if (src == end) {
             break;
         }
-        const unsigned char b0 = *src;
-        if (b0 < 0x80) {
-            *dst++ = b0;
-            ++src;
-            continue;
-        }
+        const unsigned char b0 = *src; // from 0x80 up
         const std::size_t length =
             Utf8SequenceLength(bytes.substr(static_cast<std::size_t>(src - begin), 4));
         if (length == 0) {

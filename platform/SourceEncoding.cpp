@@ -1,14 +1,10 @@
 #include "platform/SourceEncoding.h"
 
+#include "platform/ByteScan.h"
 #include "platform/Cp932.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zembro::platform {
 
@@ -86,28 +82,12 @@ void EncodingDetector::Feed(std::string_view bytes) {
     const auto* const end = p + bytes.size();
     while (p < end && valid_) {
         if (pending_ == 0) {
-            // ASCII runs sixteen bytes at a time, then eight.
-#if defined(__SSE2__)
-            while (end - p >= 16 &&
-                   _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) == 0) {
-                p += 16;
-            }
-#endif
-            while (end - p >= 8) {
-                std::uint64_t eight;
-                std::memcpy(&eight, p, sizeof eight);
-                if ((eight & 0x8080808080808080u) != 0) {
-                    break;
-                }
-                p += 8;
-            }
+            p += AsciiPrefixLength(std::string_view(reinterpret_cast<const char*>(p),
+                                                    static_cast<std::size_t>(end - p)));
             if (p == end) {
                 break;
             }
-            const unsigned char b0 = *p++;
-            if (b0 < 0x80) {
-                continue;
-            }
+            const unsigned char b0 = *p++; // from 0x80 up
             lower_ = 0x80;
             upper_ = 0xBF;
             if (b0 >= 0xC2 && b0 <= 0xDF) {

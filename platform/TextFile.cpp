@@ -243,7 +243,7 @@ bool TextLineReader::ReadRawLineViewRefilling(std::string_view& line, bool& asci
     for (;;) {
         const char* const data = data_;
         const char* const found =
-            scanFrom < end_ ? detail::FindCr(data + scanFrom, data + end_, high) : nullptr;
+            scanFrom < end_ ? FindCr(data + scanFrom, data + end_, high) : nullptr;
         if (found != nullptr) {
             const std::size_t cr = static_cast<std::size_t>(found - data);
             // A CR at the end of the buffer may be the first half of a CR LF: read on first.

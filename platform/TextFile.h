@@ -5,6 +5,7 @@
 // that names the file), and later writes of a failed writer do nothing.
 #pragma once
 
+#include "platform/ByteScan.h"
 #include "platform/WorkFiles.h"
 
 #include <cstdint>
@@ -12,41 +13,7 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace zembro::platform {
-
-namespace detail {
-
-// The first CR in [from, end), or null; the bytes before it from 0x80 up set bits of high.
-// Lines are short (most under 80 bytes): sixteen bytes a step inline, where a call of memchr
-// would cost as much as the search.
-inline const char* FindCr(const char* from, const char* end, unsigned& high) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (; end - from >= 16; from += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const unsigned signs = static_cast<unsigned>(_mm_movemask_epi8(bytes));
-        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)); mask != 0) {
-            const unsigned at = static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask)));
-            high |= signs & ((1u << at) - 1);
-            return from + at;
-        }
-        high |= signs;
-    }
-#endif
-    for (; from < end; ++from) {
-        if (*from == '\r') {
-            return from;
-        }
-        high |= static_cast<unsigned char>(*from) & 0x80u;
-    }
-    return nullptr;
-}
-
-} // namespace detail
 
 // Sequential writer of code page 932 text lines, buffered.
 class TextFileWriter {
@@ -134,7 +101,7 @@ public:
         if (source_ != nullptr && pos_ < end_) {
             const char* const data = data_;
             unsigned high = 0;
-            const char* const cr = detail::FindCr(data + pos_, data + end_, high);
+            const char* const cr = FindCr(data + pos_, data + end_, high);
             if (cr != nullptr && cr + 1 < data + end_) {
                 EndLineAt(static_cast<std::size_t>(cr - data), high, line, ascii);
                 return true;

@@ -1,6 +1,7 @@
 #include "window/SourceBox.h"
 
 #include "engine/SourceText.h"
+#include "platform/ByteScan.h"
 #include "ui/FileNames.h"
 #include "ui/QtText.h"
 
@@ -11,10 +12,6 @@
 #include <QTextDocument>
 #include <QUrl>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace zembro {
 
 namespace {
@@ -22,51 +19,25 @@ namespace {
 // True when the box gives this text back unchanged: every CR is part of a CR LF, and nothing
 // else in it is a line or block end to the box (LF, U+2028, U+2029, U+FDD0, U+FDD1).
 bool IsTextKeptAsGiven(std::u16string_view text) {
-    const std::size_t size = text.size();
-    const char16_t* const p = text.data();
-    std::size_t i = 0;
-    // Checks the code units from i up to end (a CR LF may reach one past it).
-    const auto checkUpTo = [&](std::size_t end) {
-        for (; i < end; ++i) {
-            const char16_t ch = p[i];
-            if (ch > u'\r' && ch < u'\u2028') {
-                continue;
-            }
-            if (ch == u'\r') {
-                if (i + 1 >= size || p[i + 1] != u'\n') {
-                    return false;
-                }
-                ++i;
-            } else if (ch == u'\n' || ch == u'\u2028' || ch == u'\u2029' || ch == u'\uFDD0' ||
-                       ch == u'\uFDD1') {
+    // Most lines hold no unit at or below CR, nor from U+2028 up, and those need no closer look.
+    constexpr char16_t kAboveCr = u'\r' + 1;
+    constexpr char16_t kBeforeLineSeparator = u'\u2027';
+    for (std::size_t i = platform::FindUnitOutside(text, 0, kAboveCr, kBeforeLineSeparator);
+         i < text.size(); i = platform::FindUnitOutside(text, i, kAboveCr, kBeforeLineSeparator)) {
+        const char16_t ch = text[i];
+        if (ch == u'\r') {
+            if (i + 1 >= text.size() || text[i + 1] != u'\n') {
                 return false;
             }
-        }
-        return true;
-    };
-#if defined(__SSE2__)
-    // Eight code units at a time: most lines hold no unit at or below CR, nor from U+2028 up,
-    // and those need no closer look.
-    const __m128i low = _mm_set1_epi16(u'\r');
-    const __m128i high = _mm_set1_epi16(static_cast<short>(0x2027));
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 8 <= size) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        // Unsigned: a unit at or below CR saturates to 0 less CR, one above U+2027 does not
-        // to 0 less U+2027.
-        const __m128i atOrBelowCr = _mm_cmpeq_epi16(_mm_subs_epu16(units, low), zero);
-        const __m128i fromLineSeparator =
-            _mm_xor_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, high), zero), _mm_set1_epi16(-1));
-        if (_mm_movemask_epi8(_mm_or_si128(atOrBelowCr, fromLineSeparator)) == 0) {
-            i += 8;
-            continue;
-        }
-        if (!checkUpTo(i + 8)) {
+            i += 2;
+        } else if (ch == u'\n' || ch == u'\u2028' || ch == u'\u2029' || ch == u'\uFDD0' ||
+                   ch == u'\uFDD1') {
             return false;
+        } else {
+            ++i;
         }
     }
-#endif
-    return checkUpTo(size);
+    return true;
 }
 
 } // namespace
