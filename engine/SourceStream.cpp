@@ -92,18 +92,28 @@ platform::FileError LoadedSourceStream::Prepare() {
     return {};
 }
 
-platform::FileError LoadedSourceStream::SettleEncoding() {
+platform::FileError LoadedSourceStream::SettleEncoding(std::string_view line) {
     if (encodingSettled_) {
         return {};
     }
     encodingSettled_ = true;
-    // The automatic choice needs every byte: a pass of its own over the whole file, beside the
+    // Every byte before the line was ASCII, and the file has no mark: one ASCII byte stands for
+    // them all. The bytes at hand from the line on mostly settle the choice (a code page 932
+    // file shows itself at its first double-byte character), or are the rest of the file.
+    platform::EncodingDetector detector;
+    detector.Feed("\n");
+    detector.Feed(atHand_.substr(static_cast<std::size_t>(line.data() - atHand_.data())));
+    if (detector.IsVerdictFinal() || atHandEndsFile_) {
+        encoding_ = detector.Verdict();
+        return {};
+    }
+    // Otherwise the choice needs every byte: a pass of its own over the whole file, beside the
     // one that writes. The pieces are only looked at: one buffer, never filled with zeros.
     std::unique_ptr<platform::FileSource> source;
     if (platform::FileError error = open_(source)) {
         return error;
     }
-    platform::EncodingDetector detector;
+    detector = platform::EncodingDetector();
     const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
     std::uint64_t read = 0;
     for (;;) {
@@ -112,7 +122,7 @@ platform::FileError LoadedSourceStream::SettleEncoding() {
             return error;
         }
         detector.Feed(std::string_view(piece.get(), got));
-        if (got < kPiece) {
+        if (got < kPiece || detector.IsVerdictFinal()) {
             break;
         }
     }
@@ -146,7 +156,7 @@ platform::FileError LoadedSourceStream::WriteLine(std::string_view line, const W
         write(line); // ASCII reads and writes as itself in either encoding
         return {};
     }
-    if (platform::FileError error = SettleEncoding()) {
+    if (platform::FileError error = SettleEncoding(line)) {
         return error;
     }
     decoded_.clear();
@@ -215,8 +225,9 @@ platform::FileError LoadedSourceStream::WriteTo(const Writer& write) {
         if (first && (buffer.size() >= platform::kUtf8Mark.size() || atEnd)) {
             first = false;
             if (std::string_view(buffer).starts_with(platform::kUtf8Mark)) {
-                if (platform::FileError error = SettleEncoding()) {
-                    return error;
+                if (!encodingSettled_) {
+                    encodingSettled_ = true; // the mark settles the automatic choice
+                    encoding_ = platform::TextEncoding::Utf8;
                 }
                 if (encoding_ == platform::TextEncoding::Utf8) {
                     from = platform::kUtf8Mark.size();
@@ -228,6 +239,8 @@ platform::FileError LoadedSourceStream::WriteTo(const Writer& write) {
         const std::string_view rest = std::string_view(buffer).substr(from);
         const std::size_t scanFrom = kept > from + 1 ? kept - from - 1 : 0;
         const std::size_t whole = EndOfWholeLines(rest, scanFrom, atEnd);
+        atHand_ = rest;
+        atHandEndsFile_ = atEnd;
         if (platform::FileError error = WriteLines(rest.substr(0, whole), write)) {
             return error;
         }

@@ -41,8 +41,9 @@ public:
     std::u16string TextStart(std::size_t length) const;
 
     // Writes the text, after Prepare, in pieces; a failure to read the file ends it early.
-    // Under the automatic choice the encoding is settled by a second read of the whole file
-    // when the first byte that is not ASCII is met, so an ASCII file is read only once.
+    // Under the automatic choice the encoding is settled when the first line that is not ASCII
+    // is met, from the bytes at hand when they settle it, else by a second read of the whole
+    // file; an ASCII file, or one in code page 932, is read only once.
     platform::FileError WriteTo(const Writer& write);
 
 private:
@@ -52,9 +53,9 @@ private:
                                   std::uint64_t& read) const;
     platform::FileError ReadPiece(platform::FileSource& source, std::string& buffer,
                                   std::size_t& got);
-    // The automatic choice, from a pass of its own over the whole file, the first time a byte
+    // The automatic choice, the first time a line (one of atHand_, after lines of ASCII alone)
     // needs the encoding; nothing for a named encoding or once settled.
-    platform::FileError SettleEncoding();
+    platform::FileError SettleEncoding(std::string_view line);
     // Writes the lines of bytes, each with CR LF after it; bytes ends right after a line end.
     platform::FileError WriteLines(std::string_view bytes, const Writer& write);
     // Writes one line without its end.
@@ -68,7 +69,9 @@ private:
     std::uint64_t limit_;
     std::uint64_t read_ = 0;
     platform::TextEncoding encoding_ = platform::TextEncoding::Cp932;
-    bool encodingSettled_ = true; // false until the automatic choice has read the file
+    bool encodingSettled_ = true; // false until the automatic choice is made
+    std::string_view atHand_;     // the bytes read and not yet written, from the next line on
+    bool atHandEndsFile_ = false; // no bytes of the file follow atHand_
     std::u16string decoded_;      // scratch of a line that is not ASCII
     std::string encoded_;
 };

@@ -146,12 +146,14 @@ platform::FileError Engine::BeginStep3(Step3Files& files) {
         WriteLogBanner(texts::kBannerStep3);
     }
     state_.TotalBytes = 0;
-    platform::FileError failure = files.entries.Open(files_, kWorkFile002);
+    // Step 3 reads these files for the last time: a store in memory takes back what is read
+    // for the listing, so a count's files need the memory of about two of them, not four.
+    platform::FileError failure = files.entries.OpenForLastRead(files_, kWorkFile002);
     if (!failure) {
-        failure = files.source.Open(files_, kWorkFile001);
+        failure = files.source.OpenForLastRead(files_, kWorkFile001);
     }
     if (!failure) {
-        failure = files.startLines.Open(files_, kWorkFile003);
+        failure = files.startLines.OpenForLastRead(files_, kWorkFile003);
     }
     if (!failure) {
         failure = files.listing.Open(files_, kWorkFile004, platform::TextFileWriter::Mode::Create);

@@ -318,15 +318,16 @@ std::size_t Cp932CutLength(std::string_view raw, std::size_t limit) {
     if (raw.size() <= limit) {
         return raw.size();
     }
-    std::size_t kept = 0;
-    while (kept < limit) {
-        const std::size_t width = IsCp932LeadByte(static_cast<unsigned char>(raw[kept])) ? 2 : 1;
-        if (kept + width > limit) {
-            break;
-        }
-        kept += width;
+    // A character starts right after any byte that is no lead byte: such a byte is a character
+    // of its own or the second byte of one. From there on the lead bytes pair up, so whether a
+    // character starts at limit (the cut keeps limit bytes) or one byte before it (the cut
+    // drops the first half of a double-byte character) is the parity of the run of lead bytes
+    // just before limit. A line of ASCII is decided by its byte before limit.
+    std::size_t leads = 0;
+    while (leads < limit && IsCp932LeadByte(static_cast<unsigned char>(raw[limit - 1 - leads]))) {
+        ++leads;
     }
-    return kept;
+    return leads % 2 == 0 ? limit : limit - 1;
 }
 
 } // namespace zembro::platform

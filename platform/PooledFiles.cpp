@@ -82,8 +82,15 @@ struct PooledFiles::Pool {
 struct PooledFiles::File {
     explicit File(std::shared_ptr<Pool> owner) : pool(std::move(owner)) {}
     ~File() {
-        for (char* block : blocks) {
-            pool->Give(block);
+        for (std::size_t k = givenBack; k < blocks.size(); ++k) {
+            pool->Give(blocks[k]);
+        }
+    }
+    // The blocks before index upTo back to the pool: a last reading has passed them.
+    void GiveBackBefore(std::size_t upTo) {
+        for (; givenBack < upTo; ++givenBack) {
+            pool->Give(blocks[givenBack]);
+            blocks[givenBack] = nullptr;
         }
     }
     File(const File&) = delete;
@@ -91,7 +98,8 @@ struct PooledFiles::File {
 
     std::shared_ptr<Pool> pool;
     std::vector<char*> blocks;
-    std::size_t size = 0; // bytes in the blocks
+    std::size_t size = 0;      // bytes in the blocks
+    std::size_t givenBack = 0; // blocks at the start a last reading has given back
     bool overflowed = false;
     std::string tailName;
 };
@@ -103,8 +111,9 @@ constexpr std::size_t kBlockSize = PooledFiles::kBlockSize;
 
 class PooledSource final : public FileSource {
 public:
-    PooledSource(std::shared_ptr<const File> file, WorkFiles& overflow)
-        : file_(std::move(file)), size_(file_->size), overflow_(overflow) {}
+    // last: the file's last reading, which gives back each block it has passed.
+    PooledSource(std::shared_ptr<File> file, WorkFiles& overflow, bool last)
+        : file_(std::move(file)), size_(file_->size), overflow_(overflow), last_(last) {}
 
     FileError Read(char* buffer, std::size_t room, std::size_t& got) override {
         got = 0;
@@ -115,6 +124,9 @@ public:
             std::memcpy(buffer + got, file_->blocks[position_ / kBlockSize] + offset, piece);
             got += piece;
             position_ += piece;
+        }
+        if (last_) {
+            file_->GiveBackBefore(position_ / kBlockSize);
         }
         if (got == room || !file_->overflowed) {
             return {};
@@ -133,7 +145,12 @@ public:
 
     // The blocks from here that lie one after the other in memory, as one piece: a file
     // written while no other grew is lent whole.
+    // A last reading lends at most kLastReadPiece bytes, and first gives back the blocks of
+    // the pieces it lent before.
     bool Lend(std::string_view& piece) override {
+        if (last_) {
+            file_->GiveBackBefore(position_ / kBlockSize);
+        }
         if (position_ == size_) {
             piece = {};
             return !file_->overflowed;
@@ -145,18 +162,21 @@ public:
         while (++index < file_->blocks.size() && file_->blocks[index] == end) {
             end += kBlockSize;
         }
-        const std::size_t length =
-            std::min(static_cast<std::size_t>(end - start), size_ - position_);
+        std::size_t length = std::min(static_cast<std::size_t>(end - start), size_ - position_);
+        if (last_) {
+            length = std::min(length, PooledFiles::kLastReadPiece - offset);
+        }
         piece = std::string_view(start, length);
         position_ += length;
         return true;
     }
 
 private:
-    std::shared_ptr<const File> file_;
+    std::shared_ptr<File> file_;
     std::size_t size_;
     std::size_t position_ = 0;
     WorkFiles& overflow_;
+    bool last_;
     std::unique_ptr<FileSource> tail_;
 };
 
@@ -234,13 +254,43 @@ PooledFiles::~PooledFiles() {
     }
 }
 
+namespace {
+
+// The file of that name, or why it cannot be read.
+FileError FindReadable(const std::map<std::string, std::shared_ptr<File>, std::less<>>& files,
+                       const PooledFiles& store, std::string_view name,
+                       std::shared_ptr<File>& file) {
+    const auto found = files.find(name);
+    if (found == files.end()) {
+        return MakeFileError(ENOENT, store.Where(name), "cannot open for reading");
+    }
+    if (found->second->givenBack > 0) {
+        return MakeFileError(EIO, store.Where(name), "cannot open for reading",
+                             "it has had its last reading");
+    }
+    file = found->second;
+    return {};
+}
+
+} // namespace
+
 FileError PooledFiles::OpenReader(std::string_view name, std::unique_ptr<FileSource>& source) {
     source.reset();
-    const auto found = files_.find(name);
-    if (found == files_.end()) {
-        return MakeFileError(ENOENT, Where(name), "cannot open for reading");
+    std::shared_ptr<File> file;
+    if (FileError error = FindReadable(files_, *this, name, file)) {
+        return error;
     }
-    source = std::make_unique<PooledSource>(found->second, overflow_);
+    source = std::make_unique<PooledSource>(std::move(file), overflow_, false);
+    return {};
+}
+
+FileError PooledFiles::OpenLastReader(std::string_view name, std::unique_ptr<FileSource>& source) {
+    source.reset();
+    std::shared_ptr<File> file;
+    if (FileError error = FindReadable(files_, *this, name, file)) {
+        return error;
+    }
+    source = std::make_unique<PooledSource>(std::move(file), overflow_, true);
     return {};
 }
 

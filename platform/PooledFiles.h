@@ -32,6 +32,11 @@ public:
 
     // A reader sees the blocks a file had when it was opened, then what overflowed of it.
     FileError OpenReader(std::string_view name, std::unique_ptr<FileSource>& source) override;
+    // The same, and each block the reader has passed goes back to the pool for the files still
+    // being written; it lends at most kLastReadPiece bytes at a time. A file read so cannot be
+    // opened again, only removed or made anew.
+    FileError OpenLastReader(std::string_view name, std::unique_ptr<FileSource>& source) override;
+    static constexpr std::size_t kLastReadPiece = 4 * kBlockSize;
     FileError OpenWriter(std::string_view name, WriteMode mode,
                          std::unique_ptr<FileSink>& sink) override;
     FileError Remove(std::string_view name) override;

@@ -38,6 +38,9 @@ public:
     void Feed(std::string_view bytes);
     // The automatic choice for everything fed so far, taken as the whole file.
     TextEncoding Verdict() const;
+    // True when no bytes fed after these can change the verdict: the mark was seen, or a byte
+    // that is no UTF-8 (a code page 932 file shows one at its first double-byte character).
+    bool IsVerdictFinal() const { return hasMark_ || (seen_ >= kUtf8Mark.size() && !valid_); }
     bool HasMark() const { return hasMark_; }
     // Everything fed so far is well-formed UTF-8, taken as the whole file (a sequence still
     // open at its end is cut short).

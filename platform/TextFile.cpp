@@ -142,6 +142,13 @@ FileError TextLineReader::Open(WorkFiles& files, std::string_view name) {
     return error_;
 }
 
+FileError TextLineReader::OpenForLastRead(WorkFiles& files, std::string_view name) {
+    Close();
+    error_ = files.OpenLastReader(name, source_);
+    eof_ = false;
+    return error_;
+}
+
 bool TextLineReader::Fill() {
     // Afterwards the unread part always starts at index 0.
     std::string_view piece;

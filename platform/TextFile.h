@@ -85,6 +85,9 @@ public:
 
     // Opens the named file of the store.
     FileError Open(WorkFiles& files, std::string_view name);
+    // Opens the named file for its last reading (WorkFiles::OpenLastReader): a store in memory
+    // takes back what has been read for the files still being written.
+    FileError OpenForLastRead(WorkFiles& files, std::string_view name);
     // Opens a file by its path on disk.
     FileError Open(const std::string& path) { return Open(DiskPaths(), path); }
     bool IsOpen() const { return source_ != nullptr; }

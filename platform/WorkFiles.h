@@ -63,6 +63,12 @@ public:
     virtual ~WorkFiles() = default;
 
     virtual FileError OpenReader(std::string_view name, std::unique_ptr<FileSource>& source) = 0;
+    // Opens the file for its last reading, after which it is only removed: a store that holds
+    // it in memory may take back what the reader has passed for its other files, so a piece
+    // it lent stays valid only until the next is taken. Here it is OpenReader.
+    virtual FileError OpenLastReader(std::string_view name, std::unique_ptr<FileSource>& source) {
+        return OpenReader(name, source);
+    }
     virtual FileError OpenWriter(std::string_view name, WriteMode mode,
                                  std::unique_ptr<FileSink>& sink) = 0;
     // A missing file is no error.

@@ -150,19 +150,26 @@ TEST(LoadedSourceStream, AReadFailureEndsTheStream) {
     EXPECT_LT(written, 3 * kPiece);
 }
 
-// The automatic choice reads the file a second time only when a byte that is not ASCII needs
-// the encoding; the text is the same either way.
-TEST(LoadedSourceStream, TheAutomaticChoiceReadsTheFileAgainOnlyForBytesBeyondAscii) {
+// The automatic choice reads the file a second time only when a line that is not ASCII needs
+// the encoding and the bytes at hand do not settle it: UTF-8 so far, with more of the file to
+// come. The text is the same either way.
+TEST(LoadedSourceStream, TheAutomaticChoiceReadsTheFileAgainOnlyWhenTheBytesAtHandLeaveItOpen) {
     const std::string ascii(2 * kPiece + 10, 'A');
+    const std::string utf8 = "\xE6\x97\xA5\r\n";
+    const std::string cp932 = "\x93\xfa\r\n";
     const struct {
         std::string contents;
         int opens;
         int reads;
     } cases[] = {
-        {ascii + "\r\n", 2, 3},                 // Prepare's open, then one pass
-        {ascii + "\r\n\xE6\x97\xA5\r\n", 3, 6}, // and a pass of the choice
-        {"\xEF\xBB\xBF" + ascii, 3, 6},         // the mark is no ASCII either
-        {ascii + "\r\n\x93\xfa", 3, 6},         // in the last line, without its end
+        {ascii + "\r\n", 2, 3},         // Prepare's open, then one pass
+        {ascii + "\r\n" + utf8, 2, 3},  // in the last piece: the rest of the file is at hand
+        {"\xEF\xBB\xBF" + ascii, 2, 3}, // the mark settles it
+        {ascii + "\r\n\x93\xfa", 2, 3}, // in the last line, without its end
+        {cp932 + ascii, 2, 3},          // no UTF-8: settled at the first character
+        {utf8 + ascii, 3, 6},           // UTF-8 so far: a pass of the choice
+        {utf8 + ascii + cp932, 3, 6},   // which finds the byte that is no UTF-8
+        {utf8 + std::string(kPiece, 'B') + cp932 + ascii, 3, 6}, // and stops there: 4 + 2
     };
     for (const auto& row : cases) {
         MemoryFiles memory;
@@ -187,18 +194,20 @@ TEST(LoadedSourceStream, TheAutomaticChoiceReadsTheFileAgainOnlyForBytesBeyondAs
 }
 
 // The pass of the automatic choice fails as the stream's own reading does: when its file
-// cannot be opened again, or a read of it fails; for a line, or for a mark at the start.
+// cannot be opened again, or a read of it fails; for a line in the first piece, or in a later
+// one.
 TEST(LoadedSourceStream, AFailureOfTheAutomaticChoiceEndsTheStream) {
     const std::string ascii = std::string(2 * kPiece, 'A') + "\r\n";
+    const std::string utf8 = "\xE6\x97\xA5\r\n";
     const struct {
         std::string contents;
         FileOperation failing;
         int nth; // Prepare opens once; the stream's pass reads before the choice's pass
     } cases[] = {
-        {ascii + "\x93\xfa\r\n", FileOperation::Open, 3},
-        {ascii + "\x93\xfa\r\n", FileOperation::Read, 4},
-        {"\xEF\xBB\xBF" + ascii, FileOperation::Open, 3},
-        {"\xEF\xBB\xBF" + ascii, FileOperation::Read, 2},
+        {utf8 + ascii, FileOperation::Open, 3},
+        {utf8 + ascii, FileOperation::Read, 2},
+        {std::string(kPiece, 'A') + utf8 + ascii, FileOperation::Open, 3},
+        {std::string(kPiece, 'A') + utf8 + ascii, FileOperation::Read, 3},
     };
     for (const auto& row : cases) {
         MemoryFiles memory;

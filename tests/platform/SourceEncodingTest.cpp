@@ -106,6 +106,46 @@ TEST(EncodingDetection, PiecesOfAnySizeGiveTheVerdictOfTheWhole) {
     }
 }
 
+TEST(EncodingDetection, AFinalVerdictStaysWhateverFollows) {
+    const std::string tails[] = {"", "A", std::string(kUtf8Mark), "\xC3\xA9", "\x82\xA0", "\xE6"};
+    for (const DetectionCase& c : DetectionCases()) {
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            EncodingDetector start;
+            start.Feed(std::string_view(c.bytes).substr(0, cut));
+            if (!start.IsVerdictFinal()) {
+                continue;
+            }
+            for (const std::string& tail : tails) {
+                EncodingDetector longer;
+                longer.Feed(std::string_view(c.bytes).substr(0, cut));
+                longer.Feed(tail);
+                EXPECT_EQ(longer.Verdict(), start.Verdict()) << c.label << " cut at " << cut;
+                EXPECT_TRUE(longer.IsVerdictFinal()) << c.label << " cut at " << cut;
+            }
+        }
+    }
+    // Settled at the first character of a code page 932 file, or by the mark; never while
+    // everything is still well-formed UTF-8.
+    const struct {
+        std::string bytes;
+        bool final;
+    } cases[] = {
+        {EncodeCp932(u"000010* 顧"), true},
+        {EncodeCp932(u"ｶ"), true},
+        {std::string(kUtf8Mark), true},
+        {std::string(kUtf8Mark).substr(0, 2), false},
+        {"000010* ABC", false},
+        {Utf8FromUtf16(u"000010* 顧客"), false},
+        {"\xEF\xBB", false},
+        {"\xEF\xBB\x41", true},
+    };
+    for (const auto& c : cases) {
+        EncodingDetector detector;
+        detector.Feed(c.bytes);
+        EXPECT_EQ(detector.IsVerdictFinal(), c.final) << c.bytes;
+    }
+}
+
 TEST(EncodingDetection, ReportsWhatItSaw) {
     EncodingDetector detector;
     detector.Feed(std::string(kUtf8Mark) + "A");

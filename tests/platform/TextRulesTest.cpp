@@ -6,6 +6,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 #include <string>
 
 namespace zembro::platform {
@@ -119,9 +120,41 @@ TEST(TextRules, TheCutKeepsDoubleByteCharactersWhole) {
         {"\x80\xa0\xfd", 2, 2},  // single bytes outside the lead ranges
         {"a\xfc\x40z", 2, 1},    // 0xFC leads the last row
         {"", 0, 0},
+        {"abc", 0, 0},
+        // A second byte may itself be in the lead ranges: it pairs with the lead before it.
+        {"\x81\x81\x81\x81", 3, 2},
+        {"\x81\x81\x81\x81", 2, 2},
+        {"a\x81\x81\x81\x81", 4, 3},
+        {"\xe0\x9f\xe0\x9f\xe0", 4, 4},
+        {"\x81 \x81 ", 3, 2}, // a lead byte takes any byte after it along
+        {"\x81 \x81 ", 4, 4},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Cp932CutLength(c.bytes, c.limit), c.kept) << c.bytes << " at " << c.limit;
+    }
+    // Against the walk from the first byte, over random bytes rich in lead bytes.
+    std::mt19937 random(932);
+    constexpr std::string_view kBytes = "A \x40\x7f\x80\x81\x9f\xa0\xb1\xdf\xe0\xfc\xfd";
+    std::uniform_int_distribution<std::size_t> pick(0, kBytes.size() - 1);
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes(static_cast<std::size_t>(round % 90), 'A');
+        for (char& ch : bytes) {
+            ch = kBytes[pick(random)];
+        }
+        const std::size_t limit = static_cast<std::size_t>(round % 83);
+        std::size_t walked = bytes.size();
+        if (bytes.size() > limit) {
+            walked = 0;
+            while (walked < limit) {
+                const std::size_t width =
+                    IsCp932LeadByte(static_cast<unsigned char>(bytes[walked])) ? 2 : 1;
+                if (walked + width > limit) {
+                    break;
+                }
+                walked += width;
+            }
+        }
+        ASSERT_EQ(Cp932CutLength(bytes, limit), walked) << round;
     }
     // Every cut of an encoded text decodes without a broken character.
     const std::string encoded = EncodeCp932(u"A日本語Bｱ漢字C");

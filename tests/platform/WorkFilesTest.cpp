@@ -117,6 +117,30 @@ TEST_P(WorkFilesTest, LargeFilesPassWhole) {
     EXPECT_EQ(Bytes("big"), big);
 }
 
+TEST_P(WorkFilesTest, ALastReadingReadsWhatAReadingDoes) {
+    std::string big;
+    for (int i = 0; big.size() < 5 * PooledFiles::kLastReadPiece / 2; ++i) {
+        big += "000010     03  WK-" + std::to_string(i) + "  PIC X(5).\r\n";
+    }
+    TextFileWriter writer;
+    ASSERT_FALSE(writer.Open(*store_, "big", WriteMode::Create));
+    writer.WriteBytes(big);
+    ASSERT_FALSE(writer.Close());
+    TextLineReader reader;
+    ASSERT_FALSE(reader.OpenForLastRead(*store_, "big"));
+    std::string joined;
+    std::string_view line;
+    while (reader.ReadRawLineView(line)) {
+        joined += line;
+        joined += "\r\n";
+    }
+    EXPECT_FALSE(reader.Error());
+    EXPECT_EQ(joined, big);
+    reader.Close();
+    EXPECT_FALSE(store_->Remove("big"));
+    EXPECT_FALSE(store_->Exists("big"));
+}
+
 std::string StoreName(StoreKind kind) {
     switch (kind) {
     case StoreKind::Disk:
@@ -233,6 +257,66 @@ TEST_F(PooledFilesTest, RemovedFilesGiveTheirBlocksToTheNext) {
     EXPECT_EQ(Read("wkZembro.002"), Lines(slab / 4, 'C'));
     EXPECT_EQ(Read("wkZembro.003"), third);
     EXPECT_EQ(pooled_.SlabBytes(), slab);
+}
+
+// Step 3 reads the source for the last time while it writes a listing a little longer: the
+// blocks read go to the listing, so both fit in a pool that could not hold the two together.
+TEST_F(PooledFilesTest, ALastReadingGivesItsBlocksToTheFilesStillBeingWritten) {
+    const std::size_t slab = PooledFiles::kSlabSize;
+    const std::string source = Lines(slab * 3 / 5, 'A');
+    Write("wkZembro.001", source);
+    TextLineReader reader;
+    ASSERT_FALSE(reader.OpenForLastRead(pooled_, "wkZembro.001"));
+    TextFileWriter listing;
+    ASSERT_FALSE(listing.Open(pooled_, "wkZembro.004", WriteMode::Create));
+    std::string_view line;
+    while (reader.ReadRawLineView(line)) {
+        listing.WriteLineBytes(line);
+        listing.WriteBytes(line.substr(0, 4)); // a listing line is longer than its source line
+    }
+    EXPECT_FALSE(reader.Error());
+    ASSERT_FALSE(listing.Close());
+    EXPECT_TRUE(FolderEntries().empty()) << "the listing went to the blocks the source gave back";
+    EXPECT_EQ(pooled_.SlabBytes(), slab);
+    std::string expected;
+    ForEachRawLine(source, [&expected](std::string_view raw) {
+        expected += raw;
+        expected += "\r\n";
+        expected += raw.substr(0, 4);
+    });
+    EXPECT_EQ(Read("wkZembro.004"), expected);
+    EXPECT_GT(source.size() + expected.size(), slab);
+
+    // The file read for the last time is only removed or made anew.
+    TextLineReader again;
+    EXPECT_EQ(again.Open(pooled_, "wkZembro.001").code, EIO);
+    EXPECT_EQ(again.OpenForLastRead(pooled_, "wkZembro.001").code, EIO);
+    Write("wkZembro.001", "new\r\n");
+    EXPECT_EQ(Read("wkZembro.001"), "new\r\n");
+    ASSERT_FALSE(pooled_.Remove("wkZembro.001"));
+    EXPECT_FALSE(pooled_.Exists("wkZembro.001"));
+}
+
+TEST_F(PooledFilesTest, ALastReadingOfAFileInTheFolderTooReadsItWhole) {
+    const std::string big = Lines(PooledFiles::kSlabSize + 300'001, 'A');
+    Write("wkZembro.001", big);
+    std::unique_ptr<FileSource> source;
+    ASSERT_FALSE(pooled_.OpenLastReader("wkZembro.001", source));
+    std::string bytes;
+    std::string_view piece;
+    while (source->Lend(piece) && !piece.empty()) {
+        EXPECT_LE(piece.size(), PooledFiles::kLastReadPiece);
+        bytes += piece;
+    }
+    // The part in the folder is read, not lent.
+    std::string rest(400'000, '\0');
+    std::size_t got = 0;
+    ASSERT_FALSE(source->Read(rest.data(), rest.size(), got));
+    bytes += rest.substr(0, got);
+    EXPECT_EQ(bytes, big);
+    // What was given back serves the next file.
+    Write("wkZembro.004", Lines(PooledFiles::kSlabSize, 'B'));
+    EXPECT_EQ(OnDisk("wkZembro.004"), "(none)");
 }
 
 TEST_F(PooledFilesTest, TheFolderPartFollowsRenameRemoveAndANewStart) {
