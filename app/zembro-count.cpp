@@ -1,6 +1,7 @@
 // zembro-count: the count without a window, for scripts, editors and build checks.
 #include "cli/CountCommandLine.h"
 #include "cli/CountRun.h"
+#include "cli/DecodeRun.h"
 #include "engine/LayoutExport.h"
 #include "engine/SourceText.h"
 #include "platform/CopyLibrary.h"
@@ -174,6 +175,16 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
     // -I folders come before those of the settings.
     engineOptions.CopyFolders.insert(engineOptions.CopyFolders.begin(), options.copyFolders.begin(),
                                      options.copyFolders.end());
+    if (options.mode == OutputMode::Decode) {
+        // The copybook is read as a count under the compiler rules reads it.
+        CopybookReading reading;
+        reading.encoding = settings.OptEncoding;
+        reading.indicatorColumn = engineOptions.OptCOMEPos ? engineOptions.OptLinePos1 : 7;
+        reading.freeFormat = engineOptions.SourceFormatFree;
+        return RunDecode(options.decode, options.files.front(), reading,
+                         options.format == LayoutFormat::Json, options.spreadsheet, std::cout,
+                         std::cerr);
+    }
     int status = kExitClean;
     std::int64_t countedOtherwise = 0;
     const bool layout = options.mode == OutputMode::Layout;
@@ -231,6 +242,7 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
             g_out << FormatListingText(result.text);
             break;
         case OutputMode::Log:
+        case OutputMode::Decode: // run apart above
             break;
         case OutputMode::Layout: {
             const LayoutReport report = MakeLayoutReport(recorder, result, file == "-" ? 0 : 2);

@@ -35,6 +35,8 @@ ParsedCommandLine ParseCountArguments(const std::vector<std::string>& arguments)
     int modeOptions = 0;
     bool formatGiven = false;
     bool optionsEnded = false;
+    bool decodeGiven = false;
+    bool decodeOnlyGiven = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
@@ -111,16 +113,43 @@ ParsedCommandLine ParseCountArguments(const std::vector<std::string>& arguments)
                 return parsed;
             }
             formatGiven = true;
+        } else if (const DecodeOptionRead read =
+                       ReadDecodeOption(arguments, i, options.decode, decodeGiven, parsed.error);
+                   read != DecodeOptionRead::NotDecodeOption) {
+            // The options of --decode are read apart (cli/DecodeCommandLine.h).
+            if (read == DecodeOptionRead::Failed) {
+                return parsed;
+            }
+            decodeOnlyGiven = decodeOnlyGiven || IsDecodeOnlyOption(argument);
         } else {
             parsed.error = "unknown option " + argument;
             return parsed;
         }
     }
+    if (decodeGiven) {
+        options.mode = OutputMode::Decode;
+        ++modeOptions;
+    }
     if (options.help || options.version) {
         return parsed;
     }
+    const bool decoding = options.mode == OutputMode::Decode;
     if (modeOptions > 1) {
-        parsed.error = "--listing, --log and --layout exclude each other";
+        parsed.error = decodeGiven ? "--decode excludes --listing, --log and --layout"
+                                   : "--listing, --log and --layout exclude each other";
+    } else if (decodeOnlyGiven && !decoding) {
+        parsed.error = "--record, --record-format, --data-encoding, --byte-order, --redefine, "
+                       "--records and --check belong to --decode";
+    } else if (decoding && options.rules == CountRules::Classic) {
+        parsed.error = "--decode decodes by the layout of the compiler rules, not --rules classic";
+    } else if (decoding && options.decode.check && (formatGiven || options.spreadsheet)) {
+        parsed.error = "--check prints a report: --format and --spreadsheet do not go with it";
+    } else if (decoding && options.files.size() != 1) {
+        parsed.error = "--decode takes one FILE, the copybook";
+    } else if (decoding && options.spreadsheet && options.format != LayoutFormat::Csv) {
+        parsed.error = "--spreadsheet belongs to the CSV format";
+    } else if (decoding) {
+        // The options above are all --decode needs.
     } else if (formatGiven && options.mode != OutputMode::Layout) {
         parsed.error = "--format belongs to --layout";
     } else if (options.spreadsheet &&
@@ -142,6 +171,11 @@ std::string UsageText() {
            "                    [--rules classic|compiler] [--source-format fixed|free]\n"
            "                    [-I DIR]...\n"
            "                    FILE...\n"
+           "       zembro-count --rules compiler --decode DATA [--record NAME]\n"
+           "                    [--record-format fixed|variable|line] [--data-encoding ENC]\n"
+           "                    [--byte-order ORDER[,ORDER]] [--redefine NAME=ALTERNATIVE]...\n"
+           "                    [--records FIRST[:COUNT]] [--format csv|json]\n"
+           "                    [--spreadsheet | --check] COPYBOOK\n"
            "Counts the bytes of the COBOL data description entries of each FILE and prints\n"
            "FILE,total per file. A FILE of - reads pasted text (UTF-8) from standard input.\n"
            "\n"
@@ -169,13 +203,15 @@ std::string UsageText() {
            "  --encoding ENC   how each FILE is decoded: auto (default: UTF-8 when it has a\n"
            "                   byte order mark or is UTF-8 with a multi-byte character,\n"
            "                   code page 932 otherwise), cp932 or utf-8; the columns are\n"
-           "                   then counted in code page 932 bytes, as for pasted text\n"
+           "                   then counted in code page 932 bytes, as for pasted text\n" +
+           DecodeUsageText() +
            "  --help           print this text\n"
            "  --version        print the version\n"
            "\n"
            "Exit status:\n"
            "  0  every FILE counted, no line rejected\n"
-           "  1  a line was rejected (the rest is counted and printed)\n"
+           "  1  a line was rejected (the rest is counted and printed); with --decode, an\n"
+           "     item or a record that did not decode (the rest is decoded and printed)\n"
            "  2  a usage error, or a FILE or standard input that cannot be read\n"
            "  3  a count that could not be completed (a work file failed, the count ended\n"
            "     unexpectedly, not enough memory); its message goes to standard error\n"

@@ -1,6 +1,7 @@
 // The command-line grammar of zembro-count.
 #pragma once
 
+#include "cli/DecodeCommandLine.h"
 #include "engine/EngineOptions.h"
 #include "platform/SourceEncoding.h"
 
@@ -10,7 +11,7 @@
 
 namespace zembro::count {
 
-enum class OutputMode { Totals, Listing, Log, Layout };
+enum class OutputMode { Totals, Listing, Log, Layout, Decode };
 enum class LayoutFormat { Csv, Json };
 
 struct CountOptions {
@@ -32,6 +33,8 @@ struct CountOptions {
     std::vector<std::string> copyFolders;
     bool help = false;
     bool version = false;
+    // --decode DATA and its options (mode Decode); files then holds the one copybook.
+    DecodeArguments decode;
 };
 
 struct ParsedCommandLine {

@@ -175,8 +175,13 @@ std::size_t TextDecoder::DecodeText(std::string_view bytes, std::string& out) {
         while (i < bytes.size()) {
             const auto byte = static_cast<unsigned char>(bytes[i]);
             if (byte < 0x80) {
-                out += static_cast<char>(byte);
-                ++i;
+                // A run of ASCII is the same in UTF-8.
+                std::size_t end = i + 1;
+                while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80) {
+                    ++end;
+                }
+                out.append(bytes.substr(i, end - i));
+                i = end;
                 continue;
             }
             const std::size_t width =

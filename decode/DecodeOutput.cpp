@@ -14,8 +14,14 @@ void AppendDecimal(std::int64_t value, std::string& out) {
     out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
+// A byte loop: find_first_of looks each byte up with memchr, which shows in a large export.
 bool NeedsQuotes(std::string_view cell) {
-    return cell.find_first_of(",\"\r\n") != std::string_view::npos;
+    for (const char ch : cell) {
+        if (ch == ',' || ch == '"' || ch == '\r' || ch == '\n') {
+            return true;
+        }
+    }
+    return false;
 }
 
 void AppendCsvCell(std::string_view cell, std::string& out) {

@@ -229,7 +229,9 @@ void AppendScaledDecimal(bool negative, std::string_view digits, std::int32_t sc
 
 FieldResult DecodeZoned(std::string_view bytes, SignForm sign, std::int32_t scale, bool host,
                         std::string& out) {
-    const DigitBytes signs = DigitBytesOf(host ? DataEncoding::Cp037 : DataEncoding::Cp932);
+    constexpr DigitBytes kHostSigns{0x40, 0x4E, 0x60}; // as DigitBytesOf gives them
+    constexpr DigitBytes kPcSigns{0x20, 0x2B, 0x2D};
+    const DigitBytes& signs = host ? kHostSigns : kPcSigns;
     std::string_view digitBytes = bytes;
     bool negative = false;
     const bool separate = sign == SignForm::LeadingSeparate || sign == SignForm::TrailingSeparate;
@@ -297,8 +299,15 @@ FieldResult DecodePacked(std::string_view bytes, bool isSigned, std::int32_t sca
     if (bytes.empty()) {
         return Problem(DecodeProblem::BadLength, 0);
     }
-    std::string digits;
-    digits.reserve(bytes.size() * 2);
+    // Two digits a byte but the last, which holds one digit and the sign.
+    char shortDigits[64];
+    std::string longDigits;
+    char* digits = shortDigits;
+    if (bytes.size() * 2 > sizeof shortDigits) {
+        longDigits.resize(bytes.size() * 2);
+        digits = longDigits.data();
+    }
+    std::size_t count = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         const unsigned high = byte >> 4;
@@ -306,12 +315,12 @@ FieldResult DecodePacked(std::string_view bytes, bool isSigned, std::int32_t sca
         if (high > 9) {
             return Problem(DecodeProblem::BadDigit, i);
         }
-        digits += static_cast<char>('0' + high);
+        digits[count++] = static_cast<char>('0' + high);
         if (i + 1 < bytes.size()) {
             if (low > 9) {
                 return Problem(DecodeProblem::BadDigit, i);
             }
-            digits += static_cast<char>('0' + low);
+            digits[count++] = static_cast<char>('0' + low);
         }
     }
     const SignNibble sign = ReadSignNibble(static_cast<unsigned char>(bytes.back()) & 0x0F);
@@ -321,7 +330,7 @@ FieldResult DecodePacked(std::string_view bytes, bool isSigned, std::int32_t sca
     if (sign == SignNibble::Negative && !isSigned) {
         return Problem(DecodeProblem::NegativeUnsigned, bytes.size() - 1);
     }
-    AppendScaledDecimal(sign == SignNibble::Negative, digits, scale, out);
+    AppendScaledDecimal(sign == SignNibble::Negative, std::string_view(digits, count), scale, out);
     return {};
 }
 

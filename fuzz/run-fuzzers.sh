@@ -17,11 +17,11 @@ seconds="$1"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${2:-$root/build-fuzz}"
 jobs="${JOBS:-1}"
-targets=(${TARGETS:-cp932 commandline inifile picsize count complayout workfiles})
+targets=(${TARGETS:-cp932 commandline inifile picsize count complayout workfiles decode})
 
 # Longest input per target: enough for every rule, small enough to keep executions fast.
 declare -A max_len=([cp932]=1024 [commandline]=512 [inifile]=4096 [picsize]=256 [count]=4096
-    [complayout]=4096 [workfiles]=256)
+    [complayout]=4096 [workfiles]=256 [decode]=2048)
 
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is missing (apt-get install clang libclang-rt-14-dev)" >&2

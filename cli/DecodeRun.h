@@ -1,0 +1,32 @@
+// zembro-count --decode: a data file through the layout of a copybook's record under the
+// compiler rules, streamed record by record with bounded memory.
+#pragma once
+
+#include "cli/DecodeCommandLine.h"
+#include "platform/SourceEncoding.h"
+
+#include <ostream>
+#include <string>
+
+namespace zembro::count {
+
+// How the copybook is read: as a count reads it.
+struct CopybookReading {
+    platform::EncodingChoice encoding = platform::EncodingChoice::Auto;
+    int indicatorColumn = 7;
+    bool freeFormat = false;
+};
+
+// The exit statuses of a decode: every item decoded; an item or a record failed (the rest is
+// decoded and printed); a usage error or a file that cannot be read (nothing printed).
+inline constexpr int kDecodeClean = 0;
+inline constexpr int kDecodeFailedItems = 1;
+inline constexpr int kDecodeUnusable = 2;
+
+// Decodes arguments.dataPath through the copybook's record and writes the records (or, with
+// check, the report) to out; problems go to errors, each naming the record and the item.
+int RunDecode(const DecodeArguments& arguments, const std::string& copybookPath,
+              const CopybookReading& reading, bool json, bool spreadsheet, std::ostream& out,
+              std::ostream& errors);
+
+} // namespace zembro::count
