@@ -181,9 +181,18 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         reading.encoding = settings.OptEncoding;
         reading.indicatorColumn = engineOptions.OptCOMEPos ? engineOptions.OptLinePos1 : 7;
         reading.freeFormat = engineOptions.SourceFormatFree;
-        return RunDecode(options.decode, options.files.front(), reading,
-                         options.format == LayoutFormat::Json, options.spreadsheet, std::cout,
-                         std::cerr);
+        reading.copyFolders = engineOptions.CopyFolders;
+        reading.copybookEncoding = engineOptions.CopybookEncoding;
+        const int decoded = RunDecode(options.decode, options.files.front(), reading,
+                                      options.format == LayoutFormat::Json, options.spreadsheet,
+                                      std::cout, std::cerr);
+        errno = 0;
+        if (!std::cout.flush()) {
+            std::cerr << "zembro-count: cannot write the output: "
+                      << std::strerror(errno != 0 ? errno : EIO) << '\n';
+            return kExitOutput;
+        }
+        return decoded;
     }
     int status = kExitClean;
     std::int64_t countedOtherwise = 0;

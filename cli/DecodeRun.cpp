@@ -3,7 +3,9 @@
 #include "decode/DecodeOutput.h"
 #include "decode/FieldLayout.h"
 #include "engine/CompilerSource.h"
+#include "engine/CopyExpansion.h"
 #include "engine/SourceText.h"
+#include "platform/CopyLibrary.h"
 #include "platform/Cp932.h"
 #include "platform/TextFile.h"
 
@@ -63,14 +65,10 @@ bool ReadCopybookEntries(const std::string& path, const CopybookReading& reading
     }
     lines.erase(lines.begin(), lines.begin() + std::min<std::ptrdiff_t>(
                                                    2, static_cast<std::ptrdiff_t>(lines.size())));
-    const compiler::SourceReading source =
-        compiler::ReadCompilerSource(lines, reading.indicatorColumn, reading.freeFormat);
-    for (const compiler::SourceReject& reject : source.rejects) {
-        errors << "zembro-count: " << path << ": line " << reject.line
-               << " is left out of the layout: " << RejectText(reject.reason) << '\n';
-    }
-    for (const compiler::SourceEntry& entry : source.entries) {
-        entries.push_back(entry.text);
+    std::vector<std::string> notes;
+    entries = ReadCompilerEntries(lines, reading, platform::FolderOf(path), notes);
+    for (const std::string& note : notes) {
+        errors << "zembro-count: " << path << ": " << note << '\n';
     }
     return true;
 }
@@ -81,6 +79,44 @@ std::string ItemName(const std::string& column) {
 }
 
 } // namespace
+
+std::vector<std::u16string> ReadCompilerEntries(const std::vector<std::u16string>& lines,
+                                                const CopybookReading& reading,
+                                                std::optional<std::string> sourceFolder,
+                                                std::vector<std::string>& notes) {
+    copybook::ExpansionOptions expansion;
+    expansion.indicatorColumn = reading.indicatorColumn;
+    expansion.freeFormat = reading.freeFormat;
+    expansion.sourceFolder = std::move(sourceFolder);
+    expansion.searchFolders = reading.copyFolders;
+    platform::DiskCopyLibrary disk(reading.copybookEncoding);
+    const copybook::Expansion expanded = copybook::ExpandCopies(lines, expansion, disk);
+    compiler::CompilerSourceReader reader(reading.indicatorColumn, reading.freeFormat);
+    for (const copybook::ExpandedLine& line : expanded.lines) {
+        if (line.form == copybook::LineForm::Raw) {
+            reader.AddLine(line.text);
+        } else {
+            reader.AddProgramText(line.text);
+        }
+    }
+    reader.Finish();
+    for (const copybook::CopyNote& note : expanded.notes) {
+        if (note.problem) {
+            notes.push_back("line " + std::to_string(note.origin.sourceLine) + ": COPY " +
+                            platform::Utf8FromUtf16(note.name.name) + " copied nothing" +
+                            (note.detail.empty() ? std::string() : ": " + note.detail));
+        }
+    }
+    for (const compiler::SourceReject& reject : reader.Rejects()) {
+        notes.push_back("line " + std::to_string(reject.line) +
+                        " is left out of the layout: " + std::string(RejectText(reject.reason)));
+    }
+    std::vector<std::u16string> entries;
+    for (const compiler::SourceEntry& entry : reader.Entries()) {
+        entries.push_back(entry.text);
+    }
+    return entries;
+}
 
 int RunDecode(const DecodeArguments& arguments, const std::string& copybookPath,
               const CopybookReading& reading, bool json, bool spreadsheet, std::ostream& out,

@@ -5,8 +5,10 @@
 #include "cli/DecodeCommandLine.h"
 #include "platform/SourceEncoding.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zembro::count {
 
@@ -15,7 +17,18 @@ struct CopybookReading {
     platform::EncodingChoice encoding = platform::EncodingChoice::Auto;
     int indicatorColumn = 7;
     bool freeFormat = false;
+    // COPY: the folders searched after the copybook's own, and the encoding of what it copies.
+    std::vector<std::string> copyFolders;
+    platform::EncodingChoice copybookEncoding = platform::EncodingChoice::Auto;
 };
+
+// The entries of a source's lines as the compiler rules read them once COPY is expanded;
+// sourceFolder is the folder COPY looks in first (none for text without a file). Each line
+// left out and each COPY that copied nothing is described in notes.
+std::vector<std::u16string> ReadCompilerEntries(const std::vector<std::u16string>& lines,
+                                                const CopybookReading& reading,
+                                                std::optional<std::string> sourceFolder,
+                                                std::vector<std::string>& notes);
 
 // The exit statuses of a decode: every item decoded; an item or a record failed (the rest is
 // decoded and printed); a usage error or a file that cannot be read (nothing printed).

@@ -235,6 +235,24 @@ TEST_F(DecodeToolTest, CheckReportsTheSizeAndTheItemsThatFail) {
                         "records with items that do not decode: 0\n");
 }
 
+// A record built from copybooks decodes as the count lays it out: COPY looks in the
+// copybook's folder, then in the -I folders.
+TEST_F(DecodeToolTest, ARecordBuiltFromCopybooksDecodes) {
+    fs::create_directories(dir_ / "lib");
+    Write("main.cpy", "       01 R.\n          05 HEAD PIC X(2).\n          COPY BODY.\n"
+                      "          COPY TAIL.\n");
+    Write("BODY.cpy", "          05 AMT PIC S9(3) COMP-3.\n");
+    Write("lib/TAIL.cpy", "          05 NOTE PIC X(3).\n");
+    Write("r.dat", "AB" + Hex("123D") + "xyz");
+    const ToolRun run = Decode({"--decode", "r.dat", "-I", "lib", "main.cpy"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "record,HEAD,AMT,NOTE\r\n1,AB,-123,xyz\r\n");
+    const ToolRun missing = Decode({"--decode", "r.dat", "main.cpy"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("main.cpy: line 4: COPY TAIL copied nothing"), std::string::npos)
+        << missing.err;
+}
+
 struct UsageCase {
     std::vector<std::string> arguments;
     const char* message; // the first line on standard error
