@@ -506,14 +506,22 @@ void LayoutView::ShowReport(LayoutReport report, const QString& sourceName) {
                                                   QItemSelectionModel::NoUpdate);
         following_ = false;
     }
-    // Widths from the header and the first rows only: measuring every row of a long layout
-    // would cost more than filling the table.
+    // Widths from the header, the first rows and the last ones only (where the line numbers
+    // and the positions are widest): measuring every row of a long layout would cost more
+    // than filling the table.
     const QFontMetrics metrics(table_->font());
-    const int rows = std::min(model_->rowCount(), 100);
+    const int count = model_->rowCount();
+    std::vector<int> sample;
+    for (int row = 0; row < std::min(count, 100); ++row) {
+        sample.push_back(row);
+    }
+    for (int row = std::max(100, count - 100); row < count; ++row) {
+        sample.push_back(row);
+    }
     for (int column = 0; column < model_->columnCount() - 1; ++column) {
         int width =
             metrics.horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString());
-        for (int row = 0; row < rows; ++row) {
+        for (const int row : sample) {
             width = std::max(width, metrics.horizontalAdvance(
                                         model_->data(model_->index(row, column)).toString()));
         }

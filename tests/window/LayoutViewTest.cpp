@@ -521,6 +521,26 @@ TEST_F(LayoutViewTest, HeaderNamesTheSourceAndGroupsTheTotal) {
         << Summary().toStdString();
 }
 
+// The columns are measured on the first rows and on the last ones, where a long layout's line
+// numbers and positions are widest: no cell of the last rows is cut.
+TEST_F(LayoutViewTest, ColumnsAreWideEnoughForTheLastRows) {
+    std::u16string text = u"000000 01  REC.\r\n";
+    for (int i = 1; i <= 3000; ++i) {
+        text += u"000000     05  F PIC X(10000).\r\n";
+    }
+    W().SetSourceText(text);
+    Action("MenuLayout").trigger();
+    ASSERT_TRUE(WaitUntil([&] { return View().isVisible(); }));
+    W().StartCount();
+    ASSERT_EQ(Model().rowCount(), 3001);
+    const QFontMetrics metrics(Table().font());
+    for (const int column : {0, 6, 8}) { // 行, 位置, 終了位置
+        const QString last = Model().data(Model().index(3000, column)).toString();
+        EXPECT_GE(Table().columnWidth(column), metrics.horizontalAdvance(last)) << column;
+    }
+    EXPECT_EQ(Model().data(Model().index(3000, 6)).toString(), QStringLiteral("29,990,001"));
+}
+
 // Where the view opens: beside the main window where it fits, else beside the source box, else
 // where it covers least of the box; always within the screen's room.
 TEST(LayoutViewPlace, OpensWhereItFitsAndNeverOverTheSourceBoxWhenThereIsRoom) {
