@@ -77,6 +77,24 @@ void ZembroFo::PlaceInTwips(QWidget* control, int left, int top, int width, int 
                          PixelsFromTwips(width, dpi), PixelsFromTwips(height, dpi));
 }
 
+ZembroFo::ChoiceRow ZembroFo::AddChoiceRow(const char* labelName, std::u16string_view caption,
+                                           const char* comboName,
+                                           std::span<const std::u16string_view> items, int top) {
+    // The label lines up with the check boxes above, the combo box with CmbFKey(0); the combo
+    // is 45 twips taller than the label and is centred on the same line.
+    auto* label = new QLabel(FromView(caption), this);
+    label->setObjectName(QString::fromLatin1(labelName));
+    PlaceInTwips(label, 240, top, 1575, 255);
+    auto* combo = new QComboBox(this);
+    combo->setObjectName(QString::fromLatin1(comboName));
+    for (const std::u16string_view item : items) {
+        combo->addItem(FromView(item));
+    }
+    label->setBuddy(combo);
+    PlaceInTwips(combo, 2040, top - 30, 1815, 300);
+    return {label, combo};
+}
+
 void ZembroFo::CreateControls() {
     auto* frame1 = new QGroupBox(FromView(kCaptionFrame1), this);
     frame1->setObjectName(QStringLiteral("Frame1"));
@@ -179,31 +197,16 @@ void ZembroFo::CreateControls() {
     ChkCountRules->setObjectName(QStringLiteral("ChkCountRules"));
     PlaceInTwips(ChkCountRules, 240, kCountRulesRowTop, 3495, 255);
 
-    // The label lines up with the check boxes above, the combo box with CmbFKey(0); the combo
-    // is 45 twips taller than the label and is centred on the same line.
-    auto* lblEncoding = new QLabel(FromView(kCaptionLblEncoding), this);
-    lblEncoding->setObjectName(QStringLiteral("LblEncoding"));
-    PlaceInTwips(lblEncoding, 240, kEncodingRowTop, 1575, 255);
-    CmbEncoding = new QComboBox(this);
-    CmbEncoding->setObjectName(QStringLiteral("CmbEncoding"));
-    for (const std::u16string_view item : kEncodingItems) {
-        CmbEncoding->addItem(FromView(item));
-    }
-    lblEncoding->setBuddy(CmbEncoding);
-    PlaceInTwips(CmbEncoding, 2040, kEncodingRowTop - 30, 1815, 300);
-
+    CmbEncoding = AddChoiceRow("LblEncoding", kCaptionLblEncoding, "CmbEncoding", kEncodingItems,
+                               kEncodingRowTop)
+                      .combo;
     // The source format is the compiler rules' (the classic rules read fixed format only): it
     // is offered while their check box is on.
-    auto* lblSourceFormat = new QLabel(FromView(kCaptionLblSourceFormat), this);
-    lblSourceFormat->setObjectName(QStringLiteral("LblSourceFormat"));
-    PlaceInTwips(lblSourceFormat, 240, kSourceFormatRowTop, 1575, 255);
-    CmbSourceFormat = new QComboBox(this);
-    CmbSourceFormat->setObjectName(QStringLiteral("CmbSourceFormat"));
-    for (const std::u16string_view item : kSourceFormatItems) {
-        CmbSourceFormat->addItem(FromView(item));
-    }
-    lblSourceFormat->setBuddy(CmbSourceFormat);
-    PlaceInTwips(CmbSourceFormat, 2040, kSourceFormatRowTop - 30, 1815, 300);
+    const ChoiceRow sourceFormat =
+        AddChoiceRow("LblSourceFormat", kCaptionLblSourceFormat, "CmbSourceFormat",
+                     kSourceFormatItems, kSourceFormatRowTop);
+    CmbSourceFormat = sourceFormat.combo;
+    QLabel* lblSourceFormat = sourceFormat.label;
     const auto offerSourceFormat = [this, lblSourceFormat](bool compilerRules) {
         lblSourceFormat->setEnabled(compilerRules);
         CmbSourceFormat->setEnabled(compilerRules);

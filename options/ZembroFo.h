@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 class QCheckBox;
 class QComboBox;
@@ -39,6 +41,15 @@ private:
     void BtnFontClick();
     void SetPicColor(std::int32_t reference);
     void SetSampleColour(std::int32_t reference);
+    // A row of a label and a combo box of items below the check boxes, its top in twips; the
+    // label is the combo's buddy.
+    struct ChoiceRow {
+        QLabel* label;
+        QComboBox* combo;
+    };
+    ChoiceRow AddChoiceRow(const char* labelName, std::u16string_view caption,
+                           const char* comboName, std::span<const std::u16string_view> items,
+                           int top);
     // Places a control at its design place, given in twips.
     void PlaceInTwips(QWidget* control, int left, int top, int width, int height);
 
