@@ -277,6 +277,15 @@ TEST_F(LayoutViewTest, ViewOpenedAfterACountShowsTheRowsOfACountMadeWhileOpen) {
     };
     const std::vector<Case> cases = {
         {"pasted, classic", kCopybook, false, 0, false},
+        // Entries the compiler rules count otherwise: the classic count compares them.
+        {"lower case, COMP-5, POINTER, SIGN SEPARATE, classic",
+         u"000010 01  lower-rec.\r\n"
+         u"000020     05  l-name     pic x(10).\r\n"
+         u"000030     05  L-CODE     PIC S9(4) COMP-5.\r\n"
+         u"000040     05  L-PTR      POINTER.\r\n"
+         u"000050     05  L-TEXT     PIC X(3).\r\n"
+         u"000060     05  L-SIGN     PIC S9(3) SIGN LEADING SEPARATE.\r\n",
+         false, 0, false},
         {"loaded, classic", kCopybook, true, 0, false},
         {"loaded, compiler", kCopybook, true, 1, false},
         {"pasted, compiler, debug mode", kCopybook, false, 1, true},
