@@ -33,6 +33,10 @@ inline constexpr std::u16string_view kEncodingItems[] = {u"自動判定", u"Shif
 // of OptSourceFormat's values 0 (fixed) and 1 (free).
 inline constexpr std::u16string_view kCaptionLblSourceFormat = u"ｿｰｽ形式";
 inline constexpr std::u16string_view kSourceFormatItems[] = {u"固定形式", u"ﾌﾘｰ形式"};
+// The folders COPY searches under the compiler rules (OptCopyPath): the label, which also
+// titles the folder picker, and the button that appends a folder to the line edit.
+inline constexpr std::u16string_view kCaptionLblCopyPath = u"ｺﾋﾟｰ句の検索ﾌｫﾙﾀﾞ";
+inline constexpr std::u16string_view kCaptionBtnCopyPath = u"...";
 inline constexpr std::u16string_view kCaptionBtnDef = u"標準";
 inline constexpr std::u16string_view kCaptionBtnOK = u"OK";
 inline constexpr std::u16string_view kCaptionBtnEnd = u"ｷｬﾝｾﾙ";

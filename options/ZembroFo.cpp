@@ -47,13 +47,16 @@ int EncodingItem(platform::EncodingChoice choice) {
 
 // The dialog's rows below the frames come every 360 twips; the check box of the counting
 // rules follows the two calculation check boxes, the rows of the encoding and of the source
-// format follow it, and the buttons and the dialog's height move down by those three rows.
+// format follow it, then the copybook folders' label and line edit, and the buttons and the
+// dialog's height move down by those five rows.
 constexpr int kRowPitch = 360;
 constexpr int kCountRulesRowTop = 4680 + kRowPitch;
 constexpr int kEncodingRowTop = kCountRulesRowTop + kRowPitch;
 constexpr int kSourceFormatRowTop = kEncodingRowTop + kRowPitch;
-constexpr int kButtonTop = 5280 + 3 * kRowPitch;
-constexpr int kDialogHeight = 5775 + 3 * kRowPitch;
+constexpr int kCopyPathLabelTop = kSourceFormatRowTop + kRowPitch;
+constexpr int kCopyPathRowTop = kCopyPathLabelTop + kRowPitch;
+constexpr int kButtonTop = 5280 + 5 * kRowPitch;
+constexpr int kDialogHeight = 5775 + 5 * kRowPitch;
 
 } // namespace
 
@@ -214,6 +217,19 @@ void ZembroFo::CreateControls() {
     connect(ChkCountRules, &QCheckBox::toggled, this, offerSourceFormat);
     offerSourceFormat(false);
 
+    // The copybook folders: typed, or appended one at a time with the folder button.
+    auto* lblCopyPath = new QLabel(FromView(kCaptionLblCopyPath), this);
+    lblCopyPath->setObjectName(QStringLiteral("LblCopyPath"));
+    PlaceInTwips(lblCopyPath, 240, kCopyPathLabelTop, 3495, 255);
+    TxtCopyPath = new QLineEdit(this);
+    TxtCopyPath->setObjectName(QStringLiteral("TxtCopyPath"));
+    lblCopyPath->setBuddy(TxtCopyPath);
+    PlaceInTwips(TxtCopyPath, 240, kCopyPathRowTop - 30, 3135, 300);
+    auto* btnCopyPath = new QPushButton(FromView(kCaptionBtnCopyPath), this);
+    btnCopyPath->setObjectName(QStringLiteral("BtnCopyPath"));
+    PlaceInTwips(btnCopyPath, 3435, kCopyPathRowTop - 45, 420, 330);
+    connect(btnCopyPath, &QPushButton::clicked, this, &ZembroFo::BtnCopyPathClick);
+
     auto* btnDef = new QPushButton(FromView(kCaptionBtnDef), this);
     btnDef->setObjectName(QStringLiteral("BtnDef"));
     PlaceInTwips(btnDef, 120, kButtonTop, 735, 375);
@@ -277,6 +293,7 @@ void ZembroFo::LoadControls() {
     ChkCOMEPos->setChecked(settings_.OptCOMEPos);
     CmbEncoding->setCurrentIndex(EncodingItem(settings_.OptEncoding));
     CmbSourceFormat->setCurrentIndex(settings_.OptSourceFormat == 1 ? 1 : 0);
+    TxtCopyPath->setText(FromUtf8(settings_.OptCopyPath));
 
     const std::string* keys[] = {&settings_.FunkKey0, &settings_.FunkKey1};
     for (int i = 0; i < 2; ++i) {
@@ -305,6 +322,7 @@ void ZembroFo::BtnDefClick() {
     ChkCOMEPos->setChecked(true);
     CmbEncoding->setCurrentIndex(EncodingItem(standard.OptEncoding));
     CmbSourceFormat->setCurrentIndex(standard.OptSourceFormat);
+    TxtCopyPath->setText(FromUtf8(standard.OptCopyPath));
     SetPicColor(kSystemColourButtonFace);
 
     QFont sample = Text1->font();
@@ -319,6 +337,22 @@ void ZembroFo::BtnDefClick() {
 
     CmbFKey[0]->setCurrentText(FromUtf8(standard.FunkKey0));
     CmbFKey[1]->setCurrentText(FromUtf8(standard.FunkKey1));
+}
+
+void ZembroFo::BtnCopyPathClick() {
+    // The picker starts in the last folder of the list, else in that of the last loaded file.
+    const QStringList folders = TxtCopyPath->text().split(u';', Qt::SkipEmptyParts);
+    const QString start =
+        folders.isEmpty() ? FromUtf8(settings_.OptPath) : folders.last().trimmed();
+    const QString folder = Dialogs().ShowFolderDialog(this, FromView(kCaptionLblCopyPath), start);
+    if (folder.isEmpty()) {
+        return;
+    }
+    QString text = TxtCopyPath->text().trimmed();
+    if (!text.isEmpty() && !text.endsWith(u';')) {
+        text += u';';
+    }
+    TxtCopyPath->setText(text + folder);
 }
 
 void ZembroFo::BtnOKClick() {
@@ -348,6 +382,7 @@ void ZembroFo::BtnOKClick() {
     if (sourceFormat != (settings_.OptSourceFormat == 1 ? 1 : 0)) {
         settings_.OptSourceFormat = sourceFormat;
     }
+    settings_.OptCopyPath = TxtCopyPath->text().toStdString();
 
     const QFont sample = Text1->font();
     settings_.TextFontBold = sample.bold();

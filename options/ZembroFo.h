@@ -37,6 +37,8 @@ private:
     void ScrLinePosChange(int index);
     void BtnDefClick();
     void BtnOKClick();
+    // Appends the folder the picker returns to TxtCopyPath.
+    void BtnCopyPathClick();
     void BtnColorClick();
     void BtnFontClick();
     void SetPicColor(std::int32_t reference);
@@ -71,6 +73,7 @@ private:
     QCheckBox* ChkCountRules = nullptr; // on: the compiler counting rules (OptCountRules 1)
     // OptSourceFormat, item i the value i; offered while ChkCountRules is on.
     QComboBox* CmbSourceFormat = nullptr;
+    QLineEdit* TxtCopyPath = nullptr; // OptCopyPath: copybook folders separated by ";"
 };
 
 } // namespace zembro

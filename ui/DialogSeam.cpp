@@ -113,6 +113,17 @@ public:
                              request.defaultExt);
     }
 
+    QString ShowFolderDialog(QWidget* owner, const QString& title,
+                             const QString& initialDir) override {
+        if (IsOffscreen()) {
+            ReportCancelledFileDialog(title);
+            return {};
+        }
+        QFileDialog dialog(owner, title, initialDir);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        return RunFileDialog(dialog, QFileDialog::Directory, QFileDialog::AcceptOpen, {});
+    }
+
     std::int32_t ShowColorDialog(QWidget* owner, std::int32_t initialColour) override {
         return RunColorPicker(owner, initialColour);
     }

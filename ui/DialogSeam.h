@@ -60,6 +60,9 @@ public:
     virtual QString ShowOpenDialog(QWidget* owner, const OpenDialogRequest& request) = 0;
     // The path to save to, or an empty string when cancelled.
     virtual QString ShowSaveDialog(QWidget* owner, const SaveDialogRequest& request) = 0;
+    // The chosen folder, or an empty string when cancelled.
+    virtual QString ShowFolderDialog(QWidget* owner, const QString& title,
+                                     const QString& initialDir) = 0;
     // The chosen colour reference, or -1 when cancelled.
     virtual std::int32_t ShowColorDialog(QWidget* owner, std::int32_t initialColour) = 0;
     // The choice, or nothing when cancelled.

@@ -71,6 +71,9 @@ void CountCommand::StartCount() {
     }
     // The options dialog may have changed the settings since the last count.
     engine_->Options() = EngineOptionsFromSettings(settings_);
+    // COPY looks first in the folder of the last loaded file: the file's own folder for a
+    // loaded file, and where pasted text most likely comes from.
+    engine_->Options().CopySourceFolder = settings_.OptPath;
     if (batchMode_) {
         // The count closes the window, never shown: no layout view will show its layout.
         engine_->StartCount();

@@ -685,7 +685,9 @@ void LayoutView::ChooseRow(const QModelIndex& index) {
     if (model_->IsStale() || !row.isValid() || row.row() >= model_->rowCount()) {
         return;
     }
-    emit EntryChosen(model_->Report().rows[static_cast<std::size_t>(row.row())].line);
+    const LayoutRow& chosen = model_->Report().rows[static_cast<std::size_t>(row.row())];
+    emit EntryChosen(chosen.line); // a copied entry's is the line of its COPY statement
+    emit EntryOriginChosen(FromView(chosen.copybook), chosen.copybookLine);
 }
 
 void LayoutView::CopySelection() {

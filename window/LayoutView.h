@@ -165,6 +165,9 @@ public:
 signals:
     // The user chose an entry: the 1-based line of the counted text on which it starts.
     void EntryChosen(std::int32_t textLine);
+    // The same choice: the copybook the entry is written in and its line there (an empty
+    // copybook for an entry of the source itself).
+    void EntryOriginChosen(const QString& copybook, std::int32_t copybookLine);
     // The user asked to count again under the compiler rules.
     void UseCompilerRules();
 

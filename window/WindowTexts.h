@@ -77,6 +77,9 @@ inline constexpr OpenFilterRow kOpenFilters[] = {
 };
 inline constexpr std::u16string_view kOpenDialogTitle = u"入力ｺﾋﾟｰ句の指定";
 inline constexpr std::u16string_view kStatusLoading = u"ファイル展開中･･･";
+// The status text of a copied entry chosen in the layout view: head, the copybook, its line, tail.
+inline constexpr std::u16string_view kStatusCopiedHead = u"ｺﾋﾟｰ句 ";
+inline constexpr std::u16string_view kStatusCopiedTail = u" 行目";
 // Shown when the lock on the work files (Zembro.lock) could not be taken, so nothing was
 // counted; the file and the reason follow on the next line.
 inline constexpr std::u16string_view kLockFailedText =

@@ -216,6 +216,7 @@ void ZembroF1::CreateControls() {
     // caret follow each other.
     layoutView_ = new LayoutView(this);
     connect(layoutView_, &LayoutView::EntryChosen, this, &ZembroF1::SelectSourceLine);
+    connect(layoutView_, &LayoutView::EntryOriginChosen, this, &ZembroF1::ShowEntryOrigin);
     connect(box_, &QPlainTextEdit::cursorPositionChanged, layoutView_,
             [this] { layoutView_->FollowSourceLine(source_->CaretLine()); });
     connect(layoutView_, &LayoutView::UseCompilerRules, this, [this] {
@@ -410,7 +411,8 @@ std::u16string_view ZembroF1::BorrowSourceText(std::u16string& storage) {
 }
 
 void ZembroF1::SetStatusText(std::u16string_view text) {
-    status_->setText(FromView(text));
+    countStatus_ = FromView(text);
+    status_->setText(countStatus_);
     status_->repaint();
 }
 
@@ -552,6 +554,14 @@ void ZembroF1::LoadDroppedFile(const std::string& path) {
 
 void ZembroF1::SelectSourceLine(std::int32_t textLine) {
     source_->SelectLine(textLine);
+}
+
+void ZembroF1::ShowEntryOrigin(const QString& copybook, std::int32_t copybookLine) {
+    status_->setText(copybook.isEmpty()
+                         ? countStatus_
+                         : FromView(kStatusCopiedHead) + copybook + QStringLiteral(" ") +
+                               QString::number(copybookLine) + FromView(kStatusCopiedTail));
+    status_->repaint();
 }
 
 // ---- Search ----

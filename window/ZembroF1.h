@@ -92,6 +92,9 @@ public:
     void OpenOptions();
     // Selects the line of the source box on which an entry of the layout starts (1-based).
     void SelectSourceLine(std::int32_t textLine);
+    // A copied entry chosen in the layout view: its copybook and line in the status text; an
+    // entry of the source itself: the status text of the count again.
+    void ShowEntryOrigin(const QString& copybook, std::int32_t copybookLine);
 
     // Welcome text, caption, empty status and search text, then the styling.
     bool ResetInputText();
@@ -189,6 +192,7 @@ private:
     SourceBox* box_ = nullptr;         // Text1, the source view's box
     QWidget* commandBar_ = nullptr;    // Picture1
     QLineEdit* status_ = nullptr;      // Label1
+    QString countStatus_;              // the status text the program set last
     LayoutView* layoutView_ = nullptr; // LayoutView: a window of its own
     std::unique_ptr<CountCommand> count_;
 };

@@ -48,6 +48,7 @@ AppSettings NonStandardSettings() {
     s.FunkKey0 = "F4";
     s.FunkKey1 = "Shift + F1";
     s.OptEncoding = platform::EncodingChoice::Utf8;
+    s.OptCopyPath = "/lib/a;/lib/b";
     return s;
 }
 
@@ -105,6 +106,7 @@ TEST_F(ZembroFoTest, LoadShowsTheSettings) {
     EXPECT_EQ(Control<QComboBox>(dlg, "CmbEncoding")->currentText(), "UTF-8");
     EXPECT_TRUE(Control<QCheckBox>(dlg, "ChkCountRules")->isChecked());
     EXPECT_EQ(Control<QCheckBox>(dlg, "ChkCountRules")->text(), FromView(kCaptionChkCountRules));
+    EXPECT_EQ(Control<QLineEdit>(dlg, "TxtCopyPath")->text(), "/lib/a;/lib/b");
 
     const QFont sample = Control<QLineEdit>(dlg, "Text1")->font();
     EXPECT_EQ(sample.family(), "IPAMincho");
@@ -217,6 +219,44 @@ TEST_F(ZembroFoTest, TheSourceFormatComboIsOfferedForTheCompilerRulesAndOkStores
     Click(again, "BtnOK");
     EXPECT_EQ(settings.OptSourceFormat, 0);
     EXPECT_EQ(settings.OptCountRules, 0);
+}
+
+// The copybook folders: typed into the line edit, or appended one at a time through the folder
+// picker (which starts in the last folder listed); stored on OK; 標準 empties them.
+TEST_F(ZembroFoTest, TheCopybookFoldersAreTypedOrAppendedAndOkStoresThem) {
+    AppSettings settings;
+    settings.OptPath = "/work/src/";
+    ZembroFo dlg(settings, nullptr);
+    dlg.show();
+    EXPECT_EQ(Control<QLabel>(dlg, "LblCopyPath")->text(), "ｺﾋﾟｰ句の検索ﾌｫﾙﾀﾞ");
+    QLineEdit* edit = Control<QLineEdit>(dlg, "TxtCopyPath");
+    EXPECT_EQ(edit->text(), "");
+
+    // The third pick is cancelled (an empty answer).
+    dialogs_.folderAnswers = {QStringLiteral("/srv/copylib"), QStringLiteral("/home/u/共通"),
+                              QString()};
+    Click(dlg, "BtnCopyPath");
+    Click(dlg, "BtnCopyPath");
+    ASSERT_EQ(dialogs_.folderRequests.size(), 2u);
+    EXPECT_EQ(dialogs_.folderRequests[0].title, "ｺﾋﾟｰ句の検索ﾌｫﾙﾀﾞ");
+    EXPECT_EQ(dialogs_.folderRequests[0].initialDir, "/work/src/");
+    EXPECT_EQ(dialogs_.folderRequests[1].initialDir, "/srv/copylib");
+    EXPECT_EQ(edit->text(), "/srv/copylib;/home/u/共通");
+    // A cancelled picker changes nothing; typed text is kept as typed.
+    Click(dlg, "BtnCopyPath");
+    EXPECT_EQ(edit->text(), "/srv/copylib;/home/u/共通");
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, ";lib");
+    Click(dlg, "BtnOK");
+    EXPECT_EQ(settings.OptCopyPath, "/srv/copylib;/home/u/共通;lib");
+
+    ZembroFo again(settings, nullptr);
+    again.show();
+    Click(again, "BtnDef");
+    EXPECT_EQ(Control<QLineEdit>(again, "TxtCopyPath")->text(), "");
+    Click(again, "BtnOK");
+    EXPECT_EQ(settings.OptCopyPath, "");
 }
 
 // The rules box stores 1 when ticked and 0 when not; an unknown value shows as unticked.
@@ -473,9 +513,12 @@ TEST_F(ZembroFoTest, ControlsSitAtTheirDesignPlaces) {
         {"CmbEncoding", 2040, 5370, 1815, 300},
         {"LblSourceFormat", 240, 5760, 1575, 255},
         {"CmbSourceFormat", 2040, 5730, 1815, 300},
-        {"BtnDef", 120, 6360, 735, 375},
-        {"BtnOK", 2040, 6360, 855, 375},
-        {"BtnEnd", 3000, 6360, 855, 375},
+        {"LblCopyPath", 240, 6120, 3495, 255},
+        {"TxtCopyPath", 240, 6450, 3135, 300},
+        {"BtnCopyPath", 3435, 6435, 420, 330},
+        {"BtnDef", 120, 7080, 735, 375},
+        {"BtnOK", 2040, 7080, 855, 375},
+        {"BtnEnd", 3000, 7080, 855, 375},
     };
     for (const Case& c : cases) {
         QWidget* control = dlg.findChild<QWidget*>(QString::fromLatin1(c.name));
@@ -483,7 +526,7 @@ TEST_F(ZembroFoTest, ControlsSitAtTheirDesignPlaces) {
         EXPECT_EQ(control->geometry(), QRect(px(c.left), px(c.top), px(c.width), px(c.height)))
             << c.name;
     }
-    EXPECT_EQ(dlg.size(), QSize(px(3975), px(6855)));
+    EXPECT_EQ(dlg.size(), QSize(px(3975), px(7575)));
     EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
     EXPECT_EQ(dlg.windowTitle(), FromView(kCaptionZembroFo));
     EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);

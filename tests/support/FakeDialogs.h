@@ -48,6 +48,10 @@ public:
         saveRequests.push_back(request);
         return NextAnswer(saveAnswers, QString(), "Save dialog");
     }
+    QString ShowFolderDialog(QWidget*, const QString& title, const QString& initialDir) override {
+        folderRequests.push_back({title, initialDir});
+        return NextAnswer(folderAnswers, QString(), "folder dialog");
+    }
     std::int32_t ShowColorDialog(QWidget*, std::int32_t initialColour) override {
         colourRequests.push_back(initialColour);
         return NextAnswer(colourAnswers, std::int32_t{-1}, "colour picker");
@@ -63,6 +67,12 @@ public:
     QString openAnswer; // empty: cancelled
     std::vector<SaveDialogRequest> saveRequests;
     std::deque<QString> saveAnswers; // empty: cancelled
+    struct FolderRequest {
+        QString title;
+        QString initialDir;
+    };
+    std::vector<FolderRequest> folderRequests;
+    std::deque<QString> folderAnswers; // empty: cancelled
     std::vector<std::int32_t> colourRequests;
     std::deque<std::int32_t> colourAnswers; // -1: cancelled
     std::vector<FontRequest> fontRequests;

@@ -154,6 +154,46 @@ TEST_F(LayoutViewTest, CtrlLOpensTheViewBesideTheWindow) {
     EXPECT_TRUE(View().isWindow());
 }
 
+// A program whose records come from copybooks beside it and in a folder of OptCopyPath: the
+// copied entries stand in the layout in place, and a click on one selects its COPY statement's
+// line and shows its copybook and line in the status text.
+TEST_F(LayoutViewTest, ACopiedEntrySelectsItsCopyStatementAndNamesItsCopybook) {
+    const std::string lib = PathOf("lib");
+    std::filesystem::create_directories(lib);
+    WriteBytes(PathOf("HEAD.cpy"), "000010 01  見出し    PIC X(4).\r\n");
+    WriteBytes(lib + "/CUST.cpy", "000010* 顧客\r\n"
+                                  "000020 01  :P:-REC.\r\n"
+                                  "000030     05  :P:-ID    PIC 9(8).\r\n");
+    const std::string path = PathOf("PROG.CBL");
+    WriteBytes(path, "000100     COPY HEAD.\r\n"
+                     "000200     COPY CUST REPLACING ==:P:== BY ==C==.\r\n"
+                     "000300 01  LAST-ONE PIC X.\r\n");
+    W().Settings().OptCountRules = 1;
+    W().Settings().OptCopyPath = lib;
+    W().LoadSourceFile(QString::fromStdString(path));
+    W().StartCount();
+    Action("MenuLayout").trigger();
+    ASSERT_TRUE(WaitUntil([&] { return View().isVisible(); }));
+    ASSERT_EQ(Model().rowCount(), 4);
+    const int copybookColumn = static_cast<int>(LayoutColumn::Copybook) - 1;
+    EXPECT_EQ(Model().data(Model().index(0, copybookColumn)).toString().toStdString(),
+              PathOf("HEAD.cpy"));
+    EXPECT_EQ(Model().data(Model().index(2, copybookColumn)).toString().toStdString(),
+              lib + "/CUST.cpy");
+    EXPECT_EQ(Model().data(Model().index(2, 0)).toString(), QStringLiteral("3"));
+    EXPECT_EQ(Model().data(Model().index(3, copybookColumn)).toString(), QString());
+    EXPECT_EQ(Model().data(Model().index(3, 2)).toString(), QStringLiteral("LAST-ONE"));
+
+    ClickRow(2);
+    const QTextCursor cursor = Box().textCursor();
+    EXPECT_EQ(cursor.block().blockNumber(), 3); // the COPY CUST line, after the two headers
+    EXPECT_TRUE(cursor.selectedText().contains(QStringLiteral("COPY CUST")));
+    const QLineEdit& status = Find<QLineEdit>(W(), QStringLiteral("Label1"));
+    EXPECT_EQ(status.text().toStdString(), "ｺﾋﾟｰ句 " + lib + "/CUST.cpy 3 行目");
+    ClickRow(3);
+    EXPECT_EQ(status.text(), QStringLiteral("Total  13 Byte"));
+}
+
 TEST_F(LayoutViewTest, ClickingARowSelectsTheEntrysFirstLine) {
     LoadAndCount();
     Action("MenuLayout").trigger();

@@ -38,6 +38,7 @@ public:
     }
     QString ShowOpenDialog(QWidget*, const OpenDialogRequest&) override { return {}; }
     QString ShowSaveDialog(QWidget*, const SaveDialogRequest&) override { return {}; }
+    QString ShowFolderDialog(QWidget*, const QString&, const QString&) override { return {}; }
     std::int32_t ShowColorDialog(QWidget*, std::int32_t) override { return -1; }
     std::optional<FontChoice> ShowFontDialog(QWidget*, const FontRequest&) override {
         return std::nullopt;
