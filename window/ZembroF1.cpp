@@ -557,9 +557,11 @@ void ZembroF1::SelectSourceLine(std::int32_t textLine) {
 }
 
 void ZembroF1::ShowEntryOrigin(const QString& copybook, std::int32_t copybookLine) {
+    // The copybook's file name: the status box is narrow, the layout view has the whole path.
+    const QString name = copybook.mid(copybook.lastIndexOf(u'/') + 1);
     status_->setText(copybook.isEmpty()
                          ? countStatus_
-                         : FromView(kStatusCopiedHead) + copybook + QStringLiteral(" ") +
+                         : FromView(kStatusCopiedHead) + name + QStringLiteral(" ") +
                                QString::number(copybookLine) + FromView(kStatusCopiedTail));
     status_->repaint();
 }

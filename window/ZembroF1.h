@@ -92,7 +92,7 @@ public:
     void OpenOptions();
     // Selects the line of the source box on which an entry of the layout starts (1-based).
     void SelectSourceLine(std::int32_t textLine);
-    // A copied entry chosen in the layout view: its copybook and line in the status text; an
+    // A copied entry chosen in the layout view: its copybook's name and line in the status text; an
     // entry of the source itself: the status text of the count again.
     void ShowEntryOrigin(const QString& copybook, std::int32_t copybookLine);
 

@@ -189,7 +189,7 @@ TEST_F(LayoutViewTest, ACopiedEntrySelectsItsCopyStatementAndNamesItsCopybook) {
     EXPECT_EQ(cursor.block().blockNumber(), 3); // the COPY CUST line, after the two headers
     EXPECT_TRUE(cursor.selectedText().contains(QStringLiteral("COPY CUST")));
     const QLineEdit& status = Find<QLineEdit>(W(), QStringLiteral("Label1"));
-    EXPECT_EQ(status.text().toStdString(), "ｺﾋﾟｰ句 " + lib + "/CUST.cpy 3 行目");
+    EXPECT_EQ(status.text(), QStringLiteral("ｺﾋﾟｰ句 CUST.cpy 3 行目"));
     ClickRow(3);
     EXPECT_EQ(status.text(), QStringLiteral("Total  13 Byte"));
 }
