@@ -8,6 +8,7 @@
 #include "settings/EngineSettings.h"
 #include "ui/QtText.h"
 #include "window/LayoutRebuild.h"
+#include "window/LayoutTexts.h"
 #include "window/LayoutView.h"
 #include "window/SourceBox.h"
 #include "window/SourceView.h"
@@ -109,7 +110,10 @@ void CountCommand::StartCount() {
         countedText_ = nullptr;
         ShowCountLayout(recorder);
     }
-    view_.SetCompilerNote(classic ? engine_->CompilerCountedOtherwise() : 0);
+    const std::int64_t otherwise = classic ? engine_->CompilerCountedOtherwise() : 0;
+    view_.SetCompilerNote(otherwise);
+    // Beside the total, whose text stays the classic count's.
+    window_.SetStatusNote(CompilerRulesNote(otherwise));
     lastCounted_ = std::move(counted);
     countIsCurrent_ = true;
 }

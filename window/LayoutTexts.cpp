@@ -131,6 +131,15 @@ QString LayoutNoteCaption(std::u16string_view note) {
     return parts.join(u'／');
 }
 
+QString CompilerRulesNote(std::int64_t countedOtherwise) {
+    if (countedOtherwise <= 0) {
+        return {};
+    }
+    return QStringLiteral("ｺﾝﾊﾟｲﾗと同じ規則では ") + GroupedNumber(countedOtherwise) +
+           QStringLiteral(
+               " 項目の数え方が変わります（小文字の語、この規則が読まない用途や句、ﾀﾌﾞ）。");
+}
+
 QString GroupedNumber(std::int64_t value) {
     QLocale c(QLocale::C);
     c.setNumberOptions(QLocale::DefaultNumberOptions);

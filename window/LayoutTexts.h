@@ -23,6 +23,9 @@ QString LayoutRulesCaption(std::string_view rules);
 // A note of the export in Japanese, part by part ("; " between parts); a part the table does
 // not know stays as it is.
 QString LayoutNoteCaption(std::u16string_view note);
+// Under the classic rules: what the view's header and the status box's tip say of the entries
+// the compiler rules count otherwise; empty for none.
+QString CompilerRulesNote(std::int64_t countedOtherwise);
 // A number grouped by thousands, as the status box shows the total ("7,232,241").
 QString GroupedNumber(std::int64_t value);
 

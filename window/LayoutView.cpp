@@ -50,9 +50,6 @@ constexpr std::u16string_view kTextStale =
     u"ﾃｷｽﾄが変更されたため、このﾚｲｱｳﾄは古くなっています。「開始」で数え直してください。";
 constexpr std::u16string_view kTextFilter = u"絞り込み(&F):";
 constexpr std::u16string_view kTextFilterHint = u"項目名など（Ctrl+F）";
-constexpr std::u16string_view kTextCompilerNoteHead = u"ｺﾝﾊﾟｲﾗと同じ規則では ";
-constexpr std::u16string_view kTextCompilerNoteTail =
-    u" 項目の数え方が変わります（小文字の語、この規則が読まない用途や句、ﾀﾌﾞ）。";
 constexpr std::u16string_view kTextUseCompilerRules = u"ｺﾝﾊﾟｲﾗと同じ規則で数え直す";
 
 // Marks: an entry left unsized, one whose size may be wrong, one that is not counted.
@@ -584,10 +581,7 @@ void LayoutView::MarkStale() {
 }
 
 void LayoutView::SetCompilerNote(std::int64_t countedOtherwise) {
-    compilerNote_->setText(countedOtherwise > 0
-                               ? FromView(kTextCompilerNoteHead) + GroupedNumber(countedOtherwise) +
-                                     FromView(kTextCompilerNoteTail)
-                               : QString());
+    compilerNote_->setText(CompilerRulesNote(countedOtherwise));
     compilerNote_->setVisible(countedOtherwise > 0);
     compilerButton_->setVisible(countedOtherwise > 0);
 }

@@ -402,6 +402,10 @@ void ZembroF1::AdoptSourceText(std::u16string&& text) {
     box_->AdoptText(std::move(text));
 }
 
+void ZembroF1::SetStatusNote(const QString& note) {
+    status_->setToolTip(note);
+}
+
 bool ZembroF1::IsSourceTextEmpty() {
     return count_->IsSourceTextEmpty();
 }

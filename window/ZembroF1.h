@@ -117,6 +117,8 @@ public:
     void subFontStsSetting();
     // The status box's text, repainted at once.
     void SetStatusText(std::u16string_view text);
+    // A note beside the total (the status box's tip); empty for none.
+    void SetStatusNote(const QString& note);
     void SetBusyPointer(bool busy);
     // A box titled "Zembro" through the dialog seam.
     MessageAnswer ShowMessage(std::u16string_view text, MessageIcon icon, MessageButtons buttons);

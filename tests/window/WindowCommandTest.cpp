@@ -619,6 +619,9 @@ TEST_F(WindowTest, TheLayoutViewOffersTheCompilerRulesWhereTheyCountOtherwise) {
                       u"000030     05  l-code     pic s9(4) comp.\r\n");
     W().StartCount();
     EXPECT_EQ(Status().text(), QStringLiteral("Total  0 Byte"));
+    // Beside the total too: the status box's tip.
+    EXPECT_TRUE(Status().toolTip().startsWith(QStringLiteral("ｺﾝﾊﾟｲﾗと同じ規則では 2 項目")))
+        << Status().toolTip().toStdString();
     auto& view = Find<LayoutView>(W(), QStringLiteral("LayoutView"));
     view.Open();
     ASSERT_TRUE(WaitUntil([&] { return view.isVisible(); }));
@@ -633,6 +636,7 @@ TEST_F(WindowTest, TheLayoutViewOffersTheCompilerRulesWhereTheyCountOtherwise) {
     EXPECT_EQ(W().Settings().OptCountRules, 1);
     EXPECT_EQ(Status().text(), QStringLiteral("Total  12 Byte"));
     EXPECT_FALSE(note.isVisible()) << "nothing to say under the compiler rules";
+    EXPECT_TRUE(Status().toolTip().isEmpty());
     EXPECT_FALSE(button.isVisible());
 
     // A copybook the two rules count alike says nothing.
