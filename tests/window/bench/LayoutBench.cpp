@@ -1,6 +1,7 @@
 // layout_bench: what the layout view costs the window. A count of a generated copybook with
 // the layout recorded against the same count without it, run alternately, and the time to
-// fill the shown view with the count's rows. Run by hand (offscreen), pinned to one CPU:
+// fill the shown view with the count's rows; for the bench copybook and for one of 80-column
+// lines (identification area, Japanese comments). Run by hand (offscreen), pinned to one CPU:
 //   taskset -c 2 ./layout_bench [lines] [runs of each compared side]
 #include "BenchSupport.h"
 #include "bench/CopybookGenerator.h"
@@ -22,20 +23,11 @@ void Print(const char* name, const std::vector<double>& ms) {
     std::printf("%-34s min %8.1f ms  median %8.1f ms\n", name, t.min, t.median);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    zembro::bench::ChooseOffscreenPlatform();
-    QApplication app(argc, argv);
-    zembro::RegisterFontSubstitutions();
-    const std::size_t lines =
-        argc > 1 ? static_cast<std::size_t>(std::max(std::atoi(argv[1]), 10)) : 50000;
-    const int runs = argc > 2 ? std::max(std::atoi(argv[2]), 1) : 7;
-    const zembro::bench::SilentDialogs dialogs;
-    const zembro::bench::BenchFolder benchFolder("zembro-layout-bench");
-    const std::filesystem::path& folder = benchFolder.Path();
-    const QString path = QString::fromStdString((folder / "BENCH.CPY").string());
-    std::ofstream(path.toStdString(), std::ios::binary) << zembro::bench::GenerateCopybook(lines);
+// The benchmarks of one copybook, in a window of its own.
+void MeasureShape(const char* shape, const std::string& bytes, const std::filesystem::path& folder,
+                  std::size_t lines, int runs) {
+    const QString path = QString::fromStdString((folder / (std::string(shape) + ".CPY")).string());
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
 
     zembro::ZembroF1 window(folder.string());
     window.show();
@@ -61,8 +53,8 @@ int main(int argc, char** argv) {
         }
     }
     const zembro::LayoutReport report = view->Model().Report();
-    std::printf("lines %zu, entries %zu, total %lld\n", lines, report.rows.size(),
-                static_cast<long long>(report.total));
+    std::printf("== %s copybook: lines %zu, entries %zu, total %lld\n", shape, lines,
+                report.rows.size(), static_cast<long long>(report.total));
     Print("count + redisplay + layout", withLayout);
     Print("count + redisplay, no layout", without);
 
@@ -97,5 +89,21 @@ int main(int argc, char** argv) {
     }
     Print("count + redisplay, view closed", closedCount);
     Print("open the view after that count", open);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    zembro::bench::ChooseOffscreenPlatform();
+    QApplication app(argc, argv);
+    zembro::RegisterFontSubstitutions();
+    const std::size_t lines =
+        argc > 1 ? static_cast<std::size_t>(std::max(std::atoi(argv[1]), 10)) : 50000;
+    const int runs = argc > 2 ? std::max(std::atoi(argv[2]), 1) : 7;
+    const zembro::bench::SilentDialogs dialogs;
+    const zembro::bench::BenchFolder benchFolder("zembro-layout-bench");
+    MeasureShape("bench", zembro::bench::GenerateCopybook(lines), benchFolder.Path(), lines, runs);
+    MeasureShape("card", zembro::bench::GenerateCardCopybook(lines), benchFolder.Path(), lines,
+                 runs);
     return 0;
 }

@@ -1,7 +1,11 @@
 // window_bench: what the window's big operations cost against a bare setPlainText of the same
-// text into the same widget. Run by hand (offscreen), pinned to one CPU:
+// text into the same widget, for a copybook of its own and for one of 80-column lines
+// (identification area, Japanese comments in code page 932). Run by hand (offscreen), pinned
+// to one CPU:
 //   taskset -c 2 ./window_bench [lines] [runs of each compared side]
 #include "BenchSupport.h"
+#include "bench/CopybookGenerator.h"
+#include "platform/Cp932.h"
 #include "ui/Fonts.h"
 #include "ui/QtText.h"
 #include "window/SearchBar.h"
@@ -116,20 +120,13 @@ QString ToQt(const std::u16string& text) {
     return plain;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    zembro::bench::ChooseOffscreenPlatform();
-    QApplication app(argc, argv);
-    zembro::RegisterFontSubstitutions();
-    const int lines = argc > 1 ? std::max(std::atoi(argv[1]), 10) : 100000;
-    const zembro::bench::SilentDialogs dialogs;
-    const zembro::bench::BenchFolder benchFolder("zembro-window-bench");
-    const std::filesystem::path& folder = benchFolder.Path();
-    const std::string copybookBytes = MakeCopybook(lines);
-    const std::string copybookPath = (folder / "BIG.CBL").string();
+// The benchmarks of one copybook (its bytes as a file holds them, and its text), in a window
+// of its own.
+void MeasureShape(const char* shape, const std::string& copybookBytes,
+                  const std::u16string& copybook, const std::filesystem::path& folder, int lines,
+                  int compareRuns) {
+    const std::string copybookPath = (folder / (std::string(shape) + ".CBL")).string();
     std::ofstream(copybookPath, std::ios::binary) << copybookBytes;
-    const std::u16string copybook(copybookBytes.begin(), copybookBytes.end()); // ASCII only
 
     ZembroF1 window(folder.string());
     window.show();
@@ -146,10 +143,9 @@ int main(int argc, char** argv) {
     const QString total =
         window.findChild<QWidget*>(QStringLiteral("Label1"))->property("text").toString();
 
-    const int compareRuns = argc > 2 ? std::max(std::atoi(argv[2]), 1) : 9;
     const auto setCopybook = [&] { window.SetSourceText(copybook); };
     const auto bareListing = [&] { box->setPlainText(listing); };
-    std::printf("lines                         %d (%s)\n", lines, total.toUtf8().constData());
+    std::printf("== %s copybook: lines %d (%s)\n", shape, lines, total.toUtf8().constData());
     Compare(
         "count + redisplay", "bare setPlainText of listing", compareRuns, setCopybook,
         [&] { window.StartCount(); }, setCopybook, bareListing, 1.25);
@@ -220,5 +216,23 @@ int main(int argc, char** argv) {
                 load / bareLoad);
     std::printf("search near the end           %9.2f ms   found %s (bar 50)\n", search,
                 found ? "yes" : "no");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    zembro::bench::ChooseOffscreenPlatform();
+    QApplication app(argc, argv);
+    zembro::RegisterFontSubstitutions();
+    const int lines = argc > 1 ? std::max(std::atoi(argv[1]), 10) : 100000;
+    const int compareRuns = argc > 2 ? std::max(std::atoi(argv[2]), 1) : 9;
+    const zembro::bench::SilentDialogs dialogs;
+    const zembro::bench::BenchFolder benchFolder("zembro-window-bench");
+    const std::string own = MakeCopybook(lines);
+    MeasureShape("own", own, std::u16string(own.begin(), own.end()), benchFolder.Path(), lines,
+                 compareRuns); // ASCII only
+    const std::string card = zembro::bench::GenerateCardCopybook(static_cast<std::size_t>(lines));
+    MeasureShape("card", card, zembro::platform::DecodeCp932(card), benchFolder.Path(), lines,
+                 compareRuns);
     return 0;
 }
