@@ -73,13 +73,17 @@ void Engine::Step2ExtractLines() {
         while (input.ReadRawLineView(rawLine, ascii)) {
             Increment(counts.lines);
             // An ASCII line is read as its bytes; any other is decoded, and its area taken in
-            // the bytes the entry is written in.
+            // the bytes the entry is written in, unless its start tells its kind (a comment).
             std::u16string_view line;
-            if (!ascii) {
+            LineKind kind;
+            if (ascii) {
+                kind = ClassifyLine(rawLine, startIndex);
+            } else if (const auto told = ClassifyByLeadingAscii(rawLine, startIndex)) {
+                kind = *told;
+            } else {
                 line = platform::DecodeCp932Over(rawLine, run.line);
+                kind = ClassifyLine(line, startIndex);
             }
-            const LineKind kind =
-                ascii ? ClassifyLine(rawLine, startIndex) : ClassifyLine(line, startIndex);
             if (kind == LineKind::Ignored) {
                 Increment(counts.ignored);
                 continue;

@@ -51,6 +51,15 @@ LineKind ClassifyLine(std::string_view asciiLine, std::size_t startIndex) {
     return asciiLine.size() < 6 ? LineKind::SequenceRejected : LineKind::Valid;
 }
 
+std::optional<LineKind> ClassifyByLeadingAscii(std::string_view rawLine, std::size_t startIndex) {
+    if (platform::AsciiPrefixLength(rawLine.substr(0, startIndex + 1)) <= startIndex ||
+        rawLine[startIndex] == ' ') {
+        return std::nullopt;
+    }
+    // No byte from 0x80 up decodes to ASCII, so the line is not the ruler.
+    return rawLine[startIndex] == '*' ? LineKind::Ignored : LineKind::IndicatorRejected;
+}
+
 std::string_view TakeArea(std::string_view asciiTail) {
     const std::string_view area = asciiTail.substr(0, kAreaBytes);
     return area.substr(0, platform::LengthWithoutTrailingBlanks(area));

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ enum class LineKind {
 LineKind ClassifyLine(std::u16string_view line, std::size_t startIndex);
 // The same for a line of ASCII bytes: the kind of the same line in UTF-16.
 LineKind ClassifyLine(std::string_view asciiLine, std::size_t startIndex);
+// The kind of a line of code page 932 bytes that are not all ASCII, where its bytes tell it
+// without a decode: its bytes up to the start column are ASCII (so they are its columns) and
+// that column holds no blank. Nothing when the line must be decoded to tell.
+std::optional<LineKind> ClassifyByLeadingAscii(std::string_view rawLine, std::size_t startIndex);
 
 // The area of a valid line from its start column on, in code page 932 bytes as the entry is
 // written: cut to its first 66 bytes and stripped of trailing blanks. When the cut falls

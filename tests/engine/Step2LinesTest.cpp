@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,33 @@ TEST(ClassifyLine, GivesTheKindOfEachLine) {
         }
     }
     EXPECT_EQ(ClassifyLine(platform::RulerText, 6), LineKind::Ignored);
+    // Told from the ASCII bytes of a line that is not all ASCII, where they tell it: the same
+    // kind as its decoded text.
+    const struct {
+        const char* line; // UTF-8, written in code page 932
+        std::size_t startIndex;
+        std::optional<LineKind> kind;
+    } told[] = {
+        {"000010* 顧客マスタの定義", 6, LineKind::Ignored},
+        {"000010*ｱ", 6, LineKind::Ignored},
+        {"000010/ 改ページ", 6, LineKind::IndicatorRejected},
+        {"000010D 日本", 6, LineKind::IndicatorRejected},
+        {"000010 01  顧客.", 6, std::nullopt}, // a blank: the sequence area and the area count
+        {"0000日0* 注記", 6, std::nullopt},    // the columns are not the bytes
+        {"00001日* 注記", 6, std::nullopt},
+        {"000010*日本", 7, std::nullopt},
+        {"000010 *日本", 7, LineKind::Ignored},
+        {"日", 0, std::nullopt},
+        {"*日本", 0, LineKind::Ignored},
+    };
+    for (const auto& c : told) {
+        const std::string raw = platform::EncodeCp932(U16(c.line));
+        ASSERT_FALSE(IsAscii(raw)) << c.line;
+        EXPECT_EQ(ClassifyByLeadingAscii(raw, c.startIndex), c.kind) << c.line;
+        if (c.kind) {
+            EXPECT_EQ(ClassifyLine(U16(c.line), c.startIndex), *c.kind) << c.line;
+        }
+    }
     const std::string ruler = U8(platform::RulerText);
     EXPECT_EQ(ClassifyLine(ruler, 6), LineKind::Ignored);
     EXPECT_EQ(ClassifyLine(ruler.substr(1), 6), LineKind::IndicatorRejected); // "-" at column 7
