@@ -71,15 +71,15 @@ ExpandedReading ReadExpandedSource(platform::TextLineReader& input, CompilerSour
     ExpandedReading reading;
     copybook::CopyExpander expander(
         options, library,
-        [&](copybook::ExpandedLine&& expanded) {
+        [&](copybook::LineForm form, std::u16string_view text, const copybook::LineOrigin& origin) {
             if (reader.Counts().lines == INT32_MAX) {
                 onTooManyLines();
             }
-            reading.origins.Add(expanded.origin);
-            if (expanded.form == copybook::LineForm::Raw) {
-                reader.AddLine(expanded.text);
+            reading.origins.Add(origin);
+            if (form == copybook::LineForm::Raw) {
+                reader.AddLine(text);
             } else {
-                reader.AddProgramText(expanded.text);
+                reader.AddProgramText(text);
             }
         },
         [&](const copybook::CopyNote& note) {

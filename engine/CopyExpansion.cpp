@@ -31,18 +31,10 @@ bool IsWord(std::u16string_view text, std::u16string_view upperWord) {
     return platform::EqualsAsciiNoCase(text, upperWord);
 }
 
-// Whether text holds word in any letter case (a cheap look before any reading).
-bool HoldsNoCase(std::u16string_view text, std::u16string_view upperWord) {
-    if (text.size() < upperWord.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i + upperWord.size() <= text.size(); ++i) {
-        if (platform::AsciiUpper(text[i]) == upperWord[0] &&
-            platform::EqualsAsciiNoCase(text.substr(i, upperWord.size()), upperWord)) {
-            return true;
-        }
-    }
-    return false;
+// Whether text starts with word in any letter case.
+bool StartsNoCase(std::u16string_view text, std::u16string_view upperWord) {
+    return text.size() >= upperWord.size() &&
+           platform::EqualsAsciiNoCase(text.substr(0, upperWord.size()), upperWord);
 }
 
 // ---- The reference format: what of a line is program text ----
@@ -910,11 +902,10 @@ struct CopyExpander::Impl {
         }
         if (queue.empty() && !replacing && top.state == Scan::State::Text && !top.exec &&
             (top.procedure || IsPlain(line))) {
-            Item lineBreak;
-            lineBreak.type = ItemType::Break;
-            lineBreak.origin = origin;
-            lineBreak.raw.assign(line);
-            EmitItem(std::move(lineBreak));
+            // Most lines: out as read, without a copy.
+            FlushEmit();
+            emit.headRaw = true;
+            onLine(LineForm::Raw, line, origin);
             return;
         }
         ReadLine(top, pending, line, origin);
@@ -924,9 +915,37 @@ struct CopyExpander::Impl {
     // A line that holds no statement the expansion reads, no directive and nothing that
     // changes what the scan knows: it goes out as read.
     static bool IsPlain(std::u16string_view line) {
-        return !HoldsNoCase(line, u"COPY") && !HoldsNoCase(line, u"REPLACE") &&
-               !HoldsNoCase(line, u"EXEC") && !HoldsNoCase(line, u"PROCEDURE") &&
-               line.find(u">>") == std::u16string_view::npos && !HoldsNoCase(line, u"$SET");
+        // One pass: each word the scan looks for starts with a character of its own.
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const std::u16string_view rest = line.substr(i);
+            bool found = false;
+            switch (platform::AsciiUpper(line[i])) {
+            case u'C':
+                found = StartsNoCase(rest, u"COPY");
+                break;
+            case u'R':
+                found = StartsNoCase(rest, u"REPLACE");
+                break;
+            case u'E':
+                found = StartsNoCase(rest, u"EXEC");
+                break;
+            case u'P':
+                found = StartsNoCase(rest, u"PROCEDURE");
+                break;
+            case u'>':
+                found = rest.starts_with(u">>");
+                break;
+            case u'$':
+                found = StartsNoCase(rest, u"$SET");
+                break;
+            default:
+                break;
+            }
+            if (found) {
+                return false;
+            }
+        }
+        return true;
     }
 
     void Finish() {
@@ -983,7 +1002,7 @@ struct CopyExpander::Impl {
     // ---- items to lines ----
 
     void Send(std::u16string text, LineForm form, const LineOrigin& origin) {
-        onLine(ExpandedLine{std::move(text), form, origin});
+        onLine(form, text, origin);
     }
 
     // The words gathered so far, as a line of program text (a part of their line).
@@ -1097,7 +1116,10 @@ Expansion ExpandCopies(const std::vector<std::u16string>& lines, const Expansion
                        CopyLibrary& library) {
     Expansion expansion;
     CopyExpander expander(
-        options, library, [&](ExpandedLine&& line) { expansion.lines.push_back(std::move(line)); },
+        options, library,
+        [&](LineForm form, std::u16string_view text, const LineOrigin& origin) {
+            expansion.lines.push_back(ExpandedLine{std::u16string(text), form, origin});
+        },
         [&](const CopyNote& note) { expansion.notes.push_back(note); });
     for (const std::u16string& line : lines) {
         expander.AddLine(line);

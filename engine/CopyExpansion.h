@@ -107,7 +107,9 @@ struct Expansion {
 // source, since a pseudo-text may match across any number of lines).
 class CopyExpander {
 public:
-    using LineSink = std::function<void(ExpandedLine&&)>;
+    // Each line as it is settled; text is valid during the call only.
+    using LineSink =
+        std::function<void(LineForm form, std::u16string_view text, const LineOrigin& origin)>;
     using NoteSink = std::function<void(const CopyNote&)>;
 
     CopyExpander(ExpansionOptions options, CopyLibrary& library, LineSink onLine, NoteSink onNote);
