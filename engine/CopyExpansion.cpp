@@ -600,8 +600,12 @@ struct CopyExpander::Impl {
         LineOrigin statementOrigin;
         std::u16string statementRaw;
         bool exec = false;
-        bool afterProcedure = false; // the word PROCEDURE just passed
-        bool procedure = false;      // past PROCEDURE DIVISION: nothing more is data
+        // The word before DIVISION decides what follows, as for the reader: past PROCEDURE
+        // DIVISION nothing more is data; in the identification and environment divisions a
+        // COPY brings paragraphs, no data (so it is left as written, as the reader skips it).
+        enum class Before { Other, Procedure, OutsideData, Data } before = Before::Other;
+        bool procedure = false;
+        bool outsideData = false;
     };
 
     // The line being gathered with its continuations (tokens wait until it is whole).
@@ -708,9 +712,9 @@ struct CopyExpander::Impl {
         switch (scan.state) {
         case Scan::State::Text:
             if (token.kind == TokenKind::Word && !scan.exec && !scan.procedure) {
-                if (IsWord(token.text, u"COPY") || IsWord(token.text, u"REPLACE")) {
-                    scan.state =
-                        IsWord(token.text, u"COPY") ? Scan::State::Copy : Scan::State::Replace;
+                const bool copy = IsWord(token.text, u"COPY");
+                if ((copy && !scan.outsideData) || IsWord(token.text, u"REPLACE")) {
+                    scan.state = copy ? Scan::State::Copy : Scan::State::Replace;
                     scan.statement.assign(1, token);
                     scan.pseudo = false;
                     scan.statementOrigin = item.origin;
@@ -720,10 +724,21 @@ struct CopyExpander::Impl {
                 if (IsWord(token.text, u"EXEC")) {
                     scan.exec = true;
                 }
-                if (scan.depth == 0 && scan.afterProcedure && IsWord(token.text, u"DIVISION")) {
-                    scan.procedure = true;
+                if (scan.depth == 0 && IsWord(token.text, u"DIVISION")) {
+                    scan.procedure = scan.before == Scan::Before::Procedure;
+                    if (scan.before == Scan::Before::OutsideData) {
+                        scan.outsideData = true;
+                    } else if (scan.before == Scan::Before::Data) {
+                        scan.outsideData = false;
+                    }
                 }
-                scan.afterProcedure = IsWord(token.text, u"PROCEDURE");
+                scan.before = IsWord(token.text, u"PROCEDURE") ? Scan::Before::Procedure
+                              : IsWord(token.text, u"IDENTIFICATION") ||
+                                      IsWord(token.text, u"ID") ||
+                                      IsWord(token.text, u"ENVIRONMENT")
+                                  ? Scan::Before::OutsideData
+                              : IsWord(token.text, u"DATA") ? Scan::Before::Data
+                                                            : Scan::Before::Other;
             } else if (token.kind == TokenKind::Word && scan.exec &&
                        IsWord(token.text, u"END-EXEC")) {
                 scan.exec = false;
@@ -913,7 +928,7 @@ struct CopyExpander::Impl {
     }
 
     // A line that holds no statement the expansion reads, no directive and nothing that
-    // changes what the scan knows: it goes out as read.
+    // changes what the scan knows (no division header): it goes out as read.
     static bool IsPlain(std::u16string_view line) {
         // One pass: each word the scan looks for starts with a character of its own.
         for (std::size_t i = 0; i < line.size(); ++i) {
@@ -931,6 +946,9 @@ struct CopyExpander::Impl {
                 break;
             case u'P':
                 found = StartsNoCase(rest, u"PROCEDURE");
+                break;
+            case u'D':
+                found = StartsNoCase(rest, u"DIVISION");
                 break;
             case u'>':
                 found = rest.starts_with(u">>");
