@@ -159,10 +159,14 @@ platform::FileError LoadedSourceStream::WriteLine(std::string_view line, const W
     if (platform::FileError error = SettleEncoding(line)) {
         return error;
     }
-    decoded_.clear();
-    platform::AppendDecodedText(line, encoding_, decoded_);
     encoded_.clear();
-    platform::AppendCp932(decoded_, encoded_);
+    if (encoding_ == platform::TextEncoding::Cp932) {
+        platform::AppendRecodedCp932(line, encoded_);
+    } else {
+        decoded_.clear();
+        platform::AppendDecodedText(line, encoding_, decoded_);
+        platform::AppendCp932(decoded_, encoded_);
+    }
     write(encoded_);
     return {};
 }

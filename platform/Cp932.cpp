@@ -167,6 +167,50 @@ std::u16string DecodeCp932(std::string_view bytes) {
     return out;
 }
 
+void AppendRecodedCp932(std::string_view bytes, std::string& out) {
+    // At most two bytes a byte, as the encoder writes at most two a character.
+    const std::size_t start = out.size();
+    out.resize(start + 2 * bytes.size());
+    char* dst = out.data() + start;
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = src + bytes.size();
+    while (src < end) {
+        const std::size_t ascii = AsciiPrefixLength(std::string_view(
+            reinterpret_cast<const char*>(src), static_cast<std::size_t>(end - src)));
+        std::memcpy(dst, src, ascii);
+        dst += ascii;
+        src += ascii;
+        if (src == end) {
+            break;
+        }
+        const unsigned char b = *src; // from 0x80 up
+        char16_t ch = kNoChar;
+        if (IsCp932LeadByte(b) && src + 1 < end) {
+            ch = DecodePair(b, src[1]);
+        }
+        if (ch != kNoChar) {
+            src += 2;
+        } else {
+            ch = DecodeSingleByte(b);
+            ++src;
+        }
+        if (ch == kNoChar) {
+            ch = kReplacement;
+        }
+        // The tables decode to no surrogate, so each character encodes on its own.
+        const std::uint16_t code = ch < 0x80 ? ch : kCp932Encode[ch];
+        if (code == kNoCode) {
+            *dst++ = '?';
+        } else if (code < 0x100) {
+            *dst++ = static_cast<char>(code);
+        } else {
+            *dst++ = static_cast<char>(code >> 8);
+            *dst++ = static_cast<char>(code & 0xFF);
+        }
+    }
+    out.resize(static_cast<std::size_t>(dst - out.data()));
+}
+
 std::size_t Cp932CharWidth(char16_t ch) {
     if (ch < 0x80) {
         return 1;

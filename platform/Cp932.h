@@ -37,6 +37,11 @@ std::size_t DecodeCp932To(std::string_view bytes, char16_t* out);
 // valid until scratch changes. For line after line without a fresh buffer for each.
 std::u16string_view DecodeCp932Over(std::string_view bytes, std::u16string& scratch);
 
+// Appends code page 932 bytes as a decode and an encode give them back, in one pass: the same
+// bytes as AppendCp932(DecodeCp932(bytes)) (a sequence that does not decode becomes "?", and of
+// two codes for one character the one the encoder writes).
+void AppendRecodedCp932(std::string_view bytes, std::string& out);
+
 // Bytes that text takes in code page 932; a character it cannot hold counts one byte ("?").
 std::size_t Cp932ByteLength(std::u16string_view text);
 

@@ -1,6 +1,7 @@
 #include "platform/Cp932.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 
 using namespace zembro::platform;
@@ -100,6 +101,38 @@ TEST(Cp932, EveryDecodableCodeRoundTripsThroughTheEncoder) {
         }
     }
     EXPECT_GT(checked, 7000); // JIS X 0208 plus the NEC and IBM extensions
+}
+
+TEST(Cp932, RecodingGivesWhatADecodeAndAnEncodeGive) {
+    const auto recoded = [](std::string_view bytes) {
+        std::string out = "kept:";
+        AppendRecodedCp932(bytes, out);
+        return out;
+    };
+    // Every pair of bytes, alone and before an ASCII byte and a lone lead byte.
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = 0; second < 256; ++second) {
+            const std::string pair{static_cast<char>(first), static_cast<char>(second)};
+            for (const std::string& bytes : {pair, pair + "A", pair + "\x81"}) {
+                ASSERT_EQ(recoded(bytes), "kept:" + EncodeCp932(DecodeCp932(bytes)))
+                    << std::hex << first << " " << second;
+            }
+        }
+    }
+    // Lines of any bytes, rich in lead bytes, with ASCII runs longer than a scan's step.
+    std::mt19937 random(932);
+    constexpr std::string_view kBytes =
+        "A \x40\x7f\x80\x81\x87\x9f\xa0\xb1\xe0\xed\xfa\xfc\xfd\xff";
+    std::uniform_int_distribution<std::size_t> pick(0, kBytes.size() - 1);
+    std::uniform_int_distribution<std::size_t> run(0, 40);
+    for (int round = 0; round < 5000; ++round) {
+        std::string bytes;
+        while (bytes.size() < static_cast<std::size_t>(round % 120)) {
+            bytes += std::string(run(random), 'B');
+            bytes += kBytes[pick(random)];
+        }
+        ASSERT_EQ(recoded(bytes), "kept:" + EncodeCp932(DecodeCp932(bytes))) << round;
+    }
 }
 
 TEST(Cp932, CharWidthCountsDoubleByteCharacters) {
