@@ -353,6 +353,7 @@ void RecordDecoder::Decode(std::string_view record, DecodedRecord& out) {
     const std::size_t count = columns_.size();
     out.values.resize(count);
     out.states.assign(count, ValueState::Decoded);
+    out.offsets.assign(count, -1);
     out.errors.clear();
     std::int64_t removed = 0;
     for (std::size_t t = 0; t < tables_.size(); ++t) {
@@ -385,6 +386,7 @@ void RecordDecoder::Decode(std::string_view record, DecodedRecord& out) {
             offset -= shifts_[static_cast<std::size_t>(t)];
         }
         const FieldSpec& field = layout_.fields[static_cast<std::size_t>(column.field)];
+        out.offsets[c] = offset;
         if (offset + field.length > static_cast<std::int64_t>(record.size())) {
             out.states[c] = ValueState::Failed;
             if (!endReported) {

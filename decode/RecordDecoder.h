@@ -54,6 +54,7 @@ std::string DescribeError(const DecodeError& error);
 struct DecodedRecord {
     std::vector<std::string> values; // one per column; empty unless Decoded
     std::vector<ValueState> states;
+    std::vector<std::int64_t> offsets; // where each column's item stands in this record; -1 absent
     std::vector<DecodeError> errors;
     std::int64_t length = 0; // bytes the record's fields take with its ODO counts
     bool HasErrors() const { return !errors.empty(); }

@@ -161,6 +161,13 @@ RecordReader::Status RecordReader::SkipTo(std::int64_t first) {
     return Status::Record;
 }
 
+void RecordReader::StartAt(std::int64_t offset, std::int64_t numberBefore) {
+    position_ = offset;
+    begin_ = end_ = 0;
+    number_ = numberBefore;
+    failed_ = false;
+}
+
 RecordReader::Status RecordReader::Next() {
     problem_.clear();
     record_.clear();

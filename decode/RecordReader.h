@@ -52,6 +52,9 @@ public:
     // Moves on to record number first (1-based) without decoding those before it: fixed
     // records by a seek, the others by reading over them.
     Status SkipTo(std::int64_t first);
+    // Goes on reading at a byte offset where a record starts, the records before it being
+    // numberBefore (from a RecordIndex).
+    void StartAt(std::int64_t offset, std::int64_t numberBefore);
     // The next record. Record: Bytes(), Offset(), Number() and Problem() describe it (a
     // problem of a record that is still decoded: a short last fixed record, a line longer than
     // the layout). Failed: Problem() says why reading cannot go on (a bad RDW and its offset,

@@ -5,6 +5,7 @@
 #include "platform/Program.h"
 #include "platform/SourceEncoding.h"
 #include "platform/TextFile.h"
+#include "settings/EngineSettings.h"
 #include "ui/Colours.h"
 #include "ui/DialogSeam.h"
 #include "ui/FileNames.h"
@@ -12,6 +13,7 @@
 #include "ui/QtText.h"
 #include "ui/Twips.h"
 #include "window/CountCommand.h"
+#include "window/DataView.h"
 #include "window/LayoutView.h"
 #include "window/SearchBar.h"
 #include "window/SourceBox.h"
@@ -158,6 +160,7 @@ void ZembroF1::CreateMenus() {
           {"MenuFileLine1", {}, {}},
           {"MenuOpen", kCaptionMenuOpen, [this] { OpenCommand(); }},
           {"MenuLayout", kCaptionMenuLayout, [this] { layoutView_->Open(); }},
+          {"MenuData", kCaptionMenuData, [this] { dataView_->Open(); }},
           {"MenuFileLine2", {}, {}},
           {"MenuEnd", kCaptionMenuEnd, [this] { close(); }}}},
         {"MenuGrpOpt",
@@ -215,6 +218,23 @@ void ZembroF1::CreateControls() {
     // The layout view, a window of its own beside this one; its current row and the box's
     // caret follow each other.
     layoutView_ = new LayoutView(this);
+    // The data view lays the box's text out under the compiler rules, read as a count reads it.
+    dataView_ =
+        new DataView(this,
+                     DataView::LayoutSource{[this] { return SourceText(); },
+                                            [this] {
+                                                const EngineOptions options =
+                                                    EngineOptionsFromSettings(settings_);
+                                                count::CopybookReading reading;
+                                                reading.indicatorColumn =
+                                                    options.OptCOMEPos ? options.OptLinePos1 : 7;
+                                                reading.freeFormat = options.SourceFormatFree;
+                                                reading.copyFolders = options.CopyFolders;
+                                                reading.copybookEncoding = options.CopybookEncoding;
+                                                return reading;
+                                            },
+                                            [this] { return settings_.OptCountRules != 1; }},
+                     SettingsFilePath(programFolder_));
     connect(layoutView_, &LayoutView::EntryChosen, this, &ZembroF1::SelectSourceLine);
     connect(layoutView_, &LayoutView::EntryOriginChosen, this, &ZembroF1::ShowEntryOrigin);
     connect(box_, &QPlainTextEdit::cursorPositionChanged, layoutView_,

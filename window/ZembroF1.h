@@ -32,6 +32,7 @@ class LayoutView;
 class SearchBar;
 class SourceBox;
 class SourceView;
+class DataView;
 
 class ZembroF1 : public QWidget, public SettingsWindow {
     Q_OBJECT
@@ -196,6 +197,7 @@ private:
     QLineEdit* status_ = nullptr;      // Label1
     QString countStatus_;              // the status text the program set last
     LayoutView* layoutView_ = nullptr; // LayoutView: a window of its own
+    DataView* dataView_ = nullptr;     // DataView: a window of its own (window/DataView.h)
     std::unique_ptr<CountCommand> count_;
 };
 

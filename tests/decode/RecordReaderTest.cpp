@@ -2,6 +2,7 @@
 #include "decode/RecordReader.h"
 
 #include "DecodeTestSupport.h"
+#include "decode/RecordIndex.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -127,6 +128,55 @@ TEST_F(RecordReaderTest, ALongLineIsCountedNotKept) {
     EXPECT_EQ(read.records[0], "xxx");
     EXPECT_EQ(read.problems[0], "the line has 3000000 bytes, more than the record's 3");
     EXPECT_EQ(read.records[1], "ab ");
+}
+
+// Any record of an index reads as the same record read in order, across the index's steps.
+TEST_F(RecordReaderTest, AnIndexReachesEveryRecordAsReadingInOrderDoes) {
+    struct Case {
+        RecordFormat format;
+        std::string bytes;
+    };
+    std::string variable;
+    std::string lines;
+    for (int n = 1; n <= 100; ++n) {
+        const std::string text = std::to_string(n);
+        variable += Hex("00") + static_cast<char>(4 + text.size()) + Hex("0000") + text;
+        lines += text + (n % 2 == 0 ? "\r\n" : "\n");
+    }
+    for (const Case& c : {Case{RecordFormat::Variable, variable}, Case{RecordFormat::Line, lines},
+                          Case{RecordFormat::Fixed, std::string(299, 'x')}}) {
+        const Read inOrder = ReadAll(c.bytes, c.format, 3);
+        DataFile file;
+        ASSERT_EQ(file.Open(path_.string()), "");
+        RecordIndex index(c.format, 3, file.Size());
+        std::atomic<bool> cancel{false};
+        index.Build(file, ' ', cancel);
+        EXPECT_TRUE(index.Complete());
+        ASSERT_EQ(index.Count(), static_cast<std::int64_t>(inOrder.records.size()));
+        RecordReader reader(file, c.format, 3, ' ');
+        for (const std::int64_t n : {1, 2, 32, 33, 34, 64, 65, 99, 100}) {
+            if (n > index.Count()) {
+                continue;
+            }
+            ASSERT_EQ(index.Read(n, reader), RecordReader::Status::Record) << n;
+            EXPECT_EQ(reader.Number(), n);
+            EXPECT_EQ(std::string(reader.Bytes()),
+                      inOrder.records[static_cast<std::size_t>(n - 1)]);
+            EXPECT_EQ(reader.Offset(), inOrder.offsets[static_cast<std::size_t>(n - 1)]);
+        }
+    }
+}
+
+TEST_F(RecordReaderTest, AnIndexStopsAtABadRdwAndSaysWhere) {
+    ReadAll(Hex("00050000") + "a" + Hex("00050000") + "b" + Hex("FFFF0000"), RecordFormat::Variable,
+            3);
+    DataFile file;
+    ASSERT_EQ(file.Open(path_.string()), "");
+    RecordIndex index(RecordFormat::Variable, 3, file.Size());
+    std::atomic<bool> cancel{false};
+    index.Build(file, ' ', cancel);
+    EXPECT_EQ(index.Count(), 2);
+    EXPECT_EQ(index.Problem(), "the RDW at offset 10 gives 65535 bytes, the file ends after 4");
 }
 
 TEST_F(RecordReaderTest, AMissingFileSaysWhy) {

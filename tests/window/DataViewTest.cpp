@@ -1,0 +1,284 @@
+// The data view of the main window: its menu item, the records of a data file decoded through
+// the box's layout under the compiler rules, the record pane and the marked bytes, go to
+// record N, copy, save, background indexing and the choices kept in Zembro.ini.
+#include "window/DataView.h"
+
+#include "decode/DecodeOutput.h"
+#include "platform/Cp932.h"
+#include "settings/clsIniFile.h"
+#include "tests/decode/DecodeTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zembro::testing {
+namespace {
+
+using namespace zembro::decode;
+
+// An 80-column copybook: sequence numbers, a Japanese comment, identification in 73-80.
+std::u16string Line80(std::u16string_view text, std::u16string_view identification) {
+    std::u16string line(text);
+    line.resize(72 - (platform::Cp932ByteLength(text) - text.size()), u' ');
+    return line + std::u16string(identification) + u"\r\n";
+}
+const std::u16string kCopybook =
+    Line80(u"000010*    取引ファイル", u"TRAN0001") + Line80(u"000020 01  TRAN-REC.", u"TRAN0002") +
+    Line80(u"000030     05  TRAN-ID      PIC X(4).", u"TRAN0003") +
+    Line80(u"000040     05  AMT          PIC S9(3)V99.", u"TRAN0004") +
+    Line80(u"000050     05  QTY          PIC S9(3) COMP-3.", u"TRAN0005");
+
+// Record 2 has a space in AMT.
+std::string ThreeRecords() {
+    return "A001"
+           "0123p" +
+           Hex("012C") +
+           "B002"
+           "99 9y" +
+           Hex("999D") +
+           "C003"
+           "00000" +
+           Hex("000C");
+}
+
+class DataViewTest : public WindowFixture {
+protected:
+    DataView& View() { return Find<DataView>(W(), QStringLiteral("DataView")); }
+
+    // Loads the copybook from a code page 932 file, counts it, writes the data file.
+    std::string Prepare(const std::string& data) {
+        const std::string copybook = PathOf("TRAN.CBL");
+        WriteBytes(copybook, platform::EncodeCp932(kCopybook));
+        W().LoadSourceFile(QString::fromStdString(copybook));
+        W().StartCount();
+        const std::string path = PathOf("TRAN.DAT");
+        WriteBytes(path, data);
+        return path;
+    }
+
+    // Opens the view and chooses the data file through the Open dialog.
+    void OpenThroughTheDialog(const std::string& path) {
+        Action("MenuData").trigger();
+        dialogs_.openAnswer = QString::fromStdString(path);
+        Find<QPushButton>(View(), QStringLiteral("DataBrowse")).click();
+        QApplication::processEvents();
+    }
+
+    QString Cell(int row, int column) {
+        return View().Model().data(View().Model().index(row, column)).toString();
+    }
+};
+
+TEST_F(DataViewTest, TheMenuItemFollowsTheLayoutItem) {
+    const QList<QAction*> actions =
+        Action("MenuLayout").associatedObjects().isEmpty()
+            ? QList<QAction*>()
+            : qobject_cast<QMenu*>(Action("MenuLayout").associatedObjects().first())->actions();
+    ASSERT_FALSE(actions.isEmpty());
+    const auto layout = std::find(actions.begin(), actions.end(), &Action("MenuLayout"));
+    ASSERT_NE(layout, actions.end());
+    ASSERT_NE(layout + 1, actions.end());
+    EXPECT_EQ((*(layout + 1))->objectName(), QStringLiteral("MenuData"));
+    EXPECT_EQ((*(layout + 1))->text(), FromView(kCaptionMenuData));
+}
+
+TEST_F(DataViewTest, RecordsShowInTheTableWithTheFailedItemInRed) {
+    OpenThroughTheDialog(Prepare(ThreeRecords()));
+    ASSERT_TRUE(View().isVisible());
+    ASSERT_EQ(dialogs_.openRequests.size(), 1U);
+    DataRecordModel& model = View().Model();
+    ASSERT_EQ(model.rowCount(), 3);
+    ASSERT_EQ(model.columnCount(), 4);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("TRAN-ID"));
+    EXPECT_EQ(model.headerData(3, Qt::Horizontal).toString(), QStringLiteral("QTY"));
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(Cell(0, 2), QStringLiteral("-12.30"));
+    EXPECT_EQ(Cell(1, 3), QStringLiteral("-999"));
+    EXPECT_EQ(Cell(1, 2), QString());
+    const QModelIndex failed = model.index(1, 2);
+    EXPECT_EQ(model.data(failed, Qt::ForegroundRole).value<QColor>(), QColor(200, 0, 0));
+    EXPECT_EQ(model.data(failed, Qt::ToolTipRole).toString(),
+              QStringLiteral("AMT at position 5: not a digit at its byte 3 (bytes 3939203979)"));
+    EXPECT_FALSE(model.data(model.index(0, 2), Qt::ForegroundRole).isValid());
+    // The layout is the compiler rules', and the view says so.
+    EXPECT_TRUE(View().Summary().text().contains(QStringLiteral("ｺﾝﾊﾟｲﾗの規則 TRAN-REC (11 Byte)")))
+        << View().Summary().text().toStdString();
+    EXPECT_TRUE(View().Summary().text().contains(QStringLiteral("従来の規則")));
+}
+
+TEST_F(DataViewTest, TheRecordPaneShowsEveryItemAndMarksItsBytes) {
+    OpenThroughTheDialog(Prepare(ThreeRecords()));
+    View().GoToRecord(2);
+    EXPECT_EQ(View().Table().currentIndex().row(), 1);
+    QTableWidget& pane = View().RecordPane();
+    ASSERT_EQ(pane.rowCount(), 3);
+    EXPECT_EQ(pane.item(1, 0)->text(), QStringLiteral("AMT"));
+    EXPECT_EQ(pane.item(1, 1)->text(), QStringLiteral("5"));
+    EXPECT_EQ(pane.item(1, 2)->text(), QStringLiteral("5"));
+    EXPECT_EQ(pane.item(1, 3)->text(), QStringLiteral("3939203979"));
+    EXPECT_EQ(pane.item(1, 4)->text(), QString());
+    EXPECT_EQ(pane.item(1, 5)->text(),
+              QStringLiteral("AMT at position 5: not a digit at its byte 3 (bytes 3939203979)"));
+    EXPECT_EQ(pane.item(2, 4)->text(), QStringLiteral("-999"));
+    EXPECT_EQ(View().HexView().toPlainText(),
+              QStringLiteral("00000000  42 30 30 32 39 39 20 39 79 99 9D "));
+    pane.setCurrentCell(2, 0);
+    const QList<QTextEdit::ExtraSelection> marks = View().HexView().extraSelections();
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks[0].cursor.selectedText(), QStringLiteral("99 9D"));
+}
+
+TEST_F(DataViewTest, CopyGivesTheSelectedRowsUnderAHeader) {
+    OpenThroughTheDialog(Prepare(ThreeRecords()));
+    QItemSelectionModel& selection = *View().Table().selectionModel();
+    selection.select(View().Model().index(0, 0),
+                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection.select(View().Model().index(2, 0),
+                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(&View().Table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("ﾚｺｰﾄﾞ\tTRAN-ID\tAMT\tQTY\n1\tA001\t-12.30\t12\n3\tC003\t0.00\t0\n"));
+}
+
+TEST_F(DataViewTest, SaveWritesTheCsvOfEveryRecordWithAByteOrderMark) {
+    OpenThroughTheDialog(Prepare(ThreeRecords()));
+    const std::string csv = PathOf("out.csv");
+    dialogs_.saveAnswers.push_back(QString::fromStdString(csv));
+    EXPECT_TRUE(View().Save(DataView::SaveFormat::Csv));
+    EXPECT_EQ(ReadAll(csv), "\xEF\xBB\xBFrecord,TRAN-ID,AMT,QTY\r\n1,A001,-12.30,12\r\n"
+                            "2,B002,,-999\r\n3,C003,0.00,0\r\n");
+    const std::string json = PathOf("out.jsonl");
+    dialogs_.saveAnswers.push_back(QString::fromStdString(json));
+    EXPECT_TRUE(View().Save(DataView::SaveFormat::Json));
+    EXPECT_TRUE(ReadAll(json).starts_with(
+        "{\"record\":1,\"offset\":0,\"fields\":{\"TRAN-ID\":\"A001\",\"AMT\":\"-12.30\","
+        "\"QTY\":\"12\"},\"errors\":[]}\n{\"record\":2,"));
+    EXPECT_FALSE(std::filesystem::exists(json + ".part"));
+}
+
+TEST_F(DataViewTest, VariableRecordsAreIndexedInTheBackground) {
+    std::string data;
+    for (int n = 1; n <= 5000; ++n) {
+        char id[8];
+        std::snprintf(id, sizeof id, "%04d", n % 10000);
+        data += Hex("000F0000") + id + "00123" + Hex("001C");
+    }
+    const std::string path = Prepare(data);
+    Action("MenuData").trigger();
+    View().FormatBox().setCurrentIndex(1);
+    ASSERT_TRUE(View().OpenData(QString::fromStdString(path)));
+    View().Model().WaitForIndex();
+    EXPECT_EQ(View().Model().rowCount(), 5000);
+    EXPECT_EQ(Cell(4320, 1), QStringLiteral("4321"));
+    EXPECT_EQ(Cell(4999, 1), QStringLiteral("5000"));
+    EXPECT_EQ(Cell(31, 1), QStringLiteral("0032"));
+    EXPECT_EQ(Cell(32, 1), QStringLiteral("0033"));
+    EXPECT_TRUE(View().Summary().text().contains(QStringLiteral("5000 ﾚｺｰﾄﾞ")));
+}
+
+// A file of 2 GB (sparse: nothing is written) opens without being read and scrolls to its end.
+TEST_F(DataViewTest, ALargeFixedFileOpensAtOnceAndReachesItsEnd) {
+    const std::string path = Prepare("");
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, std::int64_t{1} << 31), 0);
+    ::close(fd);
+    Action("MenuData").trigger();
+    ASSERT_TRUE(View().OpenData(QString::fromStdString(path)));
+    DataRecordModel& model = View().Model();
+    const std::int64_t total = model.TotalRecords();
+    EXPECT_EQ(total, ((std::int64_t{1} << 31) + 10) / 11);
+    // The table holds a page of the records, not all of them.
+    EXPECT_EQ(model.rowCount(), DataRecordModel::kPageRows);
+    View().GoToRecord(total);
+    const int row = View().Table().currentIndex().row();
+    EXPECT_EQ(model.RecordOfRow(row), total);
+    EXPECT_EQ(model.data(model.index(row, 0)).toLongLong(), total);
+    const ShownRecord* last = model.Record(row);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->offset, (total - 1) * 11);
+    EXPECT_EQ(last->problem, "the last record has " + std::to_string((std::int64_t{1} << 31) % 11) +
+                                 " bytes of 11");
+    EXPECT_EQ(View().RecordPane().item(0, 5)->text(), QString::fromStdString(last->problem));
+}
+
+// Scrolling past the end of the page moves the page on and keeps the record at the top.
+TEST_F(DataViewTest, ScrollingPastThePageMovesItOn) {
+    const std::string path = Prepare("");
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 11 * (DataRecordModel::kPageRows + 5000)), 0);
+    ::close(fd);
+    Action("MenuData").trigger();
+    ASSERT_TRUE(View().OpenData(QString::fromStdString(path)));
+    QApplication::processEvents();
+    QScrollBar& bar = *View().Table().verticalScrollBar();
+    bar.setValue(bar.maximum());
+    DataRecordModel& model = View().Model();
+    EXPECT_GT(model.PageStart(), 0);
+    EXPECT_EQ(model.PageStart() + model.rowCount(), DataRecordModel::kPageRows + 5000);
+    const int top = View().Table().rowAt(0);
+    EXPECT_GT(model.RecordOfRow(top), DataRecordModel::kPageRows - 100);
+    bar.setValue(bar.minimum());
+    EXPECT_EQ(model.PageStart(), 0);
+}
+
+TEST_F(DataViewTest, TheChoicesAreKeptInZembroIni) {
+    const std::string path = Prepare(ThreeRecords());
+    Action("MenuData").trigger();
+    View().EncodingBox().setCurrentText(QStringLiteral("cp930"));
+    View().ByteOrderBox().setCurrentIndex(2);
+    ASSERT_TRUE(View().OpenData(QString::fromStdString(path)));
+    clsIniFile ini;
+    ini.pFileName = PathOf("Zembro.ini");
+    EXPECT_EQ(ini.mGetString("DataView", "DataEncoding"), "cp930");
+    EXPECT_EQ(ini.mGetString("DataView", "ByteOrder"), "big,little");
+    EXPECT_EQ(ini.mGetString("DataView", "RecordFormat"), "fixed");
+    EXPECT_EQ(ini.mGetString("DataView", "DataPath"), path);
+    // A view made again starts from the same file and choices.
+    DataView again(&W(),
+                   DataView::LayoutSource{[] { return std::u16string(); },
+                                          [] { return count::CopybookReading{}; },
+                                          [] { return false; }},
+                   PathOf("Zembro.ini"));
+    EXPECT_EQ(again.EncodingBox().currentText(), QStringLiteral("cp930"));
+    EXPECT_EQ(again.ByteOrderBox().currentIndex(), 2);
+    EXPECT_EQ(Find<QLineEdit>(again, QStringLiteral("DataPath")).text(),
+              QString::fromStdString(path));
+}
+
+TEST_F(DataViewTest, ARecordBuiltFromCopybooksIsLaidOutWithThem) {
+    const std::string copybook = PathOf("MAIN.CBL");
+    WriteBytes(copybook, "       01 R.\r\n           05 A PIC X(2).\r\n           COPY BODY.\r\n");
+    WriteBytes(PathOf("BODY.cpy"), "           05 N PIC S9(3) COMP-3.\r\n");
+    W().LoadSourceFile(QString::fromStdString(copybook));
+    const std::string path = PathOf("R.DAT");
+    WriteBytes(path, "xy" + Hex("123D"));
+    Action("MenuData").trigger();
+    ASSERT_TRUE(View().OpenData(QString::fromStdString(path)));
+    ASSERT_EQ(View().Model().columnCount(), 3);
+    EXPECT_EQ(View().Model().headerData(2, Qt::Horizontal).toString(), QStringLiteral("N"));
+    EXPECT_EQ(Cell(0, 2), QStringLiteral("-123"));
+}
+
+TEST_F(DataViewTest, ATextWithoutARecordSaysSo) {
+    W().SetSourceText(u"just words\r\n");
+    Action("MenuData").trigger();
+    ASSERT_FALSE(dialogs_.messages.empty());
+    EXPECT_TRUE(
+        dialogs_.messages.back().text.contains(QStringLiteral("the copybook has no 01 record")));
+    EXPECT_EQ(View().Layout(), nullptr);
+}
+
+} // namespace
+} // namespace zembro::testing
