@@ -532,9 +532,10 @@ DataView::DataView(QWidget* owner, LayoutSource source, std::string iniPath)
     auto* second = new QHBoxLayout;
     second->addWidget(summary_, 1);
     second->addWidget(progress_);
-    second->addWidget(new QLabel(FromView(kTextGoTo), this));
-    second->addWidget(goTo_);
-    second->addWidget(go);
+    auto* third = new QHBoxLayout;
+    third->addWidget(new QLabel(FromView(kTextGoTo), this));
+    third->addWidget(goTo_);
+    third->addWidget(go);
 
     model_ = new DataRecordModel(this);
     connect(model_, &DataRecordModel::IndexProgress, this, &DataView::ShowSummary);
@@ -576,7 +577,7 @@ DataView::DataView(QWidget* owner, LayoutSource source, std::string iniPath)
             auto* button = new QPushButton(caption, this);
             button->setObjectName(QString::fromLatin1(a.name) + QStringLiteral("Button"));
             connect(button, &QPushButton::clicked, this, a.command);
-            second->addWidget(button);
+            third->addWidget(button);
         }
     }
 
@@ -616,6 +617,8 @@ DataView::DataView(QWidget* owner, LayoutSource source, std::string iniPath)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(top);
     layout->addLayout(second);
+    third->addStretch(1);
+    layout->addLayout(third);
     layout->addWidget(split, 1);
     ShowSummary();
 }
@@ -762,6 +765,10 @@ bool DataView::OpenData(const QString& path) {
 }
 
 void DataView::ShowSummary() {
+    // The first records of a file being indexed show as soon as there are some.
+    if (shownRecord_ == 0 && model_->IsOpen() && model_->rowCount() > 0) {
+        GoToRecord(1);
+    }
     QString text = layoutNote_;
     if (model_->IsOpen()) {
         const RecordIndex& index = *model_->Index();

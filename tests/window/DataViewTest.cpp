@@ -179,6 +179,10 @@ TEST_F(DataViewTest, VariableRecordsAreIndexedInTheBackground) {
     ASSERT_TRUE(View().OpenData(QString::fromStdString(path)));
     View().Model().WaitForIndex();
     EXPECT_EQ(View().Model().rowCount(), 5000);
+    // The first record shows as soon as the index holds it.
+    EXPECT_EQ(View().Table().currentIndex().row(), 0);
+    ASSERT_EQ(View().RecordPane().rowCount(), 3);
+    EXPECT_EQ(View().RecordPane().item(0, 4)->text(), QStringLiteral("0001"));
     EXPECT_EQ(Cell(4320, 1), QStringLiteral("4321"));
     EXPECT_EQ(Cell(4999, 1), QStringLiteral("5000"));
     EXPECT_EQ(Cell(31, 1), QStringLiteral("0032"));

@@ -1,6 +1,7 @@
 // Layout, styling, the welcome text and Clear in the real window on the offscreen platform.
 #include "platform/Program.h"
 #include "tests/support/WindowTestSupport.h"
+#include "window/DataView.h"
 #include "window/WindowTexts.h"
 
 #include <QAction>
@@ -348,7 +349,7 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsAndMenusTheirItems) {
     EXPECT_EQ(Status().palette().color(QPalette::Text), QColor(0, 0, 255));
     // Separators in their places.
     const QList<QAction*> file = Action("MenuGrpFile").menu()->actions();
-    ASSERT_EQ(file.size(), 6);
+    ASSERT_EQ(file.size(), 7);
     EXPECT_EQ(file[0], &Action("MenuStart"));
     EXPECT_TRUE(file[1]->isSeparator());
     EXPECT_EQ(file[2], &Action("MenuOpen"));
@@ -356,8 +357,11 @@ TEST_F(WindowTest, ControlsCarryTheirCaptionsAndMenusTheirItems) {
     EXPECT_EQ(file[3], &Action("MenuLayout"));
     EXPECT_EQ(file[3]->text(), FromView(kCaptionMenuLayout));
     EXPECT_EQ(file[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
-    EXPECT_TRUE(file[4]->isSeparator());
-    EXPECT_EQ(file[5]->text(), FromView(kCaptionMenuEnd));
+    // The data view follows the layout view.
+    EXPECT_EQ(file[4], &Action("MenuData"));
+    EXPECT_EQ(file[4]->text(), FromView(kCaptionMenuData));
+    EXPECT_TRUE(file[5]->isSeparator());
+    EXPECT_EQ(file[6]->text(), FromView(kCaptionMenuEnd));
     const QList<QAction*> options = Action("MenuGrpOpt").menu()->actions();
     ASSERT_EQ(options.size(), 7);
     EXPECT_EQ(options[2], &Action("MenuSearch"));
