@@ -205,7 +205,6 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
     }
     for (const std::string& file : options.files) {
         CountResult result;
-        LayoutRecorder recorder;
         // COPY looks first in the folder of the file; standard input has none.
         engineOptions.CopySourceFolder =
             file == "-" ? std::nullopt : std::optional<std::string>(platform::FolderOf(file));
@@ -225,8 +224,8 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
                 continue;
             }
             result = CountSourceText(std::move(input.text), engineOptions,
-                                     options.mode == OutputMode::Log, layout ? &recorder : nullptr,
-                                     std::cerr, options.mode == OutputMode::Listing);
+                                     options.mode == OutputMode::Log, layout, std::cerr,
+                                     options.mode == OutputMode::Listing, file == "-" ? 0 : 2);
             if (options.mode == OutputMode::Log && result.hasLog) {
                 // A file read as code page 932 gives the classic log alone; one read as UTF-8
                 // is named on a line of its own before it.
@@ -236,7 +235,8 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
                 g_out << FormatLogText(result.logBytes);
             }
         }
-        if (result.failed || result.fileFailed) {
+        const CountReport& report = result.report;
+        if (result.failed || report.fileFailed) {
             // The message that names the failure went to standard error; a total of a count
             // that did not complete would pass for a result. The window program would end at a
             // failure of Step 2; the counter goes on with the next FILE, which may well count.
@@ -245,7 +245,7 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         }
         switch (options.mode) {
         case OutputMode::Totals:
-            g_out << QuoteCsvField(file) << ',' << result.total << '\n';
+            g_out << QuoteCsvField(file) << ',' << report.total << '\n';
             break;
         case OutputMode::Listing:
             g_out << FormatListingText(result.text);
@@ -253,8 +253,7 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         case OutputMode::Log:
         case OutputMode::Decode: // run apart above
             break;
-        case OutputMode::Layout: {
-            const LayoutReport report = MakeLayoutReport(recorder, result, file == "-" ? 0 : 2);
+        case OutputMode::Layout:
             g_out << (options.format == LayoutFormat::Json
                           ? FormatLayoutJsonLine(report, file)
                           : FormatLayoutCsvRows(report, file,
@@ -262,11 +261,10 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
                                                                     : CsvReader::Program));
             break;
         }
-        }
-        if (result.errorSeen) {
+        if (report.errorSeen) {
             status = std::max(status, kExitRejected);
         }
-        countedOtherwise += result.compilerCountedOtherwise;
+        countedOtherwise += report.compilerCountedOtherwise;
         // A full disk or a closed pipe: no use counting the rest.
         if (!g_out.Flush()) {
             return g_out.ReportFailure();

@@ -287,7 +287,7 @@ namespace {
 
 // One count on the host, its work files in memory and past that in a private folder.
 CountResult CountOnHost(CountHost& host, const EngineOptions& options, bool debugMode,
-                        LayoutObserver* observer) {
+                        bool keepRows) {
     CountResult result;
     platform::SystemClock clock;
     PrivateFolderFiles disk;
@@ -299,33 +299,31 @@ CountResult CountOnHost(CountHost& host, const EngineOptions& options, bool debu
     platform::WorkFiles& files = pooled ? static_cast<platform::WorkFiles&>(*pooled) : disk;
     Engine engine(host, options, files, clock);
     engine.State().DebugMode = debugMode;
-    engine.SetLayoutObserver(observer);
+    engine.KeepLayoutRows(keepRows);
     engine.CompareWithCompilerRules(options.OptCountRules == CountRules::Classic);
-    const RunOutcome outcome = engine.StartCount();
+    result.report = engine.StartCount();
 
-    result.failed = outcome.endProgram || host.HasEndBeenRequested();
-    result.fileFailed = outcome.fileFailed;
-    result.total = outcome.total;
-    result.errorSeen = outcome.errorSeen;
-    result.compilerCountedOtherwise = engine.CompilerCountedOtherwise();
-    result.rules = options.OptCountRules;
+    result.failed = result.report.endProgram || host.HasEndBeenRequested();
     result.text = host.TakeText();
-    if (files.Exists(kLogFileName)) {
-        result.hasLog = !platform::ReadWholeFile(files, kLogFileName, result.logBytes);
+    if (!result.report.logFile.empty()) {
+        result.hasLog = !platform::ReadWholeFile(files, result.report.logFile, result.logBytes);
     }
     result.readError = host.StreamError();
     // A count that failed has said why; that its total may be wrong is no news then.
-    host.WriteMessages(result.failed || result.fileFailed);
+    host.WriteMessages(result.failed || result.report.fileFailed);
     return result;
 }
 
 } // namespace
 
 CountResult CountSourceText(std::u16string text, const EngineOptions& options, bool debugMode,
-                            LayoutObserver* observer, std::ostream& messages, bool keepListing) {
+                            bool keepRows, std::ostream& messages, bool keepListing,
+                            std::int32_t headerLines) {
     CountHost host(std::move(text), messages);
     host.SetListingShown(keepListing);
-    return CountOnHost(host, options, debugMode, observer);
+    CountResult result = CountOnHost(host, options, debugMode, keepRows);
+    result.report.headerLines = headerLines;
+    return result;
 }
 
 CountResult CountLoadedFile(LoadedSourceStream& stream, const EngineOptions& options,
@@ -333,19 +331,9 @@ CountResult CountLoadedFile(LoadedSourceStream& stream, const EngineOptions& opt
     CountHost host(std::u16string(), messages);
     host.SetListingShown(false);
     host.SetSourceStream(&stream);
-    return CountOnHost(host, options, false, nullptr);
-}
-
-LayoutReport MakeLayoutReport(LayoutRecorder& recorder, const CountResult& result,
-                              std::int32_t headerLines) {
-    LayoutReport report;
-    report.rules = LayoutRulesName(result.rules);
-    report.total = recorder.HasWalkEnded() ? recorder.WalkTotal() : result.total;
-    report.listingTotal = result.total;
-    report.errorSeen = result.errorSeen;
-    report.headerLines = headerLines;
-    report.rows = recorder.TakeRows();
-    return report;
+    CountResult result = CountOnHost(host, options, false, false);
+    result.report.headerLines = 2;
+    return result;
 }
 
 std::string FileEncodingNoteText(platform::TextEncoding encoding) {

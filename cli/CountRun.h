@@ -2,10 +2,9 @@
 // private folder.
 #pragma once
 
+#include "engine/CountReport.h"
 #include "engine/EngineHost.h"
 #include "engine/EngineOptions.h"
-#include "engine/Layout.h"
-#include "engine/LayoutExport.h"
 #include "engine/SourceStream.h"
 #include "platform/SourceEncoding.h"
 
@@ -74,17 +73,13 @@ private:
     bool listingShown_ = true;
 };
 
+// The run's report, and what the count wrote for the caller to print.
 struct CountResult {
-    bool failed = false;     // the count ended unexpectedly; its message went to standard error
-    bool fileFailed = false; // a work file or the log failed: the count is not complete
-    std::int32_t total = 0;
-    bool errorSeen = false;
+    CountReport report;
+    bool failed = false;  // the count ended unexpectedly; its message went to standard error
     std::u16string text;  // the source text after the count
-    std::string logBytes; // Zembro.log of the run (code page 932), when one was written
+    std::string logBytes; // the log the report names (code page 932), read back
     bool hasLog = false;
-    // Under the classic rules: entries the compiler rules would count otherwise.
-    std::int64_t compilerCountedOtherwise = 0;
-    CountRules rules = CountRules::Classic; // the rules the count used
     // A streamed source that could not be read to its end: nothing was counted.
     platform::FileError readError;
 };
@@ -99,21 +94,18 @@ std::size_t WorkFileMemory();
 // that, in a private temporary folder under $TMPDIR (or /tmp), made when the first file goes
 // there and removed afterwards, and also when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the
 // program (SIGPIPE is ignored from then on: a closed pipe is an output failure). debugMode
-// makes the run write its log. observer may be null. Without keepListing, CountResult::text is the
-// text before the count (the listing is not built).
+// makes the run write its log; keepRows keeps the placed entries in the report. Without
+// keepListing, CountResult::text is the text before the count (the listing is not built).
+// headerLines: the lines the text holds before the source's own (2 for a loaded file, 0 for
+// pasted text), for the report.
 CountResult CountSourceText(std::u16string text, const EngineOptions& options, bool debugMode,
-                            LayoutObserver* observer, std::ostream& messages,
-                            bool keepListing = true);
+                            bool keepRows, std::ostream& messages, bool keepListing = true,
+                            std::int32_t headerLines = 0);
 
 // The same for a file the stream reads as the count goes (after its Prepare); only the totals
 // of such a count are kept, never its text.
 CountResult CountLoadedFile(LoadedSourceStream& stream, const EngineOptions& options,
                             std::ostream& messages);
-
-// The layout of a finished count: the recorder's rows with the count's total, and the lines
-// the counted text holds before the source's own (2 for a loaded file, 0 for pasted text).
-LayoutReport MakeLayoutReport(LayoutRecorder& recorder, const CountResult& result,
-                              std::int32_t headerLines);
 
 // The source box text for output: UTF-8, CR LF as LF, one LF after the last line.
 std::string FormatListingText(std::u16string_view text);

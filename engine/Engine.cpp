@@ -4,9 +4,11 @@
 #include "engine/EngineImpl.h"
 #include "engine/EngineTexts.h"
 #include "engine/Layout.h"
+#include "engine/LayoutExport.h"
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -111,30 +113,33 @@ Engine::Engine(EngineHost& host, const EngineOptions& options, platform::WorkFil
 
 Engine::~Engine() = default;
 
-RunOutcome Engine::StartCount() {
+CountReport Engine::StartCount() {
     if (host_.IsSourceTextEmpty()) {
         host_.ShowMessage(texts::kTextNothingToCount, MessageIcon::Warning, MessageButtons::Ok);
-        RunOutcome none;
+        // No run: the report says what the last one left.
+        CountReport none;
+        none.rules = options_.OptCountRules;
         none.total = state_.TotalBytes;
+        none.walkTotal = state_.TotalBytes;
         none.errorSeen = state_.ErrorSeen;
         return none;
     }
     host_.SetBusyPointer(true);
     host_.SetStatusText(u"Count Start");
     state_.ErrorSeen = false;
-    RunOutcome outcome = RunCount();
-    if (outcome.endProgram) {
+    CountReport report = RunCount();
+    if (report.endProgram) {
         host_.EndProgram(); // nothing of the run is reported
-        return outcome;
+        return report;
     }
-    if (!outcome.warning.empty()) {
-        host_.ShowMessage(outcome.warning, MessageIcon::Warning, MessageButtons::Ok);
+    if (!report.warning.empty()) {
+        host_.ShowMessage(report.warning, MessageIcon::Warning, MessageButtons::Ok);
     }
 
-    if (host_.BatchMode() && outcome.fileFailed) {
+    if (host_.BatchMode() && report.fileFailed) {
         // A count that could not complete has no total: a list line of it would read as one.
         host_.CloseMainWindow();
-        return outcome;
+        return report;
     }
     if (host_.BatchMode()) {
         std::u16string line = host_.BatchPath();
@@ -152,16 +157,16 @@ RunOutcome Engine::StartCount() {
         }
         if (error) {
             state_.ErrorSeen = true;
-            outcome.errorSeen = true;
-            outcome.fileFailed = true;
+            report.errorSeen = true;
+            report.fileFailed = true;
             host_.ShowMessage(DescribeFileFailure(kTextListFailed, error), MessageIcon::Warning,
                               MessageButtons::Ok);
         }
         host_.CloseMainWindow();
-        return outcome;
+        return report;
     }
 
-    if (outcome.errorSeen) {
+    if (report.errorSeen) {
         std::u16string text(texts::kTextCountMayBeWrong1);
         text += u"\r\n";
         text += texts::kTextCountMayBeWrong2;
@@ -172,12 +177,11 @@ RunOutcome Engine::StartCount() {
     status += u" Byte";
     host_.SetStatusText(status);
     host_.SetBusyPointer(false);
-    return outcome;
+    return report;
 }
 
-RunOutcome Engine::RunCount() {
+CountReport Engine::RunCount() {
     state_.ErrorSeen = false;
-    compilerCountedOtherwise_ = 0;
     impl_->ResetRun();
     const double started = clock_.SecondsSinceMidnight();
 
@@ -193,16 +197,33 @@ RunOutcome Engine::RunCount() {
         if (const platform::FileError error =
                 state_.LogFile.Open(files_, kLogFileName, platform::TextFileWriter::Mode::Create)) {
             impl_->RecordFileFailure(DescribeFileFailure(kTextLogFailed, error));
+        } else {
+            impl_->report.logFile = kLogFileName;
         }
+    }
+
+    // A run that keeps its rows records them in place of the observer.
+    LayoutRecorder recorder;
+    LayoutObserver* const givenObserver = observer_;
+    if (keepRows_) {
+        // No more entries than lines: room for them all at once saves moving the rows as they
+        // grow, and pages that no entry fills are never touched.
+        if (impl_->hasCapturedText) {
+            const std::u16string_view text = impl_->capturedView;
+            recorder.Reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) +
+                             1);
+        }
+        observer_ = &recorder;
     }
 
     if (!Step1CaptureInput()) {
         state_.TotalBytes = 0; // nothing of this run was counted
     } else {
         Step2ExtractLines();
-        if (impl_->outcome.endProgram) {
+        if (impl_->report.endProgram) {
             // The log ends with Step 2's error lines; Step 2's handler has closed it.
-            return TakeOutcome();
+            observer_ = givenObserver;
+            return TakeReport();
         }
         Step3AnalyzeItems();
     }
@@ -222,18 +243,28 @@ RunOutcome Engine::RunCount() {
         }
     }
 
-    if (!impl_->outcome.warning.empty()) {
+    if (!impl_->report.warning.empty()) {
         state_.ErrorSeen = true;
     }
-    return TakeOutcome();
+    observer_ = givenObserver;
+    CountReport report = TakeReport();
+    if (keepRows_) {
+        report.rows = recorder.TakeRows();
+    }
+    return report;
 }
 
-RunOutcome Engine::TakeOutcome() {
-    RunOutcome outcome = std::move(impl_->outcome);
-    impl_->outcome = RunOutcome{};
-    outcome.total = state_.TotalBytes;
-    outcome.errorSeen = state_.ErrorSeen;
-    return outcome;
+CountReport Engine::TakeReport() {
+    CountReport report = std::move(impl_->report);
+    impl_->report = CountReport{};
+    report.rules = options_.OptCountRules;
+    report.total = state_.TotalBytes;
+    if (!impl_->hasWalkTotal) {
+        report.walkTotal = state_.TotalBytes; // no walk: the total the run leaves
+    }
+    impl_->hasWalkTotal = false;
+    report.errorSeen = state_.ErrorSeen;
+    return report;
 }
 
 bool Engine::Step1CaptureInput() {
@@ -333,7 +364,7 @@ void Engine::ExpandPositions() {
         AppendDecimal(message, error.code);
         host_.ShowMessage(message, MessageIcon::Warning, MessageButtons::Ok);
         state_.ErrorSeen = true;
-        impl_->outcome.fileFailed = true;
+        impl_->report.fileFailed = true;
         host_.subFontStsSetting();
     };
     if (!host_.IsListingShown()) {

@@ -5,9 +5,9 @@
 // zembro-count a private store, tests a store of their own (in memory, or one that fails).
 #pragma once
 
+#include "engine/CountReport.h"
 #include "engine/EngineHost.h"
 #include "engine/EngineOptions.h"
-#include "engine/RunOutcome.h"
 #include "engine/RunState.h"
 #include "platform/Clock.h"
 #include "platform/WorkFiles.h"
@@ -44,10 +44,10 @@ public:
 
     // The Start command: the empty-text warning, busy pointer, "Count Start", RunCount, the
     // run's warning box, the batch list line or the warning and the total; the end of the
-    // program when the run asks for it. Returns the run's outcome.
-    RunOutcome StartCount();
-    // One count of the host's current source text; shows nothing of its outcome.
-    RunOutcome RunCount();
+    // program when the run asks for it. Returns the run's report.
+    CountReport StartCount();
+    // One count of the host's current source text; shows nothing of its report.
+    CountReport RunCount();
 
     // False when the text could not be captured: the later steps would count a stale or
     // missing file.
@@ -57,17 +57,19 @@ public:
     // Puts the listing wkZembro.004 into the source box and restyles it (OptColCalc on).
     void ExpandPositions();
 
-    // Optional observer of the walk of Step 3 (layout export); not owned.
+    // Optional observer of the walk of Step 3; not owned. A run that keeps its rows records
+    // them itself and tells the observer nothing.
     void SetLayoutObserver(LayoutObserver* observer) { observer_ = observer; }
     // Where the compiler rules read copybooks; not owned. Without one they read them from the
     // disk (decoded as EngineOptions::CopybookEncoding says).
     void SetCopyLibrary(platform::CopyLibrary* library) { copyLibrary_ = library; }
+    // The next runs keep their placed entries in the report's rows.
+    void KeepLayoutRows(bool wanted) { keepRows_ = wanted; }
 
-    // Entries met under the classic rules that the compiler rules would count otherwise
-    // (a lower-case picture or keyword, a usage or clause the classic rules do not read, a
-    // tab), in the latest run.
-    // Counted only when asked for: the comparison reads every entry once more.
-    std::int64_t CompilerCountedOtherwise() const { return compilerCountedOtherwise_; }
+    // The next runs under the classic rules count the entries that the compiler rules count
+    // otherwise (a lower-case picture or keyword, a usage or clause the classic rules do not
+    // read, a tab), for the report. Counted only when asked for: the comparison reads every
+    // entry once more.
     void CompareWithCompilerRules(bool wanted) { comparisonWanted_ = wanted; }
 
 private:
@@ -76,8 +78,8 @@ private:
     // Step 1 for a host that streams its text.
     bool Step1CaptureStream();
 
-    // The outcome of the run that ends, with the total and ErrorSeen of RunState.
-    RunOutcome TakeOutcome();
+    // The report of the run that ends, with the total and ErrorSeen of RunState.
+    CountReport TakeReport();
 
     // DataStartColumn and DataEndColumn from the column settings.
     void SetDataColumns();
@@ -104,8 +106,8 @@ private:
     platform::WorkFiles& files_;
     platform::Clock& clock_;
     RunState state_;
-    std::int64_t compilerCountedOtherwise_ = 0;
     bool comparisonWanted_ = false;
+    bool keepRows_ = false;
     LayoutObserver* observer_ = nullptr;
     platform::CopyLibrary* copyLibrary_ = nullptr;
     std::unique_ptr<Impl> impl_; // per-run scratch: reports waiting for the end of the run

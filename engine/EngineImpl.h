@@ -69,7 +69,7 @@ struct Step3Files {
 struct Engine::Impl {
     // What the run will report; its warning and its end of the program are filled as the
     // steps meet them.
-    RunOutcome outcome;
+    CountReport report;
 
     // The source text RunCount fetched for its DEBUG test, handed to Step 1 so the box's text
     // is fetched once per run: a view of the host's own text, or of capturedText when the host
@@ -89,9 +89,12 @@ struct Engine::Impl {
     // wkZembro.002 the copybook and line it is written on (copybook -1: the source itself).
     std::vector<std::u16string> copybooks;
     std::vector<copybook::LineOrigin> entryOrigins;
+    // A walk has set the report's 64-bit total.
+    bool hasWalkTotal = false;
 
     void ResetRun() {
-        outcome = RunOutcome{};
+        report = CountReport{};
+        hasWalkTotal = false;
         ReleaseCapturedText();
         copybooks.clear();
         entryOrigins.clear();
@@ -103,13 +106,13 @@ struct Engine::Impl {
     }
     // Keeps the first report of the run; later ones would only repeat the cause.
     void RecordWarning(std::u16string_view message) {
-        if (outcome.warning.empty()) {
-            outcome.warning.assign(message);
+        if (report.warning.empty()) {
+            report.warning.assign(message);
         }
     }
     // A file of the run failed: the warning, and the mark that the count is not complete.
     void RecordFileFailure(std::u16string_view message) {
-        outcome.fileFailed = true;
+        report.fileFailed = true;
         RecordWarning(message);
     }
 };

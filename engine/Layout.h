@@ -111,35 +111,4 @@ std::optional<std::int64_t> LayoutRowEnd(const LayoutRow& row);
 // length × occurs, saturated; empty without a length.
 std::optional<std::int64_t> LayoutRowTotal(const LayoutRow& row);
 
-// The name of the counting rules in the export's "rules" field.
-inline constexpr std::string_view kClassicRulesName = "classic";
-inline constexpr std::string_view kCompilerRulesName = "compiler";
-
-inline std::string_view LayoutRulesName(CountRules rules) {
-    return rules == CountRules::Compiler ? kCompilerRulesName : kClassicRulesName;
-}
-
-// The layout of one count.
-struct LayoutReport {
-    std::string rules{kClassicRulesName};
-    std::int64_t total = 0;        // the walk's total, in 64 bits
-    std::int32_t listingTotal = 0; // TotalBytes of the run: the nearest 32-bit value
-    bool errorSeen = false;
-    // Lines of the counted text before the source's own first line: the two header lines of a
-    // loaded file, none for pasted text.
-    std::int32_t headerLines = 0;
-    std::vector<LayoutRow> rows;
-};
-
-// The line of the source itself (the file, or the pasted text) on which a row's entry starts;
-// for a copied entry, the line of the COPY statement that brought it in.
-inline std::int64_t LayoutSourceLine(const LayoutReport& report, const LayoutRow& row) {
-    return static_cast<std::int64_t>(row.line) - report.headerLines;
-}
-
-// The line the export shows: in the copybook for a copied entry, in the source otherwise.
-inline std::int64_t LayoutShownLine(const LayoutReport& report, const LayoutRow& row) {
-    return row.copybook.empty() ? LayoutSourceLine(report, row) : row.copybookLine;
-}
-
 } // namespace zembro

@@ -547,7 +547,7 @@ std::u16string_view LayoutRowKindName(LayoutRowKind kind) {
     return u"";
 }
 
-std::u16string LayoutFieldText(const LayoutReport& report, const LayoutRow& row,
+std::u16string LayoutFieldText(const CountReport& report, const LayoutRow& row,
                                LayoutColumn column) {
     const auto number = [](const std::optional<std::int64_t>& value) {
         std::u16string text;
@@ -632,7 +632,7 @@ std::u16string SpreadsheetSafeText(std::u16string_view text) {
     return safe;
 }
 
-std::u16string LayoutSpreadsheetFieldText(const LayoutReport& report, const LayoutRow& row,
+std::u16string LayoutSpreadsheetFieldText(const CountReport& report, const LayoutRow& row,
                                           LayoutColumn column) {
     std::u16string text = LayoutFieldText(report, row, column);
     return IsLayoutTextColumn(column) ? SpreadsheetSafeText(text) : text;
@@ -693,7 +693,7 @@ std::string FormatLayoutCsvHeader() {
     return out;
 }
 
-std::string FormatLayoutCsvRows(const LayoutReport& report, std::string_view fileName,
+std::string FormatLayoutCsvRows(const CountReport& report, std::string_view fileName,
                                 CsvReader reader) {
     const bool spreadsheet = reader == CsvReader::Spreadsheet;
     const auto field = spreadsheet ? LayoutSpreadsheetFieldText : LayoutFieldText;
@@ -712,7 +712,7 @@ std::string FormatLayoutCsvRows(const LayoutReport& report, std::string_view fil
     return out;
 }
 
-std::string FormatLayoutJsonLine(const LayoutReport& report, std::string_view fileName) {
+std::string FormatLayoutJsonLine(const CountReport& report, std::string_view fileName) {
     std::string out = "{\"file\":" + QuoteJsonString(LayoutFileText(fileName));
     if (!platform::IsValidUtf8(fileName)) {
         // The cell is for people; the bytes name the file exactly.
@@ -725,9 +725,9 @@ std::string FormatLayoutJsonLine(const LayoutReport& report, std::string_view fi
         }
         out += '"';
     }
-    out += ",\"rules\":" + QuoteJsonString(report.rules) +
-           ",\"total\":" + std::to_string(report.total) +
-           ",\"listingTotal\":" + std::to_string(report.listingTotal) +
+    out += ",\"rules\":" + QuoteJsonString(LayoutRulesName(report.rules)) +
+           ",\"total\":" + std::to_string(report.walkTotal) +
+           ",\"listingTotal\":" + std::to_string(report.total) +
            ",\"errorSeen\":" + (report.errorSeen ? "true" : "false") + ",\"entries\":[";
     bool firstRow = true;
     for (const LayoutRow& row : report.rows) {

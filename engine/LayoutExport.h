@@ -2,6 +2,7 @@
 // as CSV or JSON Lines. Built on the walk's observer, so it can never disagree with the count.
 #pragma once
 
+#include "engine/CountReport.h"
 #include "engine/Layout.h"
 
 #include <cstddef>
@@ -109,7 +110,7 @@ inline bool IsLayoutTextColumn(LayoutColumn column) {
 
 // A row's value in one column as the export writes it; empty for an empty value. The file
 // column is the caller's.
-std::u16string LayoutFieldText(const LayoutReport& report, const LayoutRow& row,
+std::u16string LayoutFieldText(const CountReport& report, const LayoutRow& row,
                                LayoutColumn column);
 
 // Who reads a CSV. A program takes every cell as written. A spreadsheet runs a cell that starts
@@ -124,7 +125,7 @@ std::string SpreadsheetSafeText(std::string_view utf8);
 std::u16string SpreadsheetSafeText(std::u16string_view text);
 
 // LayoutFieldText as a spreadsheet gets it: a text column in its safe form.
-std::u16string LayoutSpreadsheetFieldText(const LayoutReport& report, const LayoutRow& row,
+std::u16string LayoutSpreadsheetFieldText(const CountReport& report, const LayoutRow& row,
                                           LayoutColumn column);
 
 // The file column of a file name's bytes (UTF-8): decoded as the header line of a loaded file
@@ -136,14 +137,14 @@ std::string LayoutFileText(std::string_view nameBytes);
 // count under a file name (its bytes, see LayoutFileText). Several files give one header and
 // then their rows.
 std::string FormatLayoutCsvHeader();
-std::string FormatLayoutCsvRows(const LayoutReport& report, std::string_view fileName,
+std::string FormatLayoutCsvRows(const CountReport& report, std::string_view fileName,
                                 CsvReader reader = CsvReader::Program);
 
 // One line of JSON Lines: {"file","rules","total","listingTotal","errorSeen","entries":[...]}
 // and LF; numbers as numbers, empty values as null. "total" is the walk's 64-bit total and
 // "listingTotal" the 32-bit one the listing and the status show. A file name that is not UTF-8
 // also gets "file_bytes", its bytes in hex, after "file".
-std::string FormatLayoutJsonLine(const LayoutReport& report, std::string_view fileName);
+std::string FormatLayoutJsonLine(const CountReport& report, std::string_view fileName);
 
 // Text as valid UTF-8: every byte that does not form UTF-8 becomes U+FFFD.
 std::string ValidUtf8(std::string_view bytes);

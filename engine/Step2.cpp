@@ -160,7 +160,7 @@ void Engine::EndOnStep2Failure(const Step2Failure& failure) {
     text += u'\r';
     text += detail;
     host_.ShowMessage(text, MessageIcon::Critical, MessageButtons::Ok);
-    impl_->outcome.endProgram = true; // the Start command ends the program
+    impl_->report.endProgram = true; // the Start command ends the program
 }
 
 } // namespace zembro

@@ -573,7 +573,7 @@ void Engine::Step3AnalyzeItems() {
         const std::int64_t total = walk.AnalyzeItem(0);
         walk.NotifyEntriesAfterWalk();
         comparison.End();
-        compilerCountedOtherwise_ = comparison.CountedOtherwise();
+        impl_->report.compilerCountedOtherwise = comparison.CountedOtherwise();
         if (observer_ != nullptr) {
             observer_->OnWalkEnd(total);
         }

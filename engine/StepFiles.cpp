@@ -164,6 +164,8 @@ platform::FileError Engine::BeginStep3(Step3Files& files) {
 // TotalBytes; a total beyond 32 bits keeps the nearest value it can and the warning box gives
 // the computed total.
 void Engine::SetTotalBytes(std::int64_t total, bool overflow) {
+    impl_->report.walkTotal = total;
+    impl_->hasWalkTotal = true;
     if (!overflow) {
         state_.TotalBytes = static_cast<std::int32_t>(total);
         return;

@@ -127,11 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Engine engine(host, options, files, clock);
     engine.SetCopyLibrary(&library);
     engine.State().DebugMode = (switches & 8) != 0;
-    LayoutRecorder recorder;
-    engine.SetLayoutObserver(&recorder);
-    const RunOutcome outcome = engine.StartCount();
+    engine.KeepLayoutRows(true);
+    const CountReport outcome = engine.StartCount();
 
-    for (const LayoutRow& row : recorder.Rows()) {
+    for (const LayoutRow& row : outcome.rows) {
         for (const std::optional<std::int64_t>& value :
              {row.position, row.length, LayoutRowEnd(row), LayoutRowTotal(row)}) {
             ZEMBRO_FUZZ_CHECK(value.value_or(0) >= 0);
@@ -142,12 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZEMBRO_FUZZ_CHECK(row.copybook.empty() == (row.copybookLine == 0));
         ZEMBRO_FUZZ_CHECK(row.copybook.empty() || withLibrary);
     }
-    if (recorder.HasWalkEnded()) {
-        // The export's two forms are built for every count, so their formatting is reached too.
-        LayoutReport report;
-        report.rows = recorder.Rows();
-        ZEMBRO_FUZZ_CHECK(FormatLayoutJsonLine(report, "a.cbl").back() == '\n');
-    }
+    // The export's two forms are built for every count, so their formatting is reached too.
+    ZEMBRO_FUZZ_CHECK(FormatLayoutJsonLine(outcome, "a.cbl").back() == '\n');
 
     if (source.empty()) {
         // Only the warning; nothing is written.

@@ -90,27 +90,26 @@ void CountCommand::StartCount() {
     auto counted = std::make_shared<std::u16string>();
     countedText_ = counted.get();
     counting_ = true;
+    std::int64_t countedOtherwise = 0;
     if (!view_.isVisible()) {
         // The layout is made from the counted text only when the view is opened: a count
         // made while it is closed records nothing.
-        engine_->StartCount();
+        CountReport report = engine_->StartCount();
         counting_ = false;
         countedText_ = nullptr;
-        ShowCountLayoutLater(counted);
+        countedOtherwise = report.compilerCountedOtherwise;
+        ShowCountLayoutLater(std::move(report), counted);
     } else {
-        // The view is open: it follows the count as it is made.
-        LayoutRecorder recorder;
-        // No more entries than lines: room for them all at once saves moving the rows as
-        // they grow, and pages that no entry fills are never touched.
-        recorder.Reserve(static_cast<std::size_t>(source_.Box().document()->blockCount()));
-        engine_->SetLayoutObserver(&recorder);
-        engine_->StartCount();
-        engine_->SetLayoutObserver(nullptr);
+        // The view is open: the count keeps its rows for it.
+        engine_->KeepLayoutRows(true);
+        CountReport report = engine_->StartCount();
+        engine_->KeepLayoutRows(false);
         counting_ = false;
         countedText_ = nullptr;
-        ShowCountLayout(recorder);
+        countedOtherwise = report.compilerCountedOtherwise;
+        ShowCountLayout(std::move(report));
     }
-    const std::int64_t otherwise = classic ? engine_->CompilerCountedOtherwise() : 0;
+    const std::int64_t otherwise = classic ? countedOtherwise : 0;
     view_.SetCompilerNote(otherwise);
     // Beside the total, whose text stays the classic count's.
     window_.SetStatusNote(CompilerRulesNote(otherwise));
@@ -130,11 +129,7 @@ void CountCommand::RecountAfterRulesChanged() {
 
 // ---- The layout of the count ----
 
-QString CountCommand::CountLayoutHeader(LayoutReport& report) {
-    report.rules = LayoutRulesName(engine_->Options().OptCountRules);
-    report.total = engine_->State().TotalBytes;
-    report.listingTotal = engine_->State().TotalBytes;
-    report.errorSeen = engine_->State().ErrorSeen;
+QString CountCommand::CountLayoutHeader(CountReport& report) {
     // A loaded file's two header lines stay in front of its listing: lines are the file's own.
     const QTextBlock first = source_.Box().document()->firstBlock();
     const std::optional<std::u16string> path =
@@ -143,25 +138,20 @@ QString CountCommand::CountLayoutHeader(LayoutReport& report) {
     return path ? FromView(*path) : QStringLiteral("-");
 }
 
-void CountCommand::ShowCountLayout(LayoutRecorder& recorder) {
-    LayoutReport report;
+void CountCommand::ShowCountLayout(CountReport report) {
     const QString sourceName = CountLayoutHeader(report);
-    if (recorder.HasWalkEnded()) {
-        report.total = recorder.WalkTotal(); // 64 bits, as the rows
-    }
-    report.rows = recorder.TakeRows();
     view_.ShowReport(std::move(report), sourceName);
 }
 
-void CountCommand::ShowCountLayoutLater(std::shared_ptr<const std::u16string> counted) {
-    LayoutReport report;
+void CountCommand::ShowCountLayoutLater(CountReport report,
+                                        std::shared_ptr<const std::u16string> counted) {
     const QString sourceName = CountLayoutHeader(report);
     // The settings and the debug mode of this count, whatever the user changes before the
     // view is opened.
     view_.ShowReportLater(
         [report = std::move(report), counted = std::move(counted), options = engine_->Options(),
          debugMode = engine_->State().DebugMode]() {
-            LayoutReport built = report;
+            CountReport built = report;
             built.rows = RecordLayoutRows(*counted, options, debugMode);
             return built;
         },

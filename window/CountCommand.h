@@ -20,8 +20,6 @@
 
 namespace zembro {
 
-class LayoutRecorder;
-struct LayoutReport;
 class LayoutView;
 class SourceView;
 class ZembroF1;
@@ -73,14 +71,14 @@ public:
     void EndProgram() override;
 
 private:
-    // Hands the layout of the count just made to the layout view.
-    void ShowCountLayout(LayoutRecorder& recorder);
-    // Hands the view the layout of the count just made of counted, to be made when it is
-    // looked at.
-    void ShowCountLayoutLater(std::shared_ptr<const std::u16string> counted);
-    // The report's fields but its rows, from the count just made; returns the source's name
-    // ("-" for pasted text).
-    QString CountLayoutHeader(LayoutReport& report);
+    // Hands the report of the count just made, with its rows, to the layout view.
+    void ShowCountLayout(CountReport report);
+    // Hands the view the report of the count just made of counted, its rows to be made when
+    // it is looked at.
+    void ShowCountLayoutLater(CountReport report, std::shared_ptr<const std::u16string> counted);
+    // The report's header lines from the listing in the box; returns the source's name ("-"
+    // for pasted text).
+    QString CountLayoutHeader(CountReport& report);
 
     ZembroF1& window_;
     SourceView& source_;

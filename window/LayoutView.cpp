@@ -128,7 +128,7 @@ const QString& LayoutModel::RowSearchText(int row) const {
     return text;
 }
 
-void LayoutModel::SetReport(LayoutReport report) {
+void LayoutModel::SetReport(CountReport report) {
     beginResetModel();
     stale_ = false;
     searchText_.clear();
@@ -152,7 +152,7 @@ void LayoutModel::SetReport(LayoutReport report) {
 }
 
 void LayoutModel::Clear() {
-    SetReport(LayoutReport{});
+    SetReport(CountReport{});
 }
 
 int LayoutModel::rowCount(const QModelIndex& parent) const {
@@ -340,7 +340,7 @@ QRect ChooseLayoutViewPlace(const QRect& owner, const QRect& sourceBox, QSize wa
     return best;
 }
 
-QString LayoutRowsAsTabText(const LayoutReport& report, const std::vector<int>& rows) {
+QString LayoutRowsAsTabText(const CountReport& report, const std::vector<int>& rows) {
     QString text;
     for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
         if (column > 1) {
@@ -490,7 +490,7 @@ LayoutView::LayoutView(QWidget* owner) : QWidget(owner, Qt::Window) {
     ShowSummary();
 }
 
-void LayoutView::ShowReport(LayoutReport report, const QString& sourceName) {
+void LayoutView::ShowReport(CountReport report, const QString& sourceName) {
     waiting_ = nullptr;
     sourceName_ = sourceName.isEmpty() ? QStringLiteral("-") : sourceName;
     model_->SetReport(std::move(report));
@@ -588,7 +588,7 @@ void LayoutView::SetCompilerNote(std::int64_t countedOtherwise) {
 
 void LayoutView::ShowSummary() {
     // The source, the rules, the entries (those the filter keeps, of all) and the total.
-    const LayoutReport& report = model_->Report();
+    const CountReport& report = model_->Report();
     QString entries = GroupedNumber(static_cast<std::int64_t>(report.rows.size()));
     if (proxy_->rowCount() != model_->rowCount()) {
         entries = GroupedNumber(proxy_->rowCount()) + u'/' + entries;
@@ -596,9 +596,10 @@ void LayoutView::ShowSummary() {
     const QString source = sourceName_ == QStringLiteral("-") ? FromView(kTextPasted)
                                                               : FromView(kTextFile) + sourceName_;
     summary_->setText(source + QStringLiteral("   ") + FromView(kTextRules) +
-                      LayoutRulesCaption(report.rules) + QStringLiteral("   ") + entries +
-                      FromView(kTextEntries) + QStringLiteral("   ") + FromView(kTextTotal) +
-                      GroupedNumber(report.total) + QStringLiteral(" Byte"));
+                      LayoutRulesCaption(LayoutRulesName(report.rules)) + QStringLiteral("   ") +
+                      entries + FromView(kTextEntries) + QStringLiteral("   ") +
+                      FromView(kTextTotal) + GroupedNumber(report.walkTotal) +
+                      QStringLiteral(" Byte"));
 }
 
 void LayoutView::SortBy(int column) {
@@ -714,7 +715,7 @@ void LayoutView::Save(SaveFormat format) {
         return;
     }
     const std::string file = sourceName_.toStdString();
-    const LayoutReport& report = model_->Report();
+    const CountReport& report = model_->Report();
     // The CSV starts with a UTF-8 byte order mark: a spreadsheet on a Japanese desktop then
     // reads it as UTF-8, not as code page 932.
     const std::string bytes = csv ? std::string(platform::kUtf8Mark) + FormatLayoutCsvHeader() +

@@ -6,6 +6,7 @@
 // after the count marks the view as stale until the next count.
 #pragma once
 
+#include "engine/CountReport.h"
 #include "engine/Layout.h"
 
 #include <QAbstractTableModel>
@@ -39,9 +40,9 @@ public:
 
     explicit LayoutModel(QObject* parent = nullptr);
 
-    void SetReport(LayoutReport report);
+    void SetReport(CountReport report);
     void Clear();
-    const LayoutReport& Report() const { return report_; }
+    const CountReport& Report() const { return report_; }
     // A stale layout (the text changed after its count) is shown greyed.
     void SetStale(bool stale);
     bool IsStale() const { return stale_; }
@@ -58,7 +59,7 @@ public:
     const QString& RowSearchText(int row) const;
 
 private:
-    LayoutReport report_;
+    CountReport report_;
     std::vector<std::uint8_t> depth_;
     mutable std::vector<QString> searchText_; // made at the first filter
     bool stale_ = false;
@@ -88,7 +89,7 @@ bool IsUnsized(const LayoutRow& row);
 // The rows, in the given order, as tab-separated text under a header of the column names (the
 // file's left out); one line per row, ended by LF. A field holding a tab, a quote or a line end
 // is quoted, so it pastes into a spreadsheet as one cell.
-QString LayoutRowsAsTabText(const LayoutReport& report, const std::vector<int>& rows);
+QString LayoutRowsAsTabText(const CountReport& report, const std::vector<int>& rows);
 
 // Where the view opens: beside the main window (owner, its frame) on the side where it fits,
 // else beside the source box (sourceBox), else where it covers least of the source box; within
@@ -121,10 +122,10 @@ public:
 
     // The layout of the count just made; sourceName is the file the box holds, "-" for pasted
     // text (the export's file column and the name the Save dialog proposes).
-    void ShowReport(LayoutReport report, const QString& sourceName);
+    void ShowReport(CountReport report, const QString& sourceName);
     // The layout of a count made while the view was closed, built only when the view is
     // opened or its rows are asked for: a user who never looks at it never pays for it.
-    using ReportBuilder = std::function<LayoutReport()>;
+    using ReportBuilder = std::function<CountReport()>;
     void ShowReportLater(ReportBuilder build, const QString& sourceName);
     bool HasReportWaiting() const { return static_cast<bool>(waiting_); }
     void Clear();

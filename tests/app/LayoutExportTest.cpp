@@ -216,9 +216,9 @@ TEST(FormatLayout, WritesEmptyValuesAsEmptyFieldsAndNulls) {
     LayoutRecorder recorder;
     Replay(recorder, {Group(1, u"R", 1), Ignored(5, u"B", u"REDEFINES R"), Group(88, u"ON", 1),
                       Item(5, u"", 1, 2), End(2)});
-    LayoutReport report;
+    CountReport report;
     report.total = 2;
-    report.listingTotal = 2;
+    report.walkTotal = 2;
     report.errorSeen = true;
     report.headerLines = 2;
     report.rows = recorder.TakeRows();
@@ -340,7 +340,7 @@ TEST(SpreadsheetSafeText, PutsAnApostropheBeforeWhatWouldRunAsAFormula) {
 }
 
 TEST(FormatLayout, WritesSafeTextCellsForASpreadsheetAndNumbersAsNumbers) {
-    LayoutReport report;
+    CountReport report;
     report.headerLines = 2;
     LayoutRow row;
     row.line = 1; // -1 in the file: a number, left as it is

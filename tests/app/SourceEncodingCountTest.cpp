@@ -32,10 +32,10 @@ TEST(SourceEncodingCount, EveryFileUnderEveryChoice) {
             std::ostringstream messages;
             const count::CountResult result =
                 count::CountSourceText(std::move(loaded.text), EngineOptionsFromSettings({}), false,
-                                       nullptr, messages, false);
+                                       false, messages, false);
             EXPECT_FALSE(result.failed) << messages.str();
-            EXPECT_EQ(result.total, expected.total);
-            EXPECT_EQ(result.errorSeen, expected.rejected);
+            EXPECT_EQ(result.report.total, expected.total);
+            EXPECT_EQ(result.report.errorSeen, expected.rejected);
         }
     }
 }
@@ -45,15 +45,15 @@ TEST(SourceEncodingCount, DecodedTextCountsAsTheSamePastedText) {
     // once decoded, a file's text is counted in code page 932 bytes like any other.
     std::ostringstream messages;
     const count::CountResult pasted = count::CountSourceText(
-        testing::kKanjiNameCopybook, EngineOptionsFromSettings({}), false, nullptr, messages);
+        testing::kKanjiNameCopybook, EngineOptionsFromSettings({}), false, false, messages);
     LoadedSourceText loaded = BuildLoadedSourceTextFromFile(
         u"a.cbl", platform::Utf8FromUtf16(testing::kKanjiNameCopybook),
         platform::EncodingChoice::Auto, 7);
     const count::CountResult file = count::CountSourceText(
-        std::move(loaded.text), EngineOptionsFromSettings({}), false, nullptr, messages);
-    EXPECT_EQ(pasted.total, 7);
-    EXPECT_EQ(file.total, pasted.total);
-    EXPECT_FALSE(file.errorSeen);
+        std::move(loaded.text), EngineOptionsFromSettings({}), false, false, messages);
+    EXPECT_EQ(pasted.report.total, 7);
+    EXPECT_EQ(file.report.total, pasted.report.total);
+    EXPECT_FALSE(file.report.errorSeen);
 }
 
 } // namespace

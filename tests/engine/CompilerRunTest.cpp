@@ -126,14 +126,15 @@ TEST_F(CompilerRun, UnsizedEntriesAreReportedAndCountNothing) {
     EXPECT_NE(log.find(" ERR理由 " + U8(texts::kTextUnsized)), std::string::npos);
 }
 
-TEST_F(CompilerRun, LayoutObserverGetsLengthsAndRulings) {
-    LayoutRecorder recorder;
-    engine->SetLayoutObserver(&recorder);
+TEST_F(CompilerRun, TheReportKeepsLengthsAndRulings) {
+    engine->KeepLayoutRows(true);
     host.sourceText = BoxText({"000010 01  R.", "000020     05  A   PIC X(3).",
                                "000030     05  P   POINTER SYNC.", "000040     05  G   COMP-3.",
                                "000050         10  G1  PIC 9(5)."});
-    engine->StartCount();
-    const std::vector<LayoutRow>& rows = recorder.Rows();
+    const CountReport report = engine->StartCount();
+    EXPECT_EQ(report.rules, CountRules::Compiler);
+    EXPECT_EQ(report.total, 19);
+    const std::vector<LayoutRow>& rows = report.rows;
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].length, 19);
     EXPECT_EQ(rows[0].kind, LayoutRowKind::Group);
@@ -442,15 +443,15 @@ class ClassicComparisonRun : public EngineFixture,
 TEST_P(ClassicComparisonRun, CountsTheEntriesTheCompilerRulesCountOtherwise) {
     const ComparisonCase& c = GetParam();
     host.sourceText = BoxText(c.lines);
-    engine->StartCount();
-    const std::int32_t plainTotal = engine->State().TotalBytes;
-    EXPECT_EQ(engine->CompilerCountedOtherwise(), 0); // not asked for
+    const CountReport plain = engine->StartCount();
+    EXPECT_EQ(plain.compilerCountedOtherwise, 0); // not asked for
 
     host.sourceText = BoxText(c.lines);
     engine->CompareWithCompilerRules(true);
-    engine->StartCount();
-    EXPECT_EQ(engine->CompilerCountedOtherwise(), c.countedOtherwise);
-    EXPECT_EQ(engine->State().TotalBytes, plainTotal);
+    const CountReport compared = engine->StartCount();
+    EXPECT_EQ(compared.compilerCountedOtherwise, c.countedOtherwise);
+    EXPECT_EQ(compared.total, plain.total);
+    EXPECT_EQ(compared.total, engine->State().TotalBytes);
 }
 
 const ComparisonCase kComparisonCases[] = {
@@ -509,8 +510,7 @@ TEST_F(EngineFixture, ClassicComparisonFindsALowerCaseLetterOrTabAnywhereInTheEn
         };
         for (const auto& c : cases) {
             host.sourceText = BoxText({"000010 01  R.", "000020     " + c.entry});
-            engine->StartCount();
-            EXPECT_EQ(engine->CompilerCountedOtherwise(), c.countedOtherwise) << c.entry;
+            EXPECT_EQ(engine->StartCount().compilerCountedOtherwise, c.countedOtherwise) << c.entry;
         }
     }
 }

@@ -62,6 +62,51 @@ TEST_F(RunEdges, EmptySourceWarnsAndTouchesNothing) {
     }
 }
 
+// One report per run says everything of it: its total, its rules, where its log went, the
+// comparison's count and the rows only when they were asked for.
+TEST_F(RunEdges, OneReportSaysWhatTheRunDid) {
+    struct Case {
+        const char* label;
+        const char* firstLine; // before the welcome example
+        bool debugMode;
+        bool keepRows;
+        bool compare;
+        std::int32_t total;
+        std::string logFile;
+        std::size_t rows;
+        std::int64_t countedOtherwise;
+    };
+    const Case cases[] = {
+        {"plain", nullptr, false, false, false, 22, "", 0, 0},
+        {"debug mode", nullptr, true, false, false, 22, "Zembro.log", 0, 0},
+        {"DEBUG mark", "DEBUG * ON", false, false, false, 22, "Zembro.log", 0, 0},
+        {"rows", nullptr, false, true, false, 22, "", 4, 0},
+        {"lower-case pic", "000005 01  L-A  pic X(3).", false, true, true, 22, "", 5, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines;
+        if (c.firstLine != nullptr) {
+            lines.push_back(c.firstLine);
+        }
+        lines.insert(lines.end(), kWelcome.begin(), kWelcome.end());
+        host.sourceText = BoxText(lines);
+        engine->State().DebugMode = c.debugMode;
+        engine->KeepLayoutRows(c.keepRows);
+        engine->CompareWithCompilerRules(c.compare);
+        const CountReport report = engine->StartCount();
+        EXPECT_EQ(report.rules, CountRules::Classic) << c.label;
+        EXPECT_EQ(report.total, c.total) << c.label;
+        EXPECT_EQ(report.total, engine->State().TotalBytes) << c.label;
+        EXPECT_FALSE(report.errorSeen) << c.label;
+        EXPECT_EQ(report.logFile, c.logFile) << c.label;
+        EXPECT_EQ(report.rows.size(), c.rows) << c.label;
+        EXPECT_EQ(report.compilerCountedOtherwise, c.countedOtherwise) << c.label;
+        if (!c.logFile.empty()) {
+            EXPECT_NE(ReadBytes(c.logFile).find("<<< Total 22 Byte >>>"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(RunEdges, WelcomeExampleReportsTheTotalAndLeavesNoFiles) {
     host.sourceText = BoxText(kWelcome);
     engine->StartCount();
@@ -231,7 +276,7 @@ TEST_F(UnexpectedErrors, StartColumnBelowOneEndsTheProgram) {
     engine->Options().OptLinePos1 = 0;
     engine->State().DebugMode = true;
     host.sourceText = BoxText(kWelcome);
-    const RunOutcome outcome = engine->StartCount();
+    const CountReport outcome = engine->StartCount();
     EXPECT_EQ(host.endProgramCalls, 1);
     EXPECT_TRUE(outcome.endProgram);
     ASSERT_EQ(host.messages.size(), 1u);
@@ -269,7 +314,7 @@ TEST_F(UnexpectedErrors, AWorkFileStep2CannotCreateEndsTheProgram) {
     files.FailNothing();
     host = RecordingHost{};
     host.sourceText = BoxText(kWelcome);
-    const RunOutcome outcome = engine->StartCount();
+    const CountReport outcome = engine->StartCount();
     EXPECT_FALSE(outcome.endProgram);
     EXPECT_EQ(outcome.total, 22);
     EXPECT_EQ(engine->State().TotalBytes, 22);
@@ -306,7 +351,7 @@ TEST_F(UnexpectedErrors, TheStartCommandReturnsTheOutcomeOfTheRun) {
         } else {
             files.FailNothing();
         }
-        const RunOutcome outcome = engine->StartCount();
+        const CountReport outcome = engine->StartCount();
         if (!c.endProgram) { // an ended run reports no total
             EXPECT_EQ(outcome.total, c.total) << c.label;
         }

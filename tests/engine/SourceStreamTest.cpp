@@ -266,7 +266,7 @@ TEST(LoadedSourceStream, ACountOfTheStreamIsTheCountOfTheText) {
             holder.listingShown = false;
             Engine heldEngine(holder, options, held, clock);
             heldEngine.State().DebugMode = debug;
-            const RunOutcome heldOutcome = heldEngine.StartCount();
+            const CountReport heldOutcome = heldEngine.StartCount();
 
             MemoryFiles source;
             source.Put("A.CBL", contents);
@@ -277,7 +277,7 @@ TEST(LoadedSourceStream, ACountOfTheStreamIsTheCountOfTheText) {
             streamer.listingShown = false;
             Engine streamedEngine(streamer, options, streamedFiles, clock);
             streamedEngine.State().DebugMode = debug;
-            const RunOutcome streamedOutcome = streamedEngine.StartCount();
+            const CountReport streamedOutcome = streamedEngine.StartCount();
 
             EXPECT_EQ(streamedOutcome.total, heldOutcome.total);
             EXPECT_EQ(streamedOutcome.errorSeen, heldOutcome.errorSeen);

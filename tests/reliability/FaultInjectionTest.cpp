@@ -72,7 +72,7 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
     host.sourceText = text;
     host.messages.clear();
     host.closeCalls = 0;
-    const RunOutcome failed = engine.StartCount();
+    const CountReport failed = engine.StartCount();
     files.FailNothing();
 
     const std::u16string name = platform::Utf16FromUtf8(fault.file);
@@ -114,7 +114,7 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
     host.messages.clear();
     host.endProgramCalls = 0;
     std::filesystem::remove(listPath);
-    const RunOutcome next = engine.StartCount();
+    const CountReport next = engine.StartCount();
     EXPECT_FALSE(next.endProgram);
     EXPECT_FALSE(next.fileFailed);
     EXPECT_EQ(next.total, kWelcomeTotal);
@@ -179,7 +179,7 @@ TEST_P(BatchFault, WritesNoListLine) {
     Engine engine(host, options, files, clock);
     engine.State().DebugMode = fault.debugMode;
     files.FailOn(std::string(fault.file), fault.operation, fault.code);
-    const RunOutcome failed = engine.StartCount();
+    const CountReport failed = engine.StartCount();
     files.FailNothing();
     EXPECT_TRUE(failed.fileFailed || failed.endProgram);
     EXPECT_FALSE(std::filesystem::exists(PathOf("ZembroList.txt")))
@@ -223,7 +223,7 @@ TEST_P(CompilerRulesFault, MarksTheCountNotComplete) {
     Engine engine(host, options, files, clock);
 
     files.FailOn(std::string(fault.file), fault.operation, fault.code);
-    const RunOutcome failed = engine.StartCount();
+    const CountReport failed = engine.StartCount();
     files.FailNothing();
     EXPECT_TRUE(failed.fileFailed);
     EXPECT_TRUE(HasMessageNaming(host, platform::Utf16FromUtf8(fault.file)))
@@ -231,7 +231,7 @@ TEST_P(CompilerRulesFault, MarksTheCountNotComplete) {
     EXPECT_EQ(host.sourceText, kWelcomeSource) << "the user's text must stay";
 
     host.messages.clear();
-    const RunOutcome next = engine.StartCount();
+    const CountReport next = engine.StartCount();
     EXPECT_FALSE(next.fileFailed);
     EXPECT_EQ(next.total, kWelcomeTotal);
     EXPECT_TRUE(host.messages.empty());
@@ -271,7 +271,7 @@ TEST_P(FullDisk, IsNamedReportedAndTheNextRunWorks) {
     Engine engine(host, options, files, clock);
     engine.State().DebugMode = fault.debugMode;
 
-    const RunOutcome outcome = engine.StartCount();
+    const CountReport outcome = engine.StartCount();
     EXPECT_TRUE(HasMessageNaming(host, platform::Utf16FromUtf8(fault.file)));
     EXPECT_TRUE(HasMessageNaming(host, u"No space left on device"));
     EXPECT_TRUE(outcome.errorSeen);
@@ -327,7 +327,7 @@ TEST_P(PlantedLink, IsRefusedAndTheFileItPointsToStays) {
         Engine engine(host, options, files, clock);
         engine.State().DebugMode = fault.debugMode;
 
-        const RunOutcome refused = engine.StartCount();
+        const CountReport refused = engine.StartCount();
         EXPECT_TRUE(HasMessageNaming(host, platform::Utf16FromUtf8(fault.file))) << target;
         EXPECT_TRUE(HasMessageNaming(host, u"symbolic link")) << target;
         EXPECT_TRUE(refused.errorSeen || refused.endProgram) << target;
@@ -341,7 +341,7 @@ TEST_P(PlantedLink, IsRefusedAndTheFileItPointsToStays) {
         host.sourceText = text;
         host.messages.clear();
         host.endProgramCalls = 0;
-        const RunOutcome next = engine.StartCount();
+        const CountReport next = engine.StartCount();
         EXPECT_FALSE(next.endProgram);
         EXPECT_EQ(next.total, kWelcomeTotal);
         EXPECT_TRUE(WorkFilesLeft().empty());
@@ -383,7 +383,7 @@ TEST_P(PlantedHardLink, IsRefusedAndTheFileItSharesStays) {
     Engine engine(host, options, files, clock);
     engine.State().DebugMode = fault.debugMode;
 
-    const RunOutcome refused = engine.StartCount();
+    const CountReport refused = engine.StartCount();
     EXPECT_TRUE(HasMessageNaming(host, platform::Utf16FromUtf8(fault.file)));
     EXPECT_TRUE(HasMessageNaming(host, u"hard link"));
     EXPECT_TRUE(refused.errorSeen || refused.endProgram);
@@ -392,7 +392,7 @@ TEST_P(PlantedHardLink, IsRefusedAndTheFileItSharesStays) {
     std::filesystem::remove(PathOf(fault.file));
     host.sourceText = text;
     host.messages.clear();
-    const RunOutcome next = engine.StartCount();
+    const CountReport next = engine.StartCount();
     EXPECT_FALSE(next.endProgram);
     EXPECT_EQ(next.total, kWelcomeTotal);
 }

@@ -40,7 +40,7 @@ protected:
         FixedClock clock;
         platform::DiskFiles files(folder_);
         Engine engine(host, EngineOptionsFromSettings(settings), files, clock);
-        const RunOutcome run = engine.StartCount();
+        const CountReport run = engine.StartCount();
         CountOutcome outcome{run.total,
                              run.errorSeen,
                              run.endProgram,

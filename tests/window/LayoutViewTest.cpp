@@ -54,12 +54,11 @@ protected:
 
     // The export's CSV rows of the same file, counted apart from the window.
     std::string ExportedCsvRows(const std::string& path) {
-        LayoutRecorder recorder;
         std::ostringstream messages;
         const count::CountResult result = count::CountSourceText(
             BuildLoadedSourceText(platform::Utf16FromUtf8(path), kCopybook, 7), EngineOptions{},
-            false, &recorder, messages, false);
-        return FormatLayoutCsvRows(count::MakeLayoutReport(recorder, result, 2), path);
+            false, true, messages, false, 2);
+        return FormatLayoutCsvRows(result.report, path);
     }
 
     // A model row as the export writes it: the file, then each cell's export text.
@@ -230,7 +229,7 @@ TEST_F(LayoutViewTest, CtrlCCopiesTheSelectedRowsWithAHeader) {
 
 TEST_F(LayoutViewTest, SavesTheWholeLayoutThroughTheDialogSeam) {
     const std::string source = LoadAndCount();
-    const LayoutReport& report = Model().Report();
+    const CountReport& report = Model().Report();
     const std::string csvPath = PathOf("out.csv");
     const std::string jsonPath = PathOf("out.jsonl");
     dialogs_.saveAnswers = {QString::fromStdString(csvPath), QString::fromStdString(jsonPath),
@@ -275,13 +274,13 @@ TEST_F(LayoutViewTest, FollowsEachCountAndIsEmptiedByClear) {
     EXPECT_EQ(Model().rowCount(), 12);
     EXPECT_EQ(Model().Report().headerLines, 2);
 
-    EXPECT_EQ(Model().Report().rules, "classic");
+    EXPECT_EQ(Model().Report().rules, CountRules::Classic);
     EXPECT_TRUE(Summary().contains(QStringLiteral("規則: 従来の規則"))) << Summary().toStdString();
 
     // The view shows whichever rules the count used.
     W().Settings().OptCountRules = 1;
     LoadAndCount();
-    EXPECT_EQ(Model().Report().rules, "compiler");
+    EXPECT_EQ(Model().Report().rules, CountRules::Compiler);
     EXPECT_EQ(Model().rowCount(), 12);
     EXPECT_TRUE(Summary().contains(QStringLiteral("規則: ｺﾝﾊﾟｲﾗと同じ規則")))
         << Summary().toStdString();
@@ -363,7 +362,7 @@ TEST_F(LayoutViewTest, ViewOpenedAfterACountShowsTheRowsOfACountMadeWhileOpen) {
         ASSERT_TRUE(WaitUntil([&] { return View().isVisible(); }));
         countText();
         EXPECT_FALSE(View().HasReportWaiting());
-        const LayoutReport recorded = Model().Report();
+        const CountReport recorded = Model().Report();
         const QString recordedSummary =
             Find<QLabel>(View(), QStringLiteral("LayoutSummary")).text();
         View().close();
@@ -378,7 +377,7 @@ TEST_F(LayoutViewTest, ViewOpenedAfterACountShowsTheRowsOfACountMadeWhileOpen) {
         Action("MenuLayout").trigger();
         ASSERT_TRUE(WaitUntil([&] { return View().isVisible(); }));
         EXPECT_FALSE(View().HasReportWaiting());
-        const LayoutReport& built = View().Model().Report();
+        const CountReport& built = View().Model().Report();
 
         ASSERT_FALSE(recorded.rows.empty());
         EXPECT_EQ(FormatLayoutJsonLine(built, "f"), FormatLayoutJsonLine(recorded, "f"));
@@ -643,7 +642,7 @@ TEST(LayoutViewPlace, OpensWhereItFitsAndNeverOverTheSourceBoxWhenThereIsRoom) {
 }
 
 TEST(LayoutRowsAsTabText, QuotesOnlyWhatASpreadsheetWouldSplit) {
-    LayoutReport report;
+    CountReport report;
     LayoutRow row;
     row.line = 3;
     row.level = 5;
@@ -662,7 +661,7 @@ TEST(LayoutRowsAsTabText, QuotesOnlyWhatASpreadsheetWouldSplit) {
 // What a spreadsheet would run as a formula is written with a leading apostrophe, in the copied
 // text and in the saved CSV; numbers stay numbers.
 TEST(LayoutRowsAsTabText, WritesTextThatLooksLikeAFormulaSafe) {
-    LayoutReport report;
+    CountReport report;
     LayoutRow row;
     row.line = 3;
     row.level = 5;

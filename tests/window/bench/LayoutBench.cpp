@@ -52,9 +52,9 @@ void MeasureShape(const char* shape, const std::string& bytes, const std::filesy
             (layout ? withLayout : without).push_back(ms);
         }
     }
-    const zembro::LayoutReport report = view->Model().Report();
+    const zembro::CountReport report = view->Model().Report();
     std::printf("== %s copybook: lines %zu, entries %zu, total %lld\n", shape, lines,
-                report.rows.size(), static_cast<long long>(report.total));
+                report.rows.size(), static_cast<long long>(report.walkTotal));
     Print("count + redisplay + layout", withLayout);
     Print("count + redisplay, no layout", without);
 
@@ -62,7 +62,7 @@ void MeasureShape(const char* shape, const std::string& bytes, const std::filesy
     std::vector<double> fill;
     for (int i = 0; i < runs; ++i) {
         view->Clear();
-        zembro::LayoutReport copy = report;
+        zembro::CountReport copy = report;
         fill.push_back(zembro::bench::Milliseconds([&] {
             view->ShowReport(std::move(copy), path);
             view->repaint();
