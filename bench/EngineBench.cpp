@@ -41,12 +41,9 @@ void RunEngine(benchmark::State& state, bool withLayout) {
         count::CountHost host(BenchText(), messages);
         platform::DiskFiles files(folder);
         Engine engine(host, options, files, clock);
-        LayoutRecorder recorder;
-        if (withLayout) {
-            engine.SetLayoutObserver(&recorder);
-        }
-        engine.StartCount();
-        benchmark::DoNotOptimize(engine.State().TotalBytes);
+        engine.KeepLayoutRows(withLayout);
+        const CountReport report = engine.StartCount();
+        benchmark::DoNotOptimize(report.rows.data());
     }
     state.SetItemsProcessed(state.iterations() * 50000);
 }

@@ -1,6 +1,7 @@
 #include "engine/ClassicComparison.h"
 
 #include "engine/EngineImpl.h"
+#include "engine/Saturating.h"
 #include "platform/ByteScan.h"
 
 #include <array>
@@ -19,11 +20,6 @@ template <typename Char> bool MayCountOtherwise(std::basic_string_view<Char> tex
     return platform::HasLowerCaseOrTab(text);
 }
 
-std::u16string Decimal(std::int64_t value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
-
 bool HasFixedSize(Usage usage) {
     return compiler::ElementarySize(usage, EntryClauses{}).has_value();
 }
@@ -35,9 +31,11 @@ void ClassicComparison::CloseGroups(std::int32_t level) {
         groups_.pop_back();
     }
     if (pendingLevel_) {
-        if (level <= *pendingLevel_) {
+        const bool otherwise = level <= *pendingLevel_;
+        if (otherwise) {
             ++countedOtherwise_; // no subordinate entry: the compiler rules size it
         }
+        decision_ = otherwise;
         pendingLevel_.reset();
     }
 }
@@ -54,31 +52,20 @@ bool ClassicComparison::CountedAlike(Text text, std::int32_t level, bool ignored
     return ignored || (!inheritsSomething && !hasSkippedWord && !MayCountOtherwise(text));
 }
 
-namespace {
-
-// The ruling on an entry both rules count alike: counted unless the classic rules ignore it.
-EntryRuling AlikeRuling(bool ignored) {
-    EntryRuling ruling;
-    ruling.counted = !ignored;
-    return ruling;
-}
-
-} // namespace
-
-EntryRuling ClassicComparison::Meet(std::u16string_view text, std::int32_t level,
-                                    std::optional<std::int64_t> classicBytes, bool ignored,
-                                    bool hasSkippedWord) {
+CompilerReading ClassicComparison::Meet(std::u16string_view text, std::int32_t level,
+                                        std::optional<std::int64_t> classicBytes, bool ignored,
+                                        bool hasSkippedWord) {
     if (CountedAlike(text, level, ignored, hasSkippedWord)) {
-        return AlikeRuling(ignored);
+        return {};
     }
     return Rule(text, classicBytes);
 }
 
-EntryRuling ClassicComparison::Meet(std::string_view asciiText, std::int32_t level,
-                                    std::optional<std::int64_t> classicBytes, bool ignored,
-                                    bool hasSkippedWord) {
+CompilerReading ClassicComparison::Meet(std::string_view asciiText, std::int32_t level,
+                                        std::optional<std::int64_t> classicBytes, bool ignored,
+                                        bool hasSkippedWord) {
     if (CountedAlike(asciiText, level, ignored, hasSkippedWord)) {
-        return AlikeRuling(ignored);
+        return {};
     }
     return Rule(WidenAscii(asciiText), classicBytes);
 }
@@ -91,13 +78,12 @@ void ClassicComparison::Count(std::string_view asciiText, std::int32_t level,
     }
 }
 
-EntryRuling ClassicComparison::Rule(std::u16string_view text,
-                                    std::optional<std::int64_t> classicBytes) {
-    EntryRuling ruling;
-    ruling.counted = true;
+CompilerReading ClassicComparison::Rule(std::u16string_view text,
+                                        std::optional<std::int64_t> classicBytes) {
+    CompilerReading reading;
     const EntryClauses clauses = compiler::ReadEntryClauses(text);
     if (clauses.level == 0 || clauses.level == kRenamesLevel || clauses.level == kConditionLevel) {
-        return ruling;
+        return reading;
     }
     std::optional<Usage> usage = clauses.usage;
     EntryClauses effective = clauses;
@@ -117,34 +103,35 @@ EntryRuling ClassicComparison::Rule(std::u16string_view text,
             groups_.push_back(
                 Group{clauses.level, clauses.usage, clauses.signClause, clauses.signSeparate});
         }
-        return ruling;
+        return reading;
     }
     const std::optional<std::int64_t> size = compiler::ElementarySize(stored, effective);
-    const std::int64_t compilerBytes = size.value_or(0) * clauses.occursMax;
+    const std::int64_t compilerBytes = SaturatingMultiply(size.value_or(0), clauses.occursMax);
     const bool slack =
         clauses.sync && size && compiler::SyncAlignment(stored, *size) > 1 && classicBytes;
     if (classicBytes && *classicBytes == compilerBytes && !slack) {
-        return ruling;
+        return reading;
     }
-    ruling.usage = compiler::UsageName(stored);
-    ruling.note = u"compiler rules: " + Decimal(compilerBytes) + u" bytes";
-    if (slack) {
-        ruling.note += u" and SYNC slack";
-    }
+    reading.usage = compiler::UsageName(stored);
+    reading.bytes = compilerBytes;
+    reading.slack = slack;
     if (!classicBytes) {
-        ruling.counted = false;
-        if (!clauses.hasPicture) {
+        if (clauses.hasPicture) {
+            reading.picture = clauses.picture; // one the classic rules do not read
+        } else {
+            reading.pending = true;
             // A POINTER or INDEX item, or a group of them: known at the next entry.
             pendingLevel_ = clauses.level;
             if (clauses.usage) {
                 groups_.push_back(
                     Group{clauses.level, clauses.usage, clauses.signClause, clauses.signSeparate});
             }
-            return ruling;
+            return reading;
         }
     }
+    reading.otherwise = true;
     ++countedOtherwise_;
-    return ruling;
+    return reading;
 }
 
 } // namespace zembro

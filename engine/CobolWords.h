@@ -101,9 +101,44 @@ inline constexpr std::array<std::u16string_view, 6> kPicSizeWords = {
 // PACKED-DECIMAL, BIT, OCCURS and REDEFINES, upper case only), each after a blank, as the
 // starts of the usage and clause words above that the walk looks for in its one pass over an
 // entry.
-inline constexpr std::array<std::u16string_view, 15> kWordsClassicSkips = {
-    u"COMP-1",    u"COMP-2",   u"COMP-4",  u"COMP-5",    u"COMPUTATIONAL",
-    u"POINTER",   u"INDEX ",   u"BINARY-", u"FLOAT-",    u"NATIONAL",
-    u"DISPLAY-1", u"SEPARATE", u"SYNC",    u"DEPENDING", u"SIGN "};
+inline constexpr std::array<std::u16string_view, 19> kWordsClassicSkips = {u"COMP-1",
+                                                                           u"COMP-2",
+                                                                           u"COMP-4",
+                                                                           u"COMP-5",
+                                                                           u"COMP-X",
+                                                                           u"COMPUTATIONAL",
+                                                                           u"POINTER",
+                                                                           u"PROCEDURE-POINTER",
+                                                                           u"PROGRAM-POINTER",
+                                                                           u"FUNCTION-POINTER",
+                                                                           u"INDEX ",
+                                                                           u"BINARY-",
+                                                                           u"FLOAT-",
+                                                                           u"NATIONAL",
+                                                                           u"DISPLAY-1",
+                                                                           u"SEPARATE",
+                                                                           u"SYNC",
+                                                                           u"DEPENDING",
+                                                                           u"SIGN "};
+
+// Every usage the classic rules size otherwise than the compiler rules is among the words the
+// walk looks for: a usage added to kUsageWords alone would be counted alike unseen.
+constexpr bool IsEveryOtherUsageLookedFor() {
+    for (const UsageWord& usage : kUsageWords) {
+        if (usage.classic || usage.usage == compiler::Usage::Display) {
+            continue;
+        }
+        bool found = false;
+        for (const std::u16string_view skip : kWordsClassicSkips) {
+            found = found || (skip.back() == u' ' ? usage.word == skip.substr(0, skip.size() - 1)
+                                                  : usage.word.starts_with(skip));
+        }
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(IsEveryOtherUsageLookedFor());
 
 } // namespace zembro

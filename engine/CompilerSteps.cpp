@@ -148,20 +148,6 @@ std::u16string RulingNote(const PlacedEntry& placed, bool unnamed) {
     return note;
 }
 
-LayoutKind KindOf(EntryRole role) {
-    switch (role) {
-    case EntryRole::Group:
-        return LayoutKind::Group;
-    case EntryRole::Elementary:
-    case EntryRole::Unsized:
-        return LayoutKind::Elementary;
-    case EntryRole::Condition:
-    case EntryRole::Renames:
-        break;
-    }
-    return LayoutKind::Ignored;
-}
-
 // The entry's name as written (FILLER too); empty for an entry without one, whose word after
 // the level number is a clause's.
 std::u16string EntryName(const std::u16string& text, const compiler::EntryClauses& clauses) {
@@ -329,37 +315,46 @@ private:
     std::int32_t redefiningLevel_ = 0; // of the redefining entry whose members follow
 };
 
-// The layout export's row of one placed entry.
-LayoutEntry ExportEntry(const std::u16string& text, std::int64_t line,
-                        const compiler::EntryClauses& clauses, const PlacedEntry& placed,
-                        bool overlays) {
+// The row of one placed entry, as the walk places it.
+LayoutRow PlacedRow(const std::u16string& text, std::int64_t line,
+                    const compiler::EntryClauses& clauses, const PlacedEntry& placed,
+                    bool overlays) {
     const bool storesItself =
         placed.role == EntryRole::Elementary || placed.role == EntryRole::Unsized;
-    LayoutEntry entry;
-    entry.line = static_cast<std::int32_t>(line);
-    entry.level = clauses.level;
-    entry.name = EntryName(text, clauses);
-    // A redefining entry and its members overlay an area: the export's Redefines.
-    entry.kind = overlays ? LayoutKind::Ignored : KindOf(placed.role);
-    entry.redefines = clauses.redefines;
-    // A RENAMES entry stands where the area it names starts, when that area is there.
-    const bool placedNowhere = placed.role == EntryRole::Renames && !placed.redefinesFound;
-    entry.position = placedNowhere ? 0 : placed.position;
-    entry.occurs = placed.occurs;
-    entry.hasOccurs = clauses.hasOccurs;
+    LayoutRow row;
+    row.line = static_cast<std::int32_t>(line);
+    row.level = clauses.level;
+    row.name = EntryName(text, clauses);
+    row.occurs = std::max<std::int64_t>(placed.occurs, 0);
     if (storesItself) {
-        entry.picSize = placed.size;
-        entry.picture = clauses.picture;
+        row.picture = clauses.picture;
     }
-    entry.length = placed.size;
-    entry.ruling.rules = CountRules::Compiler;
-    if (storesItself) {
-        entry.ruling.usage = compiler::UsageName(placed.usage);
+    if (clauses.level == kConditionLevel) {
+        row.kind = LayoutRowKind::Condition;
+    } else if (clauses.level == kRenamesLevel) {
+        row.kind = LayoutRowKind::Renames;
+        // A RENAMES entry stands where the area it names starts, when that area is there: its
+        // place and length, its bytes counted once, there.
+        if (placed.redefinesFound && placed.position > 0) {
+            row.position = placed.position;
+            row.length = placed.size;
+        }
+    } else {
+        // A redefining entry and its members overlay an area.
+        row.kind = overlays       ? LayoutRowKind::Redefines
+                   : storesItself ? LayoutRowKind::Elementary
+                                  : LayoutRowKind::Group;
+        row.position = placed.position;
+        row.length = placed.size;
+        if (storesItself) {
+            row.usage = compiler::UsageName(placed.usage);
+        }
     }
+    row.redefines = clauses.redefines;
     // A RENAMES entry's bytes are its record's: they are not counted again.
-    entry.ruling.counted = placed.role != EntryRole::Unsized && placed.role != EntryRole::Renames;
-    entry.ruling.note = RulingNote(placed, entry.name.empty() && clauses.level != 0);
-    return entry;
+    row.counted = placed.role != EntryRole::Unsized && placed.role != EntryRole::Renames;
+    row.note = RulingNote(placed, row.name.empty() && clauses.level != 0);
+    return row;
 }
 
 // The entry's log line (with log; a copied entry's ends with copiedMark), then each reason its
@@ -495,6 +490,9 @@ void Engine::Step3CompilerLayout() {
         bool overflow = IsBeyond32Bits(layout.total);
         OverlayTracker overlay;
         std::u16string scratch;
+        if (keepRows_) {
+            impl_->report.rows.reserve(stored.texts.size());
+        }
         for (std::size_t i = 0; i < stored.texts.size(); ++i) {
             const PlacedEntry& placed = layout.entries[i];
             const bool overlays = overlay.Overlays(clauses[i].level, placed.redefines);
@@ -513,12 +511,12 @@ void Engine::Step3CompilerLayout() {
                                scratch)) {
                 state_.ErrorSeen = true;
             }
-            if (observer_ != nullptr) {
-                LayoutEntry entry =
-                    ExportEntry(stored.texts[i], stored.lines[i], clauses[i], placed, overlays);
-                entry.copybook = std::move(copybook);
-                entry.copybookLine = copybookLine;
-                observer_->OnEntry(entry);
+            if (keepRows_) {
+                LayoutRow row =
+                    PlacedRow(stored.texts[i], stored.lines[i], clauses[i], placed, overlays);
+                row.copybook = std::move(copybook);
+                row.copybookLine = copybookLine;
+                impl_->report.rows.push_back(std::move(row));
             }
         }
         if (state_.LogOn && stored.markerSeen) {
@@ -526,9 +524,6 @@ void Engine::Step3CompilerLayout() {
             MarkWithNumber(scratch, static_cast<std::int64_t>(stored.texts.size()) + 1,
                            texts::kEndMarker);
             state_.LogFile.Write(scratch);
-        }
-        if (observer_ != nullptr) {
-            observer_->OnWalkEnd(layout.total);
         }
         const std::size_t width =
             state_.DataEndColumn > 1 ? static_cast<std::size_t>(state_.DataEndColumn) - 1 : 0;

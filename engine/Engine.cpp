@@ -4,7 +4,6 @@
 #include "engine/EngineImpl.h"
 #include "engine/EngineTexts.h"
 #include "engine/Layout.h"
-#include "engine/LayoutExport.h"
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 
@@ -202,18 +201,10 @@ CountReport Engine::RunCount() {
         }
     }
 
-    // A run that keeps its rows records them in place of the observer.
-    LayoutRecorder recorder;
-    LayoutObserver* const givenObserver = observer_;
-    if (keepRows_) {
-        // No more entries than lines: room for them all at once saves moving the rows as they
-        // grow, and pages that no entry fills are never touched.
-        if (impl_->hasCapturedText) {
-            const std::u16string_view text = impl_->capturedView;
-            recorder.Reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) +
-                             1);
-        }
-        observer_ = &recorder;
+    if (keepRows_ && impl_->hasCapturedText) {
+        const std::u16string_view text = impl_->capturedView;
+        impl_->expectedEntries =
+            static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) + 1;
     }
 
     if (!Step1CaptureInput()) {
@@ -222,7 +213,6 @@ CountReport Engine::RunCount() {
         Step2ExtractLines();
         if (impl_->report.endProgram) {
             // The log ends with Step 2's error lines; Step 2's handler has closed it.
-            observer_ = givenObserver;
             return TakeReport();
         }
         Step3AnalyzeItems();
@@ -246,12 +236,7 @@ CountReport Engine::RunCount() {
     if (!impl_->report.warning.empty()) {
         state_.ErrorSeen = true;
     }
-    observer_ = givenObserver;
-    CountReport report = TakeReport();
-    if (keepRows_) {
-        report.rows = recorder.TakeRows();
-    }
-    return report;
+    return TakeReport();
 }
 
 CountReport Engine::TakeReport() {

@@ -19,7 +19,6 @@
 
 namespace zembro {
 
-class LayoutObserver;
 namespace platform {
 class CopyLibrary;
 }
@@ -57,13 +56,12 @@ public:
     // Puts the listing wkZembro.004 into the source box and restyles it (OptColCalc on).
     void ExpandPositions();
 
-    // Optional observer of the walk of Step 3; not owned. A run that keeps its rows records
-    // them itself and tells the observer nothing.
-    void SetLayoutObserver(LayoutObserver* observer) { observer_ = observer; }
     // Where the compiler rules read copybooks; not owned. Without one they read them from the
     // disk (decoded as EngineOptions::CopybookEncoding says).
     void SetCopyLibrary(platform::CopyLibrary* library) { copyLibrary_ = library; }
-    // The next runs keep their placed entries in the report's rows.
+    // The next runs keep their placed entries in the report's rows, as the walk of the rules
+    // places them (under the classic rules annotated by the comparison with the compiler
+    // rules, which then runs too).
     void KeepLayoutRows(bool wanted) { keepRows_ = wanted; }
 
     // The next runs under the classic rules count the entries that the compiler rules count
@@ -108,7 +106,6 @@ private:
     RunState state_;
     bool comparisonWanted_ = false;
     bool keepRows_ = false;
-    LayoutObserver* observer_ = nullptr;
     platform::CopyLibrary* copyLibrary_ = nullptr;
     std::unique_ptr<Impl> impl_; // per-run scratch: reports waiting for the end of the run
 };

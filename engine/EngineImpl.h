@@ -91,10 +91,14 @@ struct Engine::Impl {
     std::vector<copybook::LineOrigin> entryOrigins;
     // A walk has set the report's 64-bit total.
     bool hasWalkTotal = false;
+    // For a count that keeps its rows: no more entries than lines, so room for that many rows
+    // at once saves moving them as they grow.
+    std::size_t expectedEntries = 0;
 
     void ResetRun() {
         report = CountReport{};
         hasWalkTotal = false;
+        expectedEntries = 0;
         ReleaseCapturedText();
         copybooks.clear();
         entryOrigins.clear();

@@ -1,5 +1,5 @@
-// The layout export: one row per entry of the walk, with the bytes each entry takes, written
-// as CSV or JSON Lines. Built on the walk's observer, so it can never disagree with the count.
+// The layout writers: the rows of a count's report, as the walk of its rules placed them,
+// written as CSV or JSON Lines, or as the text of one cell.
 #pragma once
 
 #include "engine/CountReport.h"
@@ -13,65 +13,6 @@
 #include <vector>
 
 namespace zembro {
-
-// Collects the walk's entries under the classic rules and works out what the walk leaves open.
-// A group without OCCURS takes the bytes its subordinate entries added: the running offset
-// when the next entry of its level or a lower one is met (or when the walk or the enclosing
-// OCCURS group ends), less the offset at which the group started. The walk skips a redefining
-// entry and its members; the recorder places them itself over the area they redefine, sized
-// by their pictures, so a script sees where their bytes lie.
-class LayoutRecorder final : public LayoutObserver {
-public:
-    void OnEntry(const LayoutEntry& entry) override;
-    void OnOccursGroupEnd(std::size_t entryIndex, std::int64_t occurrenceBytes) override;
-    void OnWalkEnd(std::int64_t total) override;
-
-    // Room for this many entries before the walk starts.
-    void Reserve(std::size_t entries) {
-        rows_.reserve(entries);
-        walkGroup_.reserve(entries);
-    }
-
-    const std::vector<LayoutRow>& Rows() const { return rows_; }
-    // The total the walk ended with, in 64 bits (the run's TotalBytes keeps 32).
-    std::int64_t WalkTotal() const { return walkTotal_; }
-    std::vector<LayoutRow> TakeRows() { return std::move(rows_); }
-    bool HasWalkEnded() const { return walkEnded_; }
-
-private:
-    // An entry the walk skipped, whose extent is still open.
-    struct SkippedFrame {
-        std::size_t index;
-        std::int64_t start;        // offset of the entry's first byte
-        std::int64_t resumeOffset; // for a redefining entry: where the next entry starts
-        bool isGroup;
-        bool redefining;
-    };
-
-    void RecordCounted(const LayoutEntry& entry, LayoutRow& row);
-    void RecordAfterWalk(const LayoutEntry& entry);
-    void RecordSkipped(const LayoutEntry& entry, LayoutRow& row);
-    void CloseGroupsAbove(std::size_t firstIndex);
-    void CloseGroupsAtOrBelow(std::int32_t level);
-    void CloseSkippedAtOrBelow(std::int32_t level);
-    void CloseSkipped();
-    void CloseGroup(std::size_t index);
-    std::optional<std::int64_t> RedefinedAreaStart(std::int32_t level,
-                                                   std::u16string_view name) const;
-    void Finish();
-
-    std::vector<LayoutRow> rows_;
-    std::vector<bool> walkGroup_; // the walk took the row for a group
-    // Indices of groups without OCCURS whose length is still open, outermost first.
-    std::vector<std::size_t> openGroups_;
-    std::vector<SkippedFrame> skipped_; // outermost first
-    std::int64_t runningOffset_ = 0;    // the walk's
-    std::int64_t skippedOffset_ = 0;    // inside the skipped entries
-    std::u16string redefiningName_;     // the outermost redefining entry still open
-    std::int64_t walkTotal_ = 0;
-    bool walkEnded_ = false;
-    bool walkEndedEarly_ = false; // an entry whose level reads as 0 has ended the walk
-};
 
 std::u16string_view LayoutRowKindName(LayoutRowKind kind);
 

@@ -1,11 +1,11 @@
 // Step 3: walks the entries as a tree by level, sizes them, sums the total and writes the
 // listing with each entry's starting position.
 #include "engine/ClassicComparison.h"
+#include "engine/ClassicRows.h"
 #include "engine/Engine.h"
 #include "engine/EngineImpl.h"
 #include "engine/EngineTexts.h"
 #include "engine/EntryWords.h"
-#include "engine/Layout.h"
 #include "engine/PicSize.h"
 #include "engine/Saturating.h"
 #include "engine/Step3Occurs.h"
@@ -57,8 +57,27 @@ constexpr auto kWalkWords = [] {
     return words;
 }();
 constexpr BlankWordList kWalkWordList(kWalkWords);
+using WalkWords = std::array<std::size_t, kWalkWords.size()>;
 // " PIC " is the first word that sizes a picture.
 constexpr std::size_t kPic = kFirstPicSizeWord;
+
+// The word after the keyword whose blank stands at blankAt; empty when the keyword runs on
+// into more letters or nothing follows it.
+std::u16string WordAfterKeyword(std::u16string_view text, std::size_t blankAt,
+                                std::u16string_view keyword) {
+    std::size_t i = blankAt + 1 + keyword.size();
+    if (i > text.size() || (i < text.size() && text[i] != u' ')) {
+        return {};
+    }
+    while (i < text.size() && text[i] == u' ') {
+        ++i;
+    }
+    std::size_t end = i;
+    while (end < text.size() && text[end] != u' ') {
+        ++end;
+    }
+    return std::u16string(text.substr(i, end - i));
+}
 
 // The end marker's bytes, as Step 2 writes it.
 constexpr std::string_view kEndMarkerBytes = "01 dummy eof";
@@ -74,6 +93,14 @@ OccursClause ReadOccursOf(std::basic_string_view<Char> entry, bool hasOccursWord
     clause.present = true;
     clause.written = 0;
     const std::size_t at = entry.find(kOccursWord, 0, std::size(kOccursWord));
+    if (at != std::basic_string_view<Char>::npos) {
+        std::size_t digit = at + 6;
+        while (digit < entry.size() && (entry[digit] == Char(' ') || entry[digit] == Char('\t'))) {
+            ++digit;
+        }
+        clause.unreadable =
+            digit >= entry.size() || entry[digit] < Char('0') || entry[digit] > Char('9');
+    }
     if (at != std::basic_string_view<Char>::npos && !entry.empty()) {
         const std::size_t start = at + 6;
         const std::size_t end = entry.size() - 1;
@@ -182,10 +209,10 @@ struct WalkEntry {
 // the log and listing lines.
 class ItemWalk {
 public:
-    ItemWalk(RunState& state, LayoutObserver* observer, ClassicComparison* comparison,
+    ItemWalk(RunState& state, ClassicRows* rows, ClassicComparison* comparison,
              platform::TextLineReader& entries, platform::TextLineReader& startLines,
              platform::TextLineReader& source, platform::TextFileWriter& listing)
-        : state_(state), observer_(observer), comparison_(comparison), entries_(entries),
+        : state_(state), rows_(rows), comparison_(comparison), entries_(entries),
           startLines_(startLines), source_(source), listing_(listing),
           width_(state.DataEndColumn > 1 ? static_cast<std::size_t>(state.DataEndColumn) - 1 : 0) {}
 
@@ -200,10 +227,10 @@ public:
         }
     }
 
-    // The entries from the one whose level ended the walk to the end marker, for the observer
+    // The entries from the one whose level ended the walk to the end marker, for the rows
     // alone: read without a log line, neither counted nor listed.
-    void NotifyEntriesAfterWalk() {
-        if (observer_ == nullptr || !hasPending_ || pending_.IsEndMarker()) {
+    void PlaceEntriesAfterWalk() {
+        if (rows_ == nullptr || !hasPending_ || pending_.IsEndMarker()) {
             return;
         }
         WalkEntry entry = std::move(pending_);
@@ -212,15 +239,17 @@ public:
             if (entry.IsEndMarker()) {
                 return;
             }
-            LayoutEntry layout;
-            layout.line = static_cast<std::int32_t>(entry.line);
-            layout.level = entry.Level();
-            layout.text = entry.Utf16(observerText_);
-            layout.name = EntryName(layout.text);
-            layout.kind = LayoutKind::Ignored;
-            layout.afterWalkEnd = true;
-            observer_->OnEntry(layout);
-            ++entriesMet_;
+            WalkedEntry walked;
+            walked.kind = WalkedEntry::Kind::AfterWalkEnd;
+            walked.line = static_cast<std::int32_t>(entry.line);
+            walked.level = entry.Level();
+            walked.name = EntryName(entry.Utf16(rowText_));
+            entry.ShortenPictureKeyword();
+            if (entry.Utf16(rowText_).find(u" PIC ") != std::u16string_view::npos) {
+                walked.sized = true;
+                walked.picture = entry.SizePicture(nullptr, true).picture;
+            }
+            rows_->Place(walked);
             entry.line = ReadStartLine();
         } while (ReadEntryText(entry));
     }
@@ -260,60 +289,73 @@ private:
             overflowSeen_ = true;
         }
     }
-    std::size_t NotifyEntry(const WalkEntry& entry, std::int32_t level, LayoutKind kind,
-                            const PicSizeResult* picture, std::int64_t count, bool hasOccurs,
-                            bool negativeOccurs = false) {
-        const auto meet = [&] {
-            std::optional<std::int64_t> bytes;
-            if (picture != nullptr) {
-                bytes = SaturatingMultiply(picture->size, count);
-            }
-            return entry.Visit([&](const auto& text) {
-                return comparison_->Meet(text, level, bytes, kind == LayoutKind::Ignored,
-                                         hasSkippedWord_);
-            });
-        };
-        if (observer_ == nullptr) {
+    // The entry to the comparison, and to the rows when they are kept; returns its row.
+    // count: the OCCURS count the walk took (as written for an ignored entry).
+    std::size_t PlaceEntry(WalkEntry& entry, std::int32_t level, WalkedEntry::Kind kind,
+                           const PicSizeResult* picture, std::int64_t count,
+                           const OccursClause* occurs, const WalkWords& words) {
+        const bool ignored = kind == WalkedEntry::Kind::Ignored;
+        std::optional<std::int64_t> bytes;
+        if (picture != nullptr && !ignored) {
+            bytes = SaturatingMultiply(picture->size, count);
+        }
+        if (rows_ == nullptr) {
             if (comparison_ != nullptr && entry.ascii) {
-                comparison_->Count(entry.Ascii(), level,
-                                   picture != nullptr
-                                       ? std::optional(SaturatingMultiply(picture->size, count))
-                                       : std::nullopt,
-                                   kind == LayoutKind::Ignored, hasSkippedWord_);
+                comparison_->Count(entry.Ascii(), level, bytes, ignored, hasSkippedWord_);
             } else if (comparison_ != nullptr) {
-                meet();
+                comparison_->Meet(std::u16string_view(entry.text), level, bytes, ignored,
+                                  hasSkippedWord_);
             }
             return 0;
         }
-        EntryRuling ruling;
+        WalkedEntry walked;
         if (comparison_ != nullptr) {
-            ruling = meet();
+            walked.reading = entry.Visit([&](const auto& text) {
+                return comparison_->Meet(text, level, bytes, ignored, hasSkippedWord_);
+            });
+            // The entry met has told whether the one before it is counted otherwise.
+            if (const std::optional<bool> decision = comparison_->TakePendingDecision()) {
+                rows_->DecidePending(*decision);
+            }
         }
-        LayoutEntry layout;
-        layout.line = static_cast<std::int32_t>(entry.line);
-        layout.level = level;
-        layout.text = entry.Utf16(observerText_);
-        layout.name = EntryName(layout.text);
-        layout.kind = kind;
-        layout.position = SaturatingAdd(runningOffset_, 1);
-        layout.occurs = hasOccurs ? count : 1;
-        layout.hasOccurs = hasOccurs;
-        layout.negativeOccurs = negativeOccurs;
+        const std::u16string_view text = entry.Utf16(rowText_);
+        const auto found = [&](std::size_t word) {
+            return words[word] != std::u16string_view::npos;
+        };
+        walked.kind = kind;
+        walked.line = static_cast<std::int32_t>(entry.line);
+        walked.level = level;
+        walked.name = EntryName(text);
+        walked.position = SaturatingAdd(runningOffset_, 1);
+        const bool hasOccurs = occurs != nullptr && occurs->present;
+        walked.occurs = hasOccurs ? count : 1;
+        walked.hasOccurs = hasOccurs;
+        walked.negativeOccurs = occurs != nullptr && occurs->negative && !ignored;
+        walked.occursUnreadable = occurs != nullptr && occurs->unreadable;
         if (picture != nullptr) {
-            layout.picSize = picture->size;
-            layout.picture = picture->picture;
-            layout.unpairedParen = picture->unpairedParen;
-            layout.negativeRepeat = picture->negativeRepeat;
-            layout.sizeOverflow = picture->overflow || IsBeyond32Bits(count) ||
-                                  IsBeyond32Bits(SaturatingMultiply(picture->size, count));
+            walked.sized = true;
+            walked.picSize = picture->size;
+            walked.picture = picture->picture;
+            walked.usage = ClassicUsageName(
+                walked.picture, found(kFirstPicSizeWord + 1) || found(kFirstPicSizeWord + 2),
+                found(kFirstPicSizeWord + 3) || found(kFirstPicSizeWord + 4),
+                found(kFirstPicSizeWord + 5));
+            walked.unpairedParen = picture->unpairedParen;
+            walked.negativeRepeat = picture->negativeRepeat;
+            walked.sizeOverflow =
+                picture->overflow ||
+                (!ignored && (IsBeyond32Bits(count) ||
+                              IsBeyond32Bits(SaturatingMultiply(picture->size, count))));
         }
-        layout.ruling = std::move(ruling);
-        observer_->OnEntry(layout);
-        return entriesMet_++;
+        if (found(kRedefines)) {
+            walked.hasRedefines = true;
+            walked.redefines = WordAfterKeyword(text, words[kRedefines], kWalkWords[kRedefines]);
+        }
+        return rows_->Place(walked);
     }
 
     RunState& state_;
-    LayoutObserver* observer_;
+    ClassicRows* rows_;             // kept when the count keeps its rows; else null
     ClassicComparison* comparison_; // may be null
     bool hasSkippedWord_ = false;   // the entry met holds one of kWordsClassicSkips
     platform::TextLineReader& entries_;
@@ -327,11 +369,10 @@ private:
     std::int64_t sourceLinesRead_ = 0;
     WalkEntry pending_;
     bool hasPending_ = false;
-    std::size_t entriesMet_ = 0;
     bool overflowSeen_ = false;
 
     std::u16string scratch_;
-    std::u16string observerText_; // the text an observer is shown during its call
+    std::u16string rowText_; // an ASCII entry widened for its row
 };
 
 // The next line of wkZembro.002 into entry: as bytes when it is ASCII, else decoded.
@@ -414,7 +455,21 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             }
             const OccursClause occurs =
                 entry.Visit([&](const auto& text) { return ReadOccurs(text, has(kOccurs)); });
-            NotifyEntry(entry, level, LayoutKind::Ignored, nullptr, occurs.written, occurs.present);
+            if (rows_ == nullptr) {
+                PlaceEntry(entry, level, WalkedEntry::Kind::Ignored, nullptr, occurs.written,
+                           &occurs, words);
+            } else {
+                // Its row is placed over the area it redefines, sized by its picture.
+                // Sized apart: the words found stay where they are in the entry.
+                std::optional<PicSizeResult> picture;
+                if (has(kPicture) || has(kPic)) {
+                    WalkEntry shortened = entry;
+                    shortened.ShortenPictureKeyword();
+                    picture = shortened.SizePicture(nullptr, true);
+                }
+                PlaceEntry(entry, level, WalkedEntry::Kind::Ignored, picture ? &*picture : nullptr,
+                           occurs.written, &occurs, words);
+            }
             LogEnd(texts::kTextIgnored);
             WriteListingLine(entry.line, true);
             continue;
@@ -423,7 +478,7 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
 
         if (has(kPicture) || has(kPic)) {
             // Only an observer is shown the picture string.
-            const bool keepPicture = observer_ != nullptr;
+            const bool keepPicture = rows_ != nullptr;
             PicSizeResult picture;
             if (has(kPicture)) {
                 // The replacement moves the words: they are looked for again.
@@ -439,8 +494,8 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
                 entry.Visit([&](const auto& text) { return ReadOccurs(text, has(kOccurs)); });
             const std::int64_t count = occurs.times;
             const std::int64_t size = SaturatingMultiply(picture.size, count);
-            NotifyEntry(entry, level, LayoutKind::Elementary, &picture, count, occurs.present,
-                        occurs.negative);
+            PlaceEntry(entry, level, WalkedEntry::Kind::Elementary, &picture, count, &occurs,
+                       words);
             WriteListingLine(entry.line, false);
             sum = SaturatingAdd(sum, size);
             runningOffset_ = SaturatingAdd(runningOffset_, size);
@@ -476,7 +531,7 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
 
         if (!has(kOccurs)) {
             // Its subordinate entries are counted by this same call.
-            NotifyEntry(entry, level, LayoutKind::Group, nullptr, 1, false);
+            PlaceEntry(entry, level, WalkedEntry::Kind::Group, nullptr, 1, nullptr, words);
             LogEnd(texts::kTextGroup);
             WriteListingLine(entry.line, false);
             continue;
@@ -486,7 +541,7 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             entry.Visit([](const auto& text) { return ReadOccurs(text, true); });
         const std::int64_t count = occurs.times;
         const std::size_t index =
-            NotifyEntry(entry, level, LayoutKind::Group, nullptr, count, true, occurs.negative);
+            PlaceEntry(entry, level, WalkedEntry::Kind::Group, nullptr, count, &occurs, words);
         LogEnd(texts::kTextGroup);
         if (occurs.negative) {
             ReportDoubt(kTextNegativeOccurs);
@@ -504,8 +559,8 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
         CheckRange(SaturatingMultiply(count, occurrence));
         CheckRange(sum);
         CheckRange(runningOffset_);
-        if (observer_ != nullptr) {
-            observer_->OnOccursGroupEnd(index, occurrence);
+        if (rows_ != nullptr) {
+            rows_->EndOccursGroup(index, occurrence);
         }
     }
 }
@@ -567,15 +622,28 @@ void Engine::Step3AnalyzeItems() {
     Step3Files files;
     platform::FileError failure = BeginStep3(files);
     if (!failure) {
+        // The rows are annotated by the comparison, so keeping them compares too.
         ClassicComparison comparison;
-        ItemWalk walk(state_, observer_, comparisonWanted_ ? &comparison : nullptr, files.entries,
-                      files.startLines, files.source, files.listing);
+        const bool comparing = comparisonWanted_ || keepRows_;
+        std::optional<ClassicRows> rows;
+        if (keepRows_) {
+            rows.emplace();
+            rows->Reserve(impl_->expectedEntries);
+        }
+        ItemWalk walk(state_, rows ? &*rows : nullptr, comparing ? &comparison : nullptr,
+                      files.entries, files.startLines, files.source, files.listing);
         const std::int64_t total = walk.AnalyzeItem(0);
-        walk.NotifyEntriesAfterWalk();
+        walk.PlaceEntriesAfterWalk();
         comparison.End();
-        impl_->report.compilerCountedOtherwise = comparison.CountedOtherwise();
-        if (observer_ != nullptr) {
-            observer_->OnWalkEnd(total);
+        if (comparing) {
+            impl_->report.compilerCountedOtherwise = comparison.CountedOtherwise();
+        }
+        if (rows) {
+            if (const std::optional<bool> decision = comparison.TakePendingDecision()) {
+                rows->DecidePending(*decision);
+            }
+            rows->EndWalk(total);
+            impl_->report.rows = rows->TakeRows();
         }
         SetTotalBytes(total, walk.OverflowSeen() || IsBeyond32Bits(total));
         if (options_.OptColCalc) {

@@ -11,6 +11,7 @@ struct OccursClause {
     std::int64_t written = 1; // the count as written (1 without the clause), for the layout
     std::int64_t times = 1;   // how often the entry is counted: a negative count counts 0 times
     bool negative = false;    // the count written is below 0
+    bool unreadable = false;  // no digit follows "OCCURS" (past blanks and tabs): it reads as 0
 };
 
 // entry: as Step 2 wrote it, its period turned into a blank. hasOccursWord: whether " OCCURS"

@@ -1,7 +1,6 @@
 #include "window/LayoutRebuild.h"
 
 #include "engine/Engine.h"
-#include "engine/LayoutExport.h"
 #include "platform/Clock.h"
 #include "platform/MemoryFiles.h"
 
@@ -47,12 +46,8 @@ std::vector<LayoutRow> RecordLayoutRows(std::u16string_view text, const EngineOp
     platform::SystemClock clock;
     Engine engine(host, options, files, clock);
     engine.State().DebugMode = debugMode;
-    LayoutRecorder recorder;
-    // No more entries than lines, as for a count made with the view open.
-    recorder.Reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
-    engine.SetLayoutObserver(&recorder);
-    (void)engine.RunCount();
-    return recorder.TakeRows();
+    engine.KeepLayoutRows(true);
+    return engine.RunCount().rows;
 }
 
 } // namespace zembro

@@ -695,6 +695,24 @@ struct LayoutCase {
     std::vector<std::string> rows;
 };
 
+// The comparison with the compiler rules annotates the rows of the same walk that it counts:
+// the entries the note on standard error counts are the entries whose rows say what the
+// compiler rules give them, the SIGN LEADING SEPARATE one too.
+TEST_F(CountToolTest, LayoutNotesNameEveryEntryTheCompilerNoteCounts) {
+    const RunResult r = Run({"--layout", "lower-case.cbl"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("note: 4 entries are counted otherwise"), std::string::npos) << r.err;
+    std::vector<std::string> annotated;
+    for (const std::string& line : SplitLines(r.out)) {
+        const std::vector<std::string> fields = SplitCsvRow(line);
+        ASSERT_EQ(fields.size(), 16u) << line;
+        if (fields[14].find("compiler rules: ") != std::string::npos) {
+            annotated.push_back(fields[3]);
+        }
+    }
+    EXPECT_EQ(annotated, (std::vector<std::string>{"l-name", "L-CODE", "L-PTR", "L-SIGN"}));
+}
+
 TEST_F(CountToolTest, LayoutCsvFollowsTheWalk) {
     const LayoutCase cases[] = {
         {"welcome.cbl",
@@ -738,17 +756,18 @@ TEST_F(CountToolTest, LayoutCsvFollowsTheWalk) {
           "quoting.cbl,2,5,\"A,B\",elementary,DISPLAY,X(2),1,2,2,1,2,,true,",
           "quoting.cbl,3,5,\"Q\"\"T\",elementary,DISPLAY,X,3,1,3,1,1,,true,"}},
         // Condition names and renames take no storage; the classic rules leave a lower-case
-        // picture and an item without a picture unsized, and say why.
+        // picture and an item without a picture unsized, and say why; the comparison says
+        // what the compiler rules give each entry they count otherwise.
         {"conditions.cbl",
          {"conditions.cbl,1,1,R,group,,,1,5,5,1,5,,true,",
           "conditions.cbl,2,5,FLAG,elementary,DISPLAY,X,1,1,1,1,1,,true,",
           "conditions.cbl,3,88,FLAG-ON,condition,,,,,,1,,,false,",
-          "conditions.cbl,4,5,low,elementary,,x(3),2,,,1,,,false,PIC in lower case: the "
-          "classic rules read PIC and PICTURE only in upper case",
+          "conditions.cbl,4,5,low,elementary,,x(3),2,,,1,,,false,no PICTURE clause the classic "
+          "rules read: no bytes; compiler rules: 3 bytes as DISPLAY",
           "conditions.cbl,5,5,IX,elementary,,,2,,,1,,,false,USAGE INDEX without a PICTURE "
-          "clause: the classic rules give it no bytes",
-          "conditions.cbl,6,5,AMT,elementary,DISPLAY,S9(4),2,4,5,1,4,,true,COMP-5 is not read "
-          "by the classic rules: sized as DISPLAY",
+          "clause: the classic rules give it no bytes; compiler rules: 4 bytes as INDEX",
+          "conditions.cbl,6,5,AMT,elementary,DISPLAY,S9(4),2,4,5,1,4,,true,compiler rules: 2 "
+          "bytes as COMP-5",
           "conditions.cbl,7,66,ALIAS,renames,,,,,,1,,,false,"}},
     };
     for (const LayoutCase& c : cases) {

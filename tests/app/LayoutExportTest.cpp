@@ -1,5 +1,8 @@
 #include "engine/LayoutExport.h"
 
+#include "engine/ClassicRows.h"
+#include "engine/EntryWords.h"
+#include "engine/PicSize.h"
 #include "engine/Saturating.h"
 #include "platform/Cp932.h"
 
@@ -12,32 +15,20 @@
 namespace zembro {
 namespace {
 
-// One event of the walk as the engine reports it.
+// One event of the walk as Step 3 hands it to the rows.
 struct WalkEvent {
     enum class Type { Entry, OccursEnd, End } type;
-    LayoutEntry entry;
+    WalkedEntry entry;
     std::size_t index = 0;
     std::int64_t bytes = 0;
 };
 
-// Entry texts live as long as the test: the recorder reads them during OnEntry only.
-std::u16string_view EntryText(std::u16string_view name, std::u16string_view rest) {
-    static std::vector<std::unique_ptr<std::u16string>> texts;
-    auto text = std::make_unique<std::u16string>(u"05 ");
-    text->append(name);
-    text->append(u" ");
-    text->append(rest);
-    texts.push_back(std::move(text));
-    return *texts.back();
-}
-
 WalkEvent Group(std::int32_t level, std::u16string name, std::int64_t position,
                 std::int64_t occurs = 1) {
-    LayoutEntry e;
-    e.text = EntryText(name, occurs != 1 ? u"OCCURS 9 " : u"");
+    WalkedEntry e;
     e.level = level;
     e.name = std::move(name);
-    e.kind = LayoutKind::Group;
+    e.kind = WalkedEntry::Kind::Group;
     e.position = position;
     e.occurs = occurs;
     e.hasOccurs = occurs != 1;
@@ -46,29 +37,44 @@ WalkEvent Group(std::int32_t level, std::u16string name, std::int64_t position,
 
 WalkEvent Item(std::int32_t level, std::u16string name, std::int64_t position, std::int64_t picSize,
                std::int64_t occurs = 1) {
-    LayoutEntry e;
+    WalkedEntry e;
     e.level = level;
-    e.text = EntryText(name, u"PIC X ");
     e.name = std::move(name);
-    e.kind = LayoutKind::Elementary;
+    e.kind = WalkedEntry::Kind::Elementary;
     e.position = position;
+    e.sized = true;
     e.picSize = picSize;
     e.occurs = occurs;
     e.hasOccurs = occurs != 1;
     e.picture = std::u16string(1, u'X');
+    e.usage = u"DISPLAY";
     return {WalkEvent::Type::Entry, e};
 }
 
-// position of an ignored entry carries no meaning; a wrong value shows a recorder that uses it.
-// text: the rest of the entry after its name.
+// position of an ignored entry carries no meaning; a wrong value shows rows that use it.
+// text: the rest of the entry after its name, read here as the walk reads it (REDEFINES and
+// the word after it, a picture sized as PicSize sizes it).
 WalkEvent Ignored(std::int32_t level, std::u16string name, std::u16string text = u"",
                   std::int64_t occurs = 1) {
-    LayoutEntry e;
+    WalkedEntry e;
     e.occurs = occurs;
     e.hasOccurs = occurs != 1;
     e.level = level;
-    e.kind = LayoutKind::Ignored;
-    e.text = EntryText(name, text + u" ");
+    e.kind = WalkedEntry::Kind::Ignored;
+    std::u16string entry = u"05 " + name + u" " + text + u" ";
+    ReplacePictureKeyword(entry);
+    if (const std::size_t at = entry.find(u" REDEFINES "); at != std::u16string::npos) {
+        e.hasRedefines = true;
+        const std::size_t start = at + 11;
+        e.redefines = entry.substr(start, entry.find(u' ', start) - start);
+    }
+    if (entry.find(u" PIC ") != std::u16string::npos) {
+        const PicSizeResult picture = PicSizeDetailed(entry);
+        e.sized = true;
+        e.picSize = picture.size;
+        e.picture = picture.picture;
+        e.usage = u"DISPLAY";
+    }
     e.name = std::move(name);
     e.position = 777;
     return {WalkEvent::Type::Entry, e};
@@ -101,23 +107,23 @@ struct WalkCase {
     std::vector<Placed> rows;
 };
 
-void Replay(LayoutRecorder& recorder, const std::vector<WalkEvent>& events) {
+void Replay(ClassicRows& rows, const std::vector<WalkEvent>& events) {
     for (const WalkEvent& event : events) {
         switch (event.type) {
         case WalkEvent::Type::Entry:
-            recorder.OnEntry(event.entry);
+            rows.Place(event.entry);
             break;
         case WalkEvent::Type::OccursEnd:
-            recorder.OnOccursGroupEnd(event.index, event.bytes);
+            rows.EndOccursGroup(event.index, event.bytes);
             break;
         case WalkEvent::Type::End:
-            recorder.OnWalkEnd(event.bytes);
+            rows.EndWalk(event.bytes);
             break;
         }
     }
 }
 
-TEST(LayoutRecorder, PlacesEveryEntryFromTheWalk) {
+TEST(ClassicRows, PlacesEveryEntryFromTheWalk) {
     const std::nullopt_t none = std::nullopt;
     const WalkCase cases[] = {
         {"plain group inside a table ends with the first occurrence",
@@ -161,7 +167,7 @@ TEST(LayoutRecorder, PlacesEveryEntryFromTheWalk) {
     };
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.title);
-        LayoutRecorder recorder;
+        ClassicRows recorder;
         Replay(recorder, c.events);
         ASSERT_EQ(recorder.Rows().size(), c.rows.size());
         for (std::size_t i = 0; i < c.rows.size(); ++i) {
@@ -175,16 +181,15 @@ TEST(LayoutRecorder, PlacesEveryEntryFromTheWalk) {
                 EXPECT_GE(value.value_or(0), 0) << "row " << i;
             }
         }
-        EXPECT_TRUE(recorder.HasWalkEnded());
     }
 }
 
-TEST(LayoutRecorder, IgnoresAnOccursEndOutsideTheRows) {
-    LayoutRecorder recorder;
-    recorder.OnEntry(Group(1, u"R", 1).entry);
-    recorder.OnEntry(Item(5, u"A", 1, 0).entry);
-    recorder.OnOccursGroupEnd(5, 10);
-    recorder.OnWalkEnd(0);
+TEST(ClassicRows, IgnoresAnOccursEndOutsideTheRows) {
+    ClassicRows recorder;
+    recorder.Place(Group(1, u"R", 1).entry);
+    recorder.Place(Item(5, u"A", 1, 0).entry);
+    recorder.EndOccursGroup(5, 10);
+    recorder.EndWalk(0);
     ASSERT_EQ(recorder.Rows().size(), 2u);
     EXPECT_EQ(recorder.Rows()[0].length, 0);
 }
@@ -213,7 +218,7 @@ TEST(QuoteJsonString, EscapesQuotesBackslashesAndControls) {
 }
 
 TEST(FormatLayout, WritesEmptyValuesAsEmptyFieldsAndNulls) {
-    LayoutRecorder recorder;
+    ClassicRows recorder;
     Replay(recorder, {Group(1, u"R", 1), Ignored(5, u"B", u"REDEFINES R"), Group(88, u"ON", 1),
                       Item(5, u"", 1, 2), End(2)});
     CountReport report;
@@ -298,8 +303,8 @@ TEST(Saturation, OneRuleForEveryExtent) {
     EXPECT_EQ(PositionOffset(kMax), kMax);
 }
 
-TEST(LayoutRecorder, SaturatedRowsAgreeWithEachOther) {
-    LayoutRecorder recorder;
+TEST(ClassicRows, SaturatedRowsAgreeWithEachOther) {
+    ClassicRows recorder;
     Replay(recorder, {Group(1, u"R", 1), Group(5, u"G", 5), Item(10, u"A", 5, kMax),
                       Item(10, u"B", kMax, 0), Item(5, u"C", kMax, 3), End(kMax)});
     const std::vector<LayoutRow>& rows = recorder.Rows();
@@ -313,7 +318,6 @@ TEST(LayoutRecorder, SaturatedRowsAgreeWithEachOther) {
     // A group takes at least what its members take.
     EXPECT_GE(*rows[1].length, *LayoutRowTotal(rows[2]));
     EXPECT_GE(*rows[0].length, *rows[1].length);
-    EXPECT_EQ(recorder.WalkTotal(), kMax);
 }
 
 TEST(SpreadsheetSafeText, PutsAnApostropheBeforeWhatWouldRunAsAFormula) {

@@ -163,7 +163,7 @@ std::string ReasonName(RejectReason reason) {
 }
 
 // The whole count under the compiler rules, the copybook pasted into the source box: each
-// entry's position and length as the layout observer gets them.
+// entry's position and length as the walk places them in the report's rows.
 struct CountedRow {
     std::pair<std::int64_t, std::int64_t> place; // position and length, -1 for none
     std::string name;                            // upper case; FILLER for a row without one
@@ -177,12 +177,11 @@ std::vector<CountedRow> CountWithEngine(const std::string& copybook, bool comple
     FixedClock clock;
     MemoryFiles files;
     Engine engine(host, options, files, clock);
-    LayoutRecorder recorder;
-    engine.SetLayoutObserver(&recorder);
-    engine.StartCount();
-    EXPECT_EQ(engine.State().ErrorSeen, !complete);
+    engine.KeepLayoutRows(true);
+    const CountReport report = engine.StartCount();
+    EXPECT_EQ(report.errorSeen, !complete);
     std::vector<CountedRow> placed;
-    for (const LayoutRow& row : recorder.Rows()) {
+    for (const LayoutRow& row : report.rows) {
         const std::string name = platform::Utf8FromUtf16(row.name);
         placed.push_back({{row.position.value_or(-1), row.length.value_or(-1)},
                           name.empty() ? "FILLER" : UpperName(name)});
@@ -557,13 +556,12 @@ Measured MeasureProgramWithEngine(const fs::path& program, const fs::path& libra
     FixedClock clock;
     MemoryFiles files;
     Engine engine(host, options, files, clock);
-    LayoutRecorder recorder;
-    engine.SetLayoutObserver(&recorder);
-    engine.StartCount();
+    engine.KeepLayoutRows(true);
+    const CountReport counted = engine.StartCount();
     EXPECT_FALSE(engine.State().ErrorSeen);
     Measured m;
     std::int64_t recordStart = 1;
-    for (const LayoutRow& row : recorder.Rows()) {
+    for (const LayoutRow& row : counted.rows) {
         if (row.level == 88) {
             continue;
         }

@@ -149,8 +149,7 @@ TEST_F(CompilerRun, TheReportKeepsLengthsAndRulings) {
 }
 
 TEST_F(CompilerRun, UnnamedEntriesAreFillersAndRenamesGetTheirAreasPlace) {
-    LayoutRecorder recorder;
-    engine->SetLayoutObserver(&recorder);
+    engine->KeepLayoutRows(true);
     host.sourceText = BoxText({
         "000010 01  R.",
         "000020     05  PIC X(4).",
@@ -167,8 +166,8 @@ TEST_F(CompilerRun, UnnamedEntriesAreFillersAndRenamesGetTheirAreasPlace) {
         "000130 66  RN-B RENAMES B.",
         "000140 66  RN-X RENAMES NONE.",
     });
-    engine->StartCount();
-    const std::vector<LayoutRow>& rows = recorder.Rows();
+    const CountReport counted = engine->StartCount();
+    const std::vector<LayoutRow>& rows = counted.rows;
     ASSERT_EQ(rows.size(), 14u);
     for (const std::size_t unnamed : {1u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         EXPECT_EQ(rows[unnamed].name, u"") << unnamed;
@@ -193,8 +192,7 @@ TEST_F(CompilerRun, UnnamedEntriesAreFillersAndRenamesGetTheirAreasPlace) {
 }
 
 TEST_F(CompilerRun, RecordsOfOneFileDescriptionShareItsArea) {
-    LayoutRecorder recorder;
-    engine->SetLayoutObserver(&recorder);
+    engine->KeepLayoutRows(true);
     host.sourceText = BoxText({
         "000010 FILE SECTION.",
         "000020 FD  F1.",
@@ -203,11 +201,11 @@ TEST_F(CompilerRun, RecordsOfOneFileDescriptionShareItsArea) {
         "000050 WORKING-STORAGE SECTION.",
         "000060 01  W      PIC X(5).",
     });
-    engine->StartCount();
+    const CountReport counted = engine->StartCount();
     EXPECT_FALSE(engine->State().ErrorSeen);
     EXPECT_EQ(engine->State().TotalBytes, 35);
     EXPECT_EQ(Positions(host.sourceText), (std::vector<std::string>{"", "", "1", "1", "", "31"}));
-    const std::vector<LayoutRow>& rows = recorder.Rows();
+    const std::vector<LayoutRow>& rows = counted.rows;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].line, 4);
     EXPECT_EQ(rows[2].position, 31);
@@ -215,30 +213,28 @@ TEST_F(CompilerRun, RecordsOfOneFileDescriptionShareItsArea) {
 
 TEST_F(CompilerRun, ARedefinitionApartFromItsEntryIsLaidOutAndInDoubt) {
     engine->State().DebugMode = true;
-    LayoutRecorder recorder;
-    engine->SetLayoutObserver(&recorder);
+    engine->KeepLayoutRows(true);
     host.sourceText =
         BoxText({"000010 01  R.", "000020     05  A   PIC X(2).", "000030     05  B   PIC X(4).",
                  "000040     05  C   REDEFINES A PIC X."});
-    engine->StartCount();
+    const CountReport counted = engine->StartCount();
     EXPECT_TRUE(engine->State().ErrorSeen);
     EXPECT_EQ(engine->State().TotalBytes, 6);
     const std::string log = ReadText("Zembro.log");
     EXPECT_NE(log.find(" ERR理由 " + U8(texts::kTextRedefinesNotAdjacent)), std::string::npos);
-    ASSERT_EQ(recorder.Rows().size(), 4u);
-    EXPECT_EQ(recorder.Rows()[3].position, 1);
-    EXPECT_EQ(recorder.Rows()[3].note,
+    ASSERT_EQ(counted.rows.size(), 4u);
+    EXPECT_EQ(counted.rows[3].position, 1);
+    EXPECT_EQ(counted.rows[3].note,
               u"redefines an entry it does not directly follow: rejected by the compiler");
 }
 
 TEST_F(CompilerRun, TheSiblingAfterARedefinitionIsElementaryAndAnUnsizedEntryIsNotCounted) {
-    LayoutRecorder recorder;
-    engine->SetLayoutObserver(&recorder);
+    engine->KeepLayoutRows(true);
     host.sourceText = BoxText({"000010 01  R.", "000020     05  A   PIC X(2).",
                                "000030     05  B   REDEFINES A.", "000040         10  B1  PIC X.",
                                "000050     05  C   PIC X.", "000060     05  D   PIC 9(19) COMP."});
-    engine->StartCount();
-    const std::vector<LayoutRow>& rows = recorder.Rows();
+    const CountReport counted = engine->StartCount();
+    const std::vector<LayoutRow>& rows = counted.rows;
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[2].kind, LayoutRowKind::Redefines);
     EXPECT_EQ(rows[3].kind, LayoutRowKind::Redefines);
@@ -256,68 +252,56 @@ TEST_F(CompilerRun, TheSiblingAfterARedefinitionIsElementaryAndAnUnsizedEntryIsN
 TEST_F(EngineFixture, APictureBeyond32BitsInAnOccurs0EntryIsStillReported) {
     const std::vector<std::string> lines = {
         "000010 01  R.", "000020     05  A PIC X(5000000000) OCCURS 0.", "000030     05  B PIC X."};
-    LayoutRecorder classic;
-    engine->SetLayoutObserver(&classic);
+    engine->KeepLayoutRows(true);
     host.sourceText = BoxText(lines);
-    engine->StartCount();
-    EXPECT_TRUE(engine->State().ErrorSeen);
+    const CountReport classic = engine->StartCount();
+    EXPECT_TRUE(classic.errorSeen);
     ASSERT_FALSE(host.messages.empty());
     EXPECT_TRUE(host.messages[0].text.starts_with(texts::kTextTotalOverflow));
-    ASSERT_EQ(classic.Rows().size(), 3u);
-    EXPECT_EQ(classic.Rows()[1].note, u"a size beyond 32 bits");
+    ASSERT_EQ(classic.rows.size(), 3u);
+    EXPECT_EQ(classic.rows[1].note, u"a size beyond 32 bits");
 
     host = RecordingHost{};
-    LayoutRecorder compiler;
-    engine->SetLayoutObserver(&compiler);
     engine->Options().OptCountRules = CountRules::Compiler;
     host.sourceText = BoxText(lines);
-    engine->StartCount();
-    EXPECT_TRUE(engine->State().ErrorSeen);
-    ASSERT_EQ(compiler.Rows().size(), 3u);
-    EXPECT_FALSE(compiler.Rows()[1].counted);
-    EXPECT_EQ(compiler.Rows()[1].note, u"no size: 0 bytes");
-    EXPECT_EQ(engine->State().TotalBytes, 1);
+    const CountReport compiler = engine->StartCount();
+    EXPECT_TRUE(compiler.errorSeen);
+    ASSERT_EQ(compiler.rows.size(), 3u);
+    EXPECT_FALSE(compiler.rows[1].counted);
+    EXPECT_EQ(compiler.rows[1].note, u"no size: 0 bytes");
+    EXPECT_EQ(compiler.total, 1);
 }
 
-// The classic rules' layout: the usage they size an entry by, and the note on a usage word they
-// do not read.
+// The classic rules' layout: the usage they size an entry by, and on an entry whose usage word
+// they do not read what the compiler rules give it.
 TEST_F(EngineFixture, ClassicLayoutNamesTheUsageItSizedBy) {
-    LayoutRecorder recorder;
-    engine->SetLayoutObserver(&recorder);
+    engine->KeepLayoutRows(true);
     host.sourceText = BoxText({"000010 01  R.", "000020     05  A PIC 9(3) COMPUTATIONAL-5.",
                                "000030     05  B PIC J(3).", "000040     05  C PIC 9(3) COMP-X."});
-    engine->StartCount();
-    const std::vector<LayoutRow>& rows = recorder.Rows();
+    const CountReport counted = engine->StartCount();
+    const std::vector<LayoutRow>& rows = counted.rows;
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1].usage, u"DISPLAY");
-    EXPECT_EQ(rows[1].note, u"COMPUTATIONAL-5 is not read by the classic rules: sized as DISPLAY");
+    EXPECT_EQ(rows[1].note, u"compiler rules: 2 bytes as COMP-5");
     EXPECT_EQ(rows[2].usage, u"DISPLAY-1");
     EXPECT_EQ(rows[2].length, 6);
-    EXPECT_EQ(rows[3].note, u"COMP-X is not read by the classic rules: sized as DISPLAY");
+    EXPECT_EQ(rows[3].usage, u"DISPLAY");
+    EXPECT_EQ(rows[3].note, u"compiler rules: 2 bytes as COMP-X");
+    EXPECT_EQ(rows[2].note, u"");
+    EXPECT_EQ(counted.compilerCountedOtherwise, 2); // A and C
 }
 
-// The comparison's ruling of each entry under the classic rules, as a layout observer gets it.
-class RulingRecorder : public LayoutObserver {
-public:
-    void OnEntry(const LayoutEntry& entry) override { rulings.push_back(entry.ruling); }
-    void OnOccursGroupEnd(std::size_t, std::int64_t) override {}
-    void OnWalkEnd(std::int64_t) override {}
-    std::vector<EntryRuling> rulings;
-};
-
+// The comparison's reading of each entry under the classic rules, on the entry's row.
 TEST_F(EngineFixture, AnEntrysOwnUsageWinsOverItsGroupsInTheComparison) {
-    RulingRecorder recorder;
-    engine->SetLayoutObserver(&recorder);
-    engine->CompareWithCompilerRules(true);
+    engine->KeepLayoutRows(true);
     host.sourceText =
         BoxText({"000010 01  R.", "000020     05  G   COMP-3.",
                  "000030         10  A   PIC 9(4) COMP-5.", "000040         10  B   PIC 9(4)."});
-    engine->StartCount();
-    ASSERT_EQ(recorder.rulings.size(), 4u);
-    EXPECT_EQ(recorder.rulings[2].usage, u"COMP-5"); // its own, not the group's COMP-3
-    EXPECT_EQ(recorder.rulings[2].note, u"compiler rules: 2 bytes");
-    EXPECT_EQ(recorder.rulings[3].usage, u"COMP-3"); // the group's
-    EXPECT_EQ(recorder.rulings[3].note, u"compiler rules: 3 bytes");
+    const CountReport report = engine->StartCount();
+    ASSERT_EQ(report.rows.size(), 4u);
+    EXPECT_EQ(report.compilerCountedOtherwise, 2);
+    EXPECT_EQ(report.rows[2].note, u"compiler rules: 2 bytes as COMP-5"); // its own, not COMP-3
+    EXPECT_EQ(report.rows[3].note, u"compiler rules: 3 bytes as COMP-3"); // the group's
 }
 
 // Records built from copybooks: the copied entries counted in place, each with its copybook
@@ -341,19 +325,18 @@ protected:
 };
 
 TEST_F(CompilerCopyRun, CopiedEntriesAreCountedInPlace) {
-    LayoutRecorder recorder;
-    engine->SetLayoutObserver(&recorder);
+    engine->KeepLayoutRows(true);
     host.sourceText =
         BoxText({"000010 01  HEAD PIC X(2).", "000020     COPY CUST REPLACING ==:P:== BY ==C==.",
                  "000030 01  T.", "000040     05  ROW OCCURS 3.", "000050         COPY TBL.",
                  "000060 01  LAST-ONE PIC X."});
-    engine->StartCount();
+    const CountReport counted = engine->StartCount();
     EXPECT_FALSE(engine->State().ErrorSeen);
     // HEAD 2, C-REC 9, T 3 x 3, LAST-ONE 1.
     EXPECT_EQ(engine->State().TotalBytes, 21);
     EXPECT_EQ(Positions(host.sourceText),
               (std::vector<std::string>{"1", "3", "12", "12", "12", "21"}));
-    const std::vector<LayoutRow>& rows = recorder.Rows();
+    const std::vector<LayoutRow>& rows = counted.rows;
     ASSERT_EQ(rows.size(), 9u);
     struct Want {
         const char16_t* name;

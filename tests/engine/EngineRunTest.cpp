@@ -635,21 +635,9 @@ TEST_F(Step2Files, AnAreaCutInsideADoubleByteCharacterDropsTheBrokenHalf) {
     EXPECT_EQ(ReadText("wkZembro.002"), kept + "   \r\n01 dummy eof\r\n");
 }
 
-class RecordingObserver : public LayoutObserver {
-public:
-    std::vector<LayoutEntry> entries;
-    std::vector<std::pair<std::size_t, std::int64_t>> groupEnds;
-    std::vector<std::int64_t> walkEnds;
-    void OnEntry(const LayoutEntry& entry) override { entries.push_back(entry); }
-    void OnOccursGroupEnd(std::size_t index, std::int64_t bytes) override {
-        groupEnds.emplace_back(index, bytes);
-    }
-    void OnWalkEnd(std::int64_t total) override { walkEnds.push_back(total); }
-};
+using Rows = EngineFixture;
 
-using Observer = EngineFixture;
-
-TEST_F(Observer, SeesEveryEntryInOrderAndChangesNothing) {
+TEST_F(Rows, TheWalkPlacesEveryEntryInOrderAndChangesNothing) {
     const std::vector<std::string> lines = {
         "000010 01  TBL.",
         "000020     05  ROW OCCURS 3.",
@@ -659,59 +647,79 @@ TEST_F(Observer, SeesEveryEntryInOrderAndChangesNothing) {
         "000060 01  STOP-HERE.",
     };
     host.sourceText = BoxText(lines);
-    engine->StartCount();
+    const CountReport plain = engine->StartCount();
     const std::u16string plainListing = host.sourceText;
+    EXPECT_TRUE(plain.rows.empty()); // not asked for
 
-    RecordingObserver observer;
-    engine->SetLayoutObserver(&observer);
+    engine->KeepLayoutRows(true);
     host = RecordingHost{};
     host.sourceText = BoxText(lines);
-    engine->StartCount();
+    const CountReport report = engine->StartCount();
     EXPECT_EQ(host.sourceText, plainListing);
-    EXPECT_EQ(engine->State().TotalBytes, 10);
+    EXPECT_EQ(report.total, 10);
+    EXPECT_EQ(report.walkTotal, 10);
 
     struct Expected {
         std::int32_t line;
         std::int32_t level;
         const char16_t* name;
-        LayoutKind kind;
+        LayoutRowKind kind;
         std::int64_t position;
+        std::optional<std::int64_t> length;
         std::int64_t occurs;
-        bool hasOccurs;
-        std::int64_t picSize;
         const char16_t* picture;
+        const char16_t* usage;
+        bool counted;
     };
     const Expected expected[] = {
-        {1, 1, u"TBL", LayoutKind::Group, 1, 1, false, 0, u""},
-        {2, 5, u"ROW", LayoutKind::Group, 1, 3, true, 0, u""},
-        {3, 10, u"FLD", LayoutKind::Elementary, 1, 1, false, 2, u"X(2)"},
-        {4, 10, u"ALT", LayoutKind::Ignored, 3, 1, false, 0, u""},
-        {5, 5, u"NXT", LayoutKind::Elementary, 7, 2, true, 2, u"S9(4)"},
-        {6, 1, u"STOP-HERE", LayoutKind::Group, 11, 1, false, 0, u""},
+        {1, 1, u"TBL", LayoutRowKind::Group, 1, 10, 1, u"", u"", true},
+        {2, 5, u"ROW", LayoutRowKind::Group, 1, 2, 3, u"", u"", true},
+        {3, 10, u"FLD", LayoutRowKind::Elementary, 1, 2, 1, u"X(2)", u"DISPLAY", true},
+        // Skipped by the walk, placed over the entry it redefines.
+        {4, 10, u"ALT", LayoutRowKind::Redefines, 1, 2, 1, u"9(2)", u"DISPLAY", false},
+        {5, 5, u"NXT", LayoutRowKind::Elementary, 7, 2, 2, u"S9(4)", u"COMP", true},
+        // No member and no picture: no bytes.
+        {6, 1, u"STOP-HERE", LayoutRowKind::Elementary, 11, std::nullopt, 1, u"", u"", false},
     };
-    ASSERT_EQ(observer.entries.size(), std::size(expected));
+    ASSERT_EQ(report.rows.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const LayoutEntry& got = observer.entries[i];
+        const LayoutRow& got = report.rows[i];
         const Expected& want = expected[i];
         EXPECT_EQ(got.line, want.line) << i;
         EXPECT_EQ(got.level, want.level) << i;
         EXPECT_EQ(got.name, want.name) << i;
         EXPECT_EQ(got.kind, want.kind) << i;
-        if (want.kind != LayoutKind::Ignored) {
-            EXPECT_EQ(got.position, want.position) << i;
-        }
+        EXPECT_EQ(got.position, want.position) << i;
+        EXPECT_EQ(got.length, want.length) << i;
         EXPECT_EQ(got.occurs, want.occurs) << i;
-        EXPECT_EQ(got.hasOccurs, want.hasOccurs) << i;
-        EXPECT_EQ(got.picSize, want.picSize) << i;
         EXPECT_EQ(got.picture, want.picture) << i;
+        EXPECT_EQ(got.usage, want.usage) << i;
+        EXPECT_EQ(got.counted, want.counted) << i;
     }
-    EXPECT_EQ(observer.groupEnds, (std::vector<std::pair<std::size_t, std::int64_t>>{{1, 2}}));
-    EXPECT_EQ(observer.walkEnds, std::vector<std::int64_t>{10});
+    EXPECT_EQ(report.rows[3].redefines, u"FLD");
 }
 
-TEST_F(Observer, SeesTheEntriesAfterALevelOfZeroAndChangesNothing) {
-    // The walk ends at a level that reads as 0; the observer still hears of the entries from
-    // there to the end, while the listing, the log and the total stay as without it.
+// A redefinition written with PICTURE before REDEFINES: the walk sizes its picture apart, so
+// the name it redefines is read where the walk found the word.
+TEST_F(Rows, ARedefinitionAfterItsPictureIsPlacedOverWhatItRedefines) {
+    engine->KeepLayoutRows(true);
+    host.sourceText = BoxText({"000010 01  R.", "000020     05  A PIC X(2).",
+                               "000030     05  B PICTURE X(3) REDEFINES A.",
+                               "000040     05  C PICTURE X REDEFINES."});
+    const CountReport report = engine->StartCount();
+    EXPECT_EQ(report.total, 2);
+    ASSERT_EQ(report.rows.size(), 4u);
+    EXPECT_EQ(report.rows[2].kind, LayoutRowKind::Redefines);
+    EXPECT_EQ(report.rows[2].redefines, u"A");
+    EXPECT_EQ(report.rows[2].position, 1);
+    EXPECT_EQ(report.rows[2].length, 3);
+    EXPECT_EQ(report.rows[2].picture, u"X(3)");
+    EXPECT_EQ(report.rows[3].redefines, u""); // nothing after the word
+}
+
+TEST_F(Rows, TheEntriesAfterALevelOfZeroGetRowsAndChangeNothing) {
+    // The walk ends at a level that reads as 0; the rows still hold the entries from there to
+    // the end, while the listing, the log and the total stay as without them.
     const std::vector<std::string> lines = {
         "000010 01  R.",
         "000020     05  F PIC X(2).",
@@ -724,28 +732,30 @@ TEST_F(Observer, SeesTheEntriesAfterALevelOfZeroAndChangesNothing) {
     const std::u16string plainListing = host.sourceText;
     const std::string plainLog = ReadText("Zembro.log");
 
-    RecordingObserver observer;
-    engine->SetLayoutObserver(&observer);
+    engine->KeepLayoutRows(true);
     host = RecordingHost{};
     host.sourceText = BoxText(lines);
-    engine->StartCount();
+    const CountReport report = engine->StartCount();
     EXPECT_EQ(host.sourceText, plainListing);
     // The log's clock is fixed, so the two logs match byte for byte.
     EXPECT_EQ(ReadText("Zembro.log"), plainLog);
-    EXPECT_EQ(engine->State().TotalBytes, 2);
+    EXPECT_EQ(report.total, 2);
 
-    ASSERT_EQ(observer.entries.size(), 4u);
-    EXPECT_FALSE(observer.entries[1].afterWalkEnd);
+    ASSERT_EQ(report.rows.size(), 4u);
+    EXPECT_TRUE(report.rows[1].counted);
     for (const std::size_t i : {2u, 3u}) {
-        EXPECT_TRUE(observer.entries[i].afterWalkEnd) << i;
-        EXPECT_EQ(observer.entries[i].line, static_cast<std::int32_t>(i + 1)) << i;
+        EXPECT_FALSE(report.rows[i].counted) << i;
+        EXPECT_FALSE(report.rows[i].position) << i;
+        EXPECT_EQ(report.rows[i].line, static_cast<std::int32_t>(i + 1)) << i;
+        EXPECT_EQ(report.rows[i].kind, LayoutRowKind::Elementary) << i;
+        EXPECT_EQ(report.rows[i].picture, u"X") << i;
     }
-    EXPECT_EQ(observer.entries[2].level, 0);
-    EXPECT_EQ(observer.entries[3].name, u"G");
-    EXPECT_EQ(observer.walkEnds, std::vector<std::int64_t>{2});
+    EXPECT_EQ(report.rows[2].level, 0);
+    EXPECT_EQ(report.rows[3].name, u"G");
+    EXPECT_EQ(report.rows[0].length, 2);
 }
 
-TEST_F(Observer, LogNumbersEntriesWithFourDigitsFromOneThousand) {
+TEST_F(Rows, LogNumbersEntriesWithFourDigitsFromOneThousand) {
     std::vector<std::string> lines = {"000000 01  R."};
     for (int i = 1; i < 1000; ++i) {
         lines.push_back("000000     05  F PIC X.");

@@ -1,0 +1,390 @@
+#include "engine/ClassicRows.h"
+
+#include "engine/CobolWords.h"
+#include "engine/EngineImpl.h"
+#include "engine/Saturating.h"
+#include "platform/TextRules.h"
+
+#include <algorithm>
+
+namespace zembro {
+
+namespace {
+
+using platform::AsciiUpperCopy;
+using platform::EqualsAsciiNoCase;
+
+std::u16string Join(std::u16string note, std::u16string_view more) {
+    if (more.empty()) {
+        return note;
+    }
+    if (!note.empty()) {
+        note += u"; ";
+    }
+    note += more;
+    return note;
+}
+
+// What the comparison says of an entry that the compiler rules count otherwise.
+std::u16string CompilerNote(const CompilerReading& reading) {
+    std::u16string note = u"compiler rules: ";
+    AppendDecimal(note, reading.bytes);
+    note += u" bytes as ";
+    note += reading.usage;
+    if (reading.slack) {
+        note += u" and SYNC slack";
+    }
+    return note;
+}
+
+// The sizes the classic rules gave an elementary entry, and what may be wrong with them.
+void FillElementary(const WalkedEntry& entry, LayoutRow& row) {
+    row.usage = entry.usage;
+    row.picture = entry.picture;
+    row.length = entry.picSize;
+    row.counted = true;
+    std::u16string note;
+    if (entry.picSize == 0 &&
+        (row.usage == u"COMP" || entry.picture.find(u'H') != std::u16string::npos)) {
+        row.length.reset();
+        row.counted = false;
+        note = Join(std::move(note), u"a binary item of no digits or more than 18 digits: no size "
+                                     u"under the classic rules");
+    }
+    if (entry.reading.otherwise) {
+        note = Join(std::move(note), CompilerNote(entry.reading));
+    }
+    if (entry.unpairedParen) {
+        note = Join(std::move(note), u"the parentheses of the picture do not pair: the size may "
+                                     u"be wrong");
+    }
+    if (entry.negativeRepeat) {
+        note = Join(std::move(note), u"a negative repeat factor counted as 0");
+    }
+    if (entry.negativeOccurs) {
+        note = Join(std::move(note), u"a negative OCCURS count counted as 0");
+    } else if (entry.hasOccurs && entry.occurs == 0 && entry.occursUnreadable) {
+        note = Join(std::move(note), u"the OCCURS count cannot be read: counted as 0");
+    }
+    if (entry.sizeOverflow) {
+        note = Join(std::move(note), u"a size beyond 32 bits");
+    }
+    row.note = std::move(note);
+}
+
+bool IsOwnStorageLevel(std::int32_t level) {
+    return level != kConditionLevel && level != kRenamesLevel;
+}
+
+} // namespace
+
+std::u16string_view ClassicUsageName(std::u16string_view picture, bool packed, bool binary,
+                                     bool bit) {
+    // In the order PicSize tries them.
+    if (picture.find(u'N') != std::u16string_view::npos) {
+        return u"NATIONAL";
+    }
+    if (picture.find_first_of(u"GJ") != std::u16string_view::npos) {
+        return u"DISPLAY-1";
+    }
+    if (picture.find(u'H') != std::u16string_view::npos) {
+        return u"COMP"; // sized in the steps of a binary item
+    }
+    if (packed) {
+        return u"COMP-3";
+    }
+    if (binary) {
+        return u"COMP";
+    }
+    if (bit && !picture.empty() && picture[0] == u'1') {
+        return u"BIT";
+    }
+    return u"DISPLAY";
+}
+
+std::size_t ClassicRows::Place(const WalkedEntry& entry) {
+    LayoutRow row;
+    row.line = entry.line;
+    row.level = entry.level;
+    row.name = entry.name;
+    row.occurs = std::max<std::int64_t>(entry.occurs, 0);
+    if (entry.kind == WalkedEntry::Kind::AfterWalkEnd) {
+        PlaceAfterWalk(entry, row);
+        rows_.push_back(std::move(row));
+        walkGroup_.push_back(false);
+        return rows_.size() - 1;
+    }
+    if (entry.level == kConditionLevel) {
+        row.kind = LayoutRowKind::Condition;
+    } else if (entry.level == kRenamesLevel) {
+        row.kind = LayoutRowKind::Renames;
+    } else if (entry.kind == WalkedEntry::Kind::Ignored) {
+        row.kind = LayoutRowKind::Redefines;
+    } else if (entry.kind == WalkedEntry::Kind::Elementary) {
+        row.kind = LayoutRowKind::Elementary;
+    }
+    bool walkGroup = false;
+    if (entry.kind == WalkedEntry::Kind::Ignored) {
+        PlaceSkipped(entry, row);
+    } else {
+        PlaceCounted(entry, row);
+        walkGroup = entry.kind == WalkedEntry::Kind::Group;
+    }
+    rows_.push_back(std::move(row));
+    walkGroup_.push_back(walkGroup);
+    const std::size_t index = rows_.size() - 1;
+    if (walkGroup && rows_.back().kind == LayoutRowKind::Group && !entry.hasOccurs &&
+        IsOwnStorageLevel(entry.level)) {
+        openGroups_.push_back(index);
+    }
+    if (entry.reading.pending) {
+        pendingRow_ = index;
+        pendingNote_ = CompilerNote(entry.reading);
+    }
+    return index;
+}
+
+void ClassicRows::DecidePending(bool countedOtherwise) {
+    if (!pendingRow_) {
+        return;
+    }
+    LayoutRow& row = rows_[*pendingRow_];
+    if (countedOtherwise) {
+        row.note = Join(std::move(row.note), pendingNote_);
+    } else {
+        row.usage.clear(); // a group: the usage is its members'
+    }
+    pendingRow_.reset();
+}
+
+void ClassicRows::PlaceAfterWalk(const WalkedEntry& entry, LayoutRow& row) {
+    row.kind = entry.level == kConditionLevel ? LayoutRowKind::Condition
+               : entry.level == kRenamesLevel ? LayoutRowKind::Renames
+                                              : LayoutRowKind::Group;
+    if (entry.sized) {
+        row.picture = entry.picture;
+        if (row.kind == LayoutRowKind::Group) {
+            row.kind = LayoutRowKind::Elementary;
+        }
+    }
+    const bool first = !walkEndedEarly_;
+    walkEndedEarly_ = true;
+    row.note = first ? u"its level reads as 0: the classic rules stop here and count nothing "
+                       u"from here on"
+                     : u"after an entry whose level reads as 0: not counted";
+}
+
+void ClassicRows::PlaceCounted(const WalkedEntry& entry, LayoutRow& row) {
+    // The walk counts this entry, so every entry it skipped has ended, except a redefining first
+    // entry whose members the walk counts: that one becomes a group of the walk's own.
+    CloseSkippedAtOrBelow(entry.level);
+    for (const SkippedFrame& frame : skipped_) {
+        if (frame.isGroup) {
+            openGroups_.push_back(frame.index);
+            walkGroup_[frame.index] = true;
+        }
+    }
+    skipped_.clear();
+
+    runningOffset_ = PositionOffset(entry.position);
+    CloseGroupsAtOrBelow(entry.level);
+    if (!IsOwnStorageLevel(entry.level)) {
+        return; // no storage of its own: no position
+    }
+    row.position = entry.position;
+    if (entry.kind == WalkedEntry::Kind::Elementary) {
+        FillElementary(entry, row);
+        runningOffset_ =
+            SaturatingAdd(runningOffset_, SaturatingMultiply(entry.picSize, row.occurs));
+        return;
+    }
+    row.counted = true;
+    if (entry.negativeOccurs) {
+        row.note = u"a negative OCCURS count counted as 0";
+    } else if (entry.hasOccurs && entry.occurs == 0 && entry.occursUnreadable) {
+        row.note = u"the OCCURS count cannot be read: counted as 0";
+    }
+    const CompilerReading& reading = entry.reading;
+    if (reading.otherwise && !reading.picture.empty()) {
+        // A picture the classic rules do not read (a lower-case PIC, a tab before it): to them a
+        // group that takes no bytes.
+        row.kind = LayoutRowKind::Elementary;
+        row.picture = reading.picture;
+        row.counted = false;
+        std::u16string note = u"no PICTURE clause the classic rules read: no bytes; ";
+        note += CompilerNote(reading);
+        row.note = Join(std::move(note), row.note);
+    } else if (reading.pending) {
+        // Kept until the walk ends: an item without a picture, or a group if members follow.
+        row.usage = reading.usage;
+    }
+}
+
+void ClassicRows::PlaceSkipped(const WalkedEntry& entry, LayoutRow& row) {
+    CloseSkippedAtOrBelow(entry.level);
+    if (!IsOwnStorageLevel(entry.level)) {
+        return;
+    }
+    const bool firstEntry = rows_.empty();
+    const std::int64_t current = skipped_.empty() ? runningOffset_ : skippedOffset_;
+    const bool redefining = entry.hasRedefines || skipped_.empty();
+    std::int64_t start = current;
+    std::u16string note;
+    if (redefining) {
+        row.redefines = entry.redefines;
+        if (const std::optional<std::int64_t> area =
+                RedefinedAreaStart(entry.level, row.redefines)) {
+            start = *area;
+        }
+        if (skipped_.empty()) {
+            redefiningName_ = entry.name;
+        }
+        if (firstEntry) {
+            note = u"the first entry: nothing counted before it to redefine, so it alone is left "
+                   u"out and its members are counted";
+        } else {
+            note = u"redefines ";
+            note += row.redefines;
+            note += u": its bytes are counted once, in the area it redefines";
+        }
+    } else {
+        note = u"inside the redefinition ";
+        note += redefiningName_;
+        note += u": not counted";
+    }
+    row.position = SaturatingAdd(start, 1);
+
+    const bool isGroup = !entry.sized;
+    skippedOffset_ = start;
+    if (!isGroup) {
+        WalkedEntry sized = entry;
+        sized.negativeOccurs = entry.occurs < 0;
+        sized.reading = {};
+        FillElementary(sized, row);
+        skippedOffset_ = SaturatingAdd(start, SaturatingMultiply(entry.picSize, row.occurs));
+    }
+    row.counted = false;
+    row.note = Join(std::move(note), row.note);
+    skipped_.push_back({rows_.size(), start, current, isGroup, redefining});
+}
+
+std::optional<std::int64_t> ClassicRows::RedefinedAreaStart(std::int32_t level,
+                                                            std::u16string_view name) const {
+    // The entry of that name among the earlier entries of this level in the same group, or
+    // else the one just before it, as COBOL requires a redefined entry to be.
+    std::optional<std::int64_t> sibling;
+    for (std::size_t i = rows_.size(); i-- > 0;) {
+        const LayoutRow& earlier = rows_[i];
+        if (earlier.level < level && IsOwnStorageLevel(earlier.level)) {
+            break;
+        }
+        if (earlier.level != level || !earlier.position) {
+            continue;
+        }
+        if (EqualsAsciiNoCase(earlier.name, AsciiUpperCopy(name))) {
+            return PositionOffset(*earlier.position);
+        }
+        if (!sibling) {
+            sibling = PositionOffset(*earlier.position);
+        }
+    }
+    return sibling;
+}
+
+void ClassicRows::EndOccursGroup(std::size_t rowIndex, std::int64_t occurrenceBytes) {
+    if (rowIndex >= rows_.size()) {
+        return;
+    }
+    CloseSkipped();
+    LayoutRow& group = rows_[rowIndex];
+    group.length = occurrenceBytes;
+    if (!group.position) {
+        return;
+    }
+    // Groups inside the table end with its first occurrence, where their positions lie.
+    const std::int64_t start = PositionOffset(*group.position);
+    runningOffset_ = SaturatingAdd(start, occurrenceBytes);
+    CloseGroupsAbove(rowIndex);
+    runningOffset_ = SaturatingAdd(start, SaturatingMultiply(occurrenceBytes, group.occurs));
+}
+
+void ClassicRows::EndWalk(std::int64_t total) {
+    CloseSkipped();
+    runningOffset_ = total;
+    CloseGroupsAbove(0);
+    Finish();
+}
+
+void ClassicRows::CloseGroup(std::size_t index) {
+    LayoutRow& group = rows_[index];
+    if (group.position) {
+        group.length = ExtentLength(PositionOffset(*group.position), runningOffset_);
+    }
+}
+
+void ClassicRows::CloseGroupsAbove(std::size_t firstIndex) {
+    while (!openGroups_.empty() && openGroups_.back() >= firstIndex) {
+        CloseGroup(openGroups_.back());
+        openGroups_.pop_back();
+    }
+}
+
+void ClassicRows::CloseGroupsAtOrBelow(std::int32_t level) {
+    // Open groups nest, so their levels rise from the front to the back.
+    while (!openGroups_.empty() && rows_[openGroups_.back()].level >= level) {
+        CloseGroup(openGroups_.back());
+        openGroups_.pop_back();
+    }
+}
+
+void ClassicRows::CloseSkippedAtOrBelow(std::int32_t level) {
+    while (!skipped_.empty() && rows_[skipped_.back().index].level >= level) {
+        const SkippedFrame frame = skipped_.back();
+        skipped_.pop_back();
+        LayoutRow& row = rows_[frame.index];
+        if (frame.isGroup) {
+            const std::int64_t length = ExtentLength(frame.start, skippedOffset_);
+            row.length = length;
+            skippedOffset_ = SaturatingAdd(frame.start, SaturatingMultiply(length, row.occurs));
+        }
+        if (frame.redefining) {
+            skippedOffset_ = frame.resumeOffset; // a redefinition takes no bytes of its own
+        }
+    }
+}
+
+void ClassicRows::CloseSkipped() {
+    CloseSkippedAtOrBelow(0);
+}
+
+void ClassicRows::Finish() {
+    // An entry the walk took for a group, with no entry of its own storage under it, is an
+    // elementary entry without a picture (USAGE INDEX, POINTER, COMP-1): no bytes under the
+    // classic rules.
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        LayoutRow& row = rows_[i];
+        if (!walkGroup_[i] || row.kind != LayoutRowKind::Group) {
+            continue;
+        }
+        std::size_t next = i + 1;
+        while (next < rows_.size() && !IsOwnStorageLevel(rows_[next].level)) {
+            ++next;
+        }
+        if (next < rows_.size() && rows_[next].level > row.level) {
+            row.usage.clear(); // the usage of a group is its members'
+            continue;
+        }
+        row.kind = LayoutRowKind::Elementary;
+        row.length.reset();
+        row.counted = false;
+        std::u16string note;
+        if (!row.usage.empty()) {
+            note = u"USAGE " + row.usage + u" ";
+        }
+        note += u"without a PICTURE clause: the classic rules give it no bytes";
+        row.note = Join(std::move(note), row.note);
+        row.usage.clear();
+    }
+}
+
+} // namespace zembro
