@@ -1,5 +1,6 @@
 #include "window/CountCommand.h"
 
+#include "cli/CountRun.h"
 #include "engine/LayoutExport.h"
 #include "engine/SourceText.h"
 #include "platform/Cp932.h"
@@ -7,7 +8,6 @@
 #include "platform/Program.h"
 #include "settings/EngineSettings.h"
 #include "ui/QtText.h"
-#include "window/LayoutRebuild.h"
 #include "window/LayoutTexts.h"
 #include "window/LayoutView.h"
 #include "window/SourceBox.h"
@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <optional>
+#include <sstream>
 
 namespace zembro {
 
@@ -92,8 +93,9 @@ void CountCommand::StartCount() {
     counting_ = true;
     std::int64_t countedOtherwise = 0;
     if (!view_.isVisible()) {
-        // The layout is made from the counted text only when the view is opened: a count
-        // made while it is closed records nothing.
+        // The rows are made only when the view is opened, by the same walk over the counted
+        // text: a count made while it is closed keeps that text and places nothing (keeping
+        // the rows would cost each such count a fifth more).
         CountReport report = engine_->StartCount();
         counting_ = false;
         countedText_ = nullptr;
@@ -146,13 +148,15 @@ void CountCommand::ShowCountLayout(CountReport report) {
 void CountCommand::ShowCountLayoutLater(CountReport report,
                                         std::shared_ptr<const std::u16string> counted) {
     const QString sourceName = CountLayoutHeader(report);
-    // The settings and the debug mode of this count, whatever the user changes before the
-    // view is opened.
+    // The settings of this count, whatever the user changes before the view is opened. The
+    // count is made again as zembro-count makes it, its work files apart from the program's
+    // folder, so its log and list are never touched; it shows nothing.
     view_.ShowReportLater(
-        [report = std::move(report), counted = std::move(counted), options = engine_->Options(),
-         debugMode = engine_->State().DebugMode]() {
+        [report = std::move(report), counted = std::move(counted), options = engine_->Options()]() {
             CountReport built = report;
-            built.rows = RecordLayoutRows(*counted, options, debugMode);
+            std::ostringstream messages;
+            built.rows =
+                count::CountSourceText(*counted, options, false, true, messages, false).report.rows;
             return built;
         },
         sourceName);
