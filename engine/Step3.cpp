@@ -61,14 +61,9 @@ using WalkWords = std::array<std::size_t, kWalkWords.size()>;
 // " PIC " is the first word that sizes a picture.
 constexpr std::size_t kPic = kFirstPicSizeWord;
 
-// The word after the keyword whose blank stands at blankAt; empty when the keyword runs on
-// into more letters or nothing follows it.
-std::u16string WordAfterKeyword(std::u16string_view text, std::size_t blankAt,
-                                std::u16string_view keyword) {
-    std::size_t i = blankAt + 1 + keyword.size();
-    if (i > text.size() || (i < text.size() && text[i] != u' ')) {
-        return {};
-    }
+// The blank-separated word that starts at from or after the blanks there.
+std::u16string WordFrom(std::u16string_view text, std::size_t from) {
+    std::size_t i = from;
     while (i < text.size() && text[i] == u' ') {
         ++i;
     }
@@ -77,6 +72,17 @@ std::u16string WordAfterKeyword(std::u16string_view text, std::size_t blankAt,
         ++end;
     }
     return std::u16string(text.substr(i, end - i));
+}
+
+// The word after the keyword whose blank stands at blankAt; empty when the keyword runs on
+// into more letters.
+std::u16string WordAfterKeyword(std::u16string_view text, std::size_t blankAt,
+                                std::u16string_view keyword) {
+    const std::size_t after = blankAt + 1 + keyword.size();
+    if (after > text.size() || (after < text.size() && text[after] != u' ')) {
+        return {};
+    }
+    return WordFrom(text, after);
 }
 
 // The end marker's bytes, as Step 2 writes it.
@@ -132,14 +138,7 @@ std::u16string EntryName(std::u16string_view entry) {
     while (i < entry.size() && entry[i] != u' ') {
         ++i;
     }
-    while (i < entry.size() && entry[i] == u' ') {
-        ++i;
-    }
-    std::size_t end = i;
-    while (end < entry.size() && entry[end] != u' ') {
-        ++end;
-    }
-    return std::u16string(entry.substr(i, end - i));
+    return WordFrom(entry, i);
 }
 
 // An entry as the walk reads it from wkZembro.002: an ASCII entry (most of them) is read as
