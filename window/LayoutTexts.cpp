@@ -17,15 +17,15 @@ constexpr std::u16string_view kColumnCaptions[] = {
     u"長さ", u"終了位置", u"OCCURS", u"合計",   u"再定義", u"計上", u"備考", u"ｺﾋﾟｰ句"};
 static_assert(std::size(kColumnCaptions) == kLayoutColumnCount);
 
-// The notes the counting rules write, with the Japanese the view shows for each; \1 in a
-// caption stands for what the first group of the pattern caught (a name, a number).
+// The notes the counting rules write, with the Japanese the view shows for each; \1 and \2 in
+// a caption stand for what the first and second groups of the pattern caught (a name, a number).
 struct NoteRow {
     const char16_t* pattern;
     std::u16string_view caption;
 };
 constexpr NoteRow kNotes[] = {
-    {u"PIC in lower case: the classic rules read PIC and PICTURE only in upper case",
-     u"小文字の PIC：従来の規則は PIC と PICTURE を大文字でのみ読みます"},
+    {u"no PICTURE clause the classic rules read: no bytes",
+     u"従来の規則が読む PIC 句がありません：0 Byte です"},
     {u"redefines (.+): its bytes are counted once, in the area it redefines",
      u"\\1 の再定義：その Byte は再定義される領域で一度だけ数えます"},
     {u"inside the redefinition (.+): not counted", u"再定義 \\1 の内側：数えません"},
@@ -38,8 +38,6 @@ constexpr NoteRow kNotes[] = {
      u"PIC 句がありません：従来の規則では 0 Byte です"},
     {u"a binary item of no digits or more than 18 digits: no size under the classic rules",
      u"桁数が 0 または 18 桁を超える２進項目：従来の規則では長さがありません"},
-    {u"(.+) is not read by the classic rules: sized as DISPLAY",
-     u"\\1 は従来の規則では読まれません：DISPLAY として数えます"},
     {u"the parentheses of the picture do not pair: the size may be wrong",
      u"PIC の括弧が対になっていません：長さが違っているかもしれません"},
     {u"a negative repeat factor counted as 0", u"負の繰り返し数を 0 として数えました"},
@@ -50,9 +48,9 @@ constexpr NoteRow kNotes[] = {
     {u"its level reads as 0: the classic rules stop here and count nothing from here on",
      u"ﾚﾍﾞﾙ番号が 0 と読まれます：従来の規則はここで止まり、以降を数えません"},
     {u"after an entry whose level reads as 0: not counted", u"ﾚﾍﾞﾙ番号が 0 の項目の後：数えません"},
-    {u"compiler rules: ([0-9]+) bytes and SYNC slack",
-     u"ｺﾝﾊﾟｲﾗの規則では \\1 Byte（SYNC の境界合わせを含む）"},
-    {u"compiler rules: ([0-9]+) bytes", u"ｺﾝﾊﾟｲﾗの規則では \\1 Byte"},
+    {u"compiler rules: ([0-9]+) bytes as (.+) and SYNC slack",
+     u"ｺﾝﾊﾟｲﾗの規則では \\2 で \\1 Byte（SYNC の境界合わせを含む）"},
+    {u"compiler rules: ([0-9]+) bytes as (.+)", u"ｺﾝﾊﾟｲﾗの規則では \\2 で \\1 Byte"},
     {u"condition name, no storage", u"条件名：領域を持ちません"},
     {u"renames, no storage of its own", u"RENAMES：自身の領域を持ちません"},
     {u"no size: 0 bytes", u"長さがありません：0 Byte"},
@@ -80,8 +78,8 @@ QString NotePartCaption(const QString& part) {
         const QRegularExpressionMatch match = patterns[i].match(part);
         if (match.hasMatch()) {
             QString caption = FromView(kNotes[i].caption);
-            if (match.lastCapturedIndex() >= 1) {
-                caption.replace(QStringLiteral("\\1"), match.captured(1));
+            for (int group = 1; group <= match.lastCapturedIndex(); ++group) {
+                caption.replace(u'\\' + QString::number(group), match.captured(group));
             }
             return caption;
         }

@@ -7,6 +7,7 @@
 #include "engine/SourceText.h"
 #include "platform/Cp932.h"
 #include "tests/support/WindowTestSupport.h"
+#include "window/LayoutTexts.h"
 
 #include <QClipboard>
 #include <QHeaderView>
@@ -132,7 +133,8 @@ TEST_F(LayoutViewTest, UnsizedEntriesAreMarkedWithTheirNote) {
     ASSERT_EQ(Model().Report().rows[memo].name, u"memo");
     const QModelIndex cell = Model().index(memo, 0);
     EXPECT_EQ(Model().data(cell, Qt::ToolTipRole).toString(),
-              QStringLiteral("小文字の PIC：従来の規則は PIC と PICTURE を大文字でのみ読みます"));
+              QStringLiteral("従来の規則が読む PIC 句がありません：0 Byte です／"
+                             "ｺﾝﾊﾟｲﾗの規則では DISPLAY で 10 Byte"));
     EXPECT_FALSE(Model().data(cell, Qt::ToolTipRole).toString().isEmpty());
     const QVariant unsized = Model().data(cell, Qt::BackgroundRole);
     EXPECT_TRUE(unsized.isValid());
@@ -638,6 +640,21 @@ TEST(LayoutViewPlace, OpensWhereItFitsAndNeverOverTheSourceBoxWhenThereIsRoom) {
         if (std::string(c.name).rfind("no room", 0) != 0) {
             EXPECT_FALSE(place.intersects(c.box)) << c.name;
         }
+    }
+}
+
+// What the comparison with the compiler rules writes on a row, as the view says it.
+TEST(LayoutNoteCaption, SaysWhatTheCompilerRulesGiveAnEntry) {
+    const std::pair<std::u16string_view, const char*> cases[] = {
+        {u"compiler rules: 2 bytes as COMP-5", "ｺﾝﾊﾟｲﾗの規則では COMP-5 で 2 Byte"},
+        {u"compiler rules: 8 bytes as POINTER and SYNC slack",
+         "ｺﾝﾊﾟｲﾗの規則では POINTER で 8 Byte（SYNC の境界合わせを含む）"},
+        {u"no PICTURE clause the classic rules read: no bytes; compiler rules: 10 bytes as DISPLAY",
+         "従来の規則が読む PIC 句がありません：0 Byte です／ｺﾝﾊﾟｲﾗの規則では DISPLAY で 10 Byte"},
+    };
+    for (const auto& [note, caption] : cases) {
+        EXPECT_EQ(LayoutNoteCaption(note), QString::fromUtf8(caption))
+            << platform::Utf8FromUtf16(note);
     }
 }
 
