@@ -1057,10 +1057,19 @@ class Checker:
         """Differences between two zembro-count runs: (expected list, regression list)."""
         expected, wrong = [], []
         new_stderr = new["stderr"]
-        if COMPILER_NOTE.search(new_stderr) and not COMPILER_NOTE.search(base["stderr"]):
+        base_stderr = base["stderr"]
+        if COMPILER_NOTE.search(new_stderr) and not COMPILER_NOTE.search(base_stderr):
             expected.append(("compiler-rules note on stderr",
                              COMPILER_NOTE.search(new_stderr).group(0).decode(errors="replace").strip()))
             new_stderr = COMPILER_NOTE.sub(b"", new_stderr)
+        elif (COMPILER_NOTE.search(new_stderr) and COMPILER_NOTE.search(base_stderr) and
+              COMPILER_NOTE.search(new_stderr).group(0) != COMPILER_NOTE.search(base_stderr).group(0)):
+            # The note counts the entries the comparison finds; it finds more usages now. The
+            # rest of standard error is compared as it is.
+            expected.append(("compiler-rules note counts otherwise",
+                             COMPILER_NOTE.search(new_stderr).group(0).decode(errors="replace").strip()))
+            new_stderr = COMPILER_NOTE.sub(b"", new_stderr)
+            base = dict(base, stderr=COMPILER_NOTE.sub(b"", base_stderr))
         base_out, new_out = mask_times(base["stdout"]), mask_times(new["stdout"])
         if path_text is not None and base_out != new_out:
             quoted = b'"' + path_text.replace(b'"', b'""') + b'"'
