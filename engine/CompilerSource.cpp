@@ -104,6 +104,14 @@ bool CompilerSourceReader::HandleDirective(std::u16string_view text) {
 }
 
 void CompilerSourceReader::AddLine(std::u16string_view line) {
+    TakeLine(line, false);
+}
+
+void CompilerSourceReader::AddProgramText(std::u16string_view text) {
+    TakeLine(text, true);
+}
+
+void CompilerSourceReader::TakeLine(std::u16string_view line, bool programText) {
     ++lineNumber_;
     ++counts_.lines;
     std::u16string blanked;
@@ -115,7 +123,11 @@ void CompilerSourceReader::AddLine(std::u16string_view line) {
         line = blanked;
     }
     raw_ = line;
-    ReadLine(line);
+    if (programText) {
+        ReadProgramText(line);
+    } else {
+        ReadLine(line);
+    }
     if (!open_.empty() && openLine_ == lineNumber_) {
         openRaw_.assign(line); // the entry goes on: keep the line it started on
         openRawLine_ = lineNumber_;
@@ -204,22 +216,14 @@ void CompilerSourceReader::ReadLine(std::u16string_view line) {
     Feed(text, continuation);
 }
 
-void CompilerSourceReader::AddProgramText(std::u16string_view text) {
-    ++lineNumber_;
-    ++counts_.lines;
-    raw_ = text;
+void CompilerSourceReader::ReadProgramText(std::u16string_view text) {
     EndPendingEntry(); // such a line never continues the one before
     if (procedure_) {
         ++counts_.ignoredLines;
-    } else {
-        ++counts_.validLines;
-        Feed(text, false);
+        return;
     }
-    if (!open_.empty() && openLine_ == lineNumber_) {
-        openRaw_.assign(text);
-        openRawLine_ = lineNumber_;
-    }
-    raw_ = {};
+    ++counts_.validLines;
+    Feed(text, false);
 }
 
 void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {

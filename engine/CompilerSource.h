@@ -64,7 +64,11 @@ public:
     const SourceCounts& Counts() const { return counts_; }
 
 private:
+    // One line of either kind: counted, NUL characters read as blanks, the entry's first line
+    // kept.
+    void TakeLine(std::u16string_view line, bool programText);
     void ReadLine(std::u16string_view line);
+    void ReadProgramText(std::u16string_view text);
     void Feed(std::u16string_view text, bool continuation);
     void EndEntry(std::int32_t endLine);
     // A period that ended its line ends the entry, now that the next line is no continuation.

@@ -1086,8 +1086,9 @@ struct CopyExpander::Impl {
             return;
         }
         if (item.words < 0) {
+            // No program text (a comment between a line and its continuation too): the head
+            // of the line it stands in decides how a continuation after it goes out.
             Send(std::move(item.raw), LineForm::Raw, item.origin);
-            emit.headRaw = true;
             return;
         }
         const bool partDone = TakePart(item.origin);

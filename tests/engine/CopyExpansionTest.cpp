@@ -236,6 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
              {"IDENTIFICATION DIVISION.", "PROGRAM-ID. P.", "ENVIRONMENT DIVISION.",
               "FILE-CONTROL.", "COPY SELECTS.", "DATA DIVISION.", "01 I PIC X."},
              {std::nullopt}},
+        Case{"ContinuationAfterACommentUnderReplacing",
+             Fixed({"COPY D REPLACING ==PIC== BY ==PICTURE==."}),
+             {{"/src/D.cpy", u"       01  R.\r\n           05  D PIC 9(1\r\n"
+                             u"      * a comment between the line and its continuation\r\n"
+                             u"      -    2).\r\n           05  E PIC X.\r\n"}},
+             {},
+             {"01 R.", "05 D PICTURE 9(12).", "05 E PICTURE X."},
+             {std::nullopt}},
         Case{"CopyStatementOverSeveralLines",
              Fixed({"COPY", "   CUST", "   REPLACING ==:PFX:==", "   BY ==K==", "   ."}),
              {{"/src/CUST.cpy", kCust}},
