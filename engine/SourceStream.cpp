@@ -151,9 +151,9 @@ LoadedSourceStream LoadedSourceStream::OfUserFile(const std::string& path,
         platform::UserPaths().Where(path), choice, optLinePos1, platform::kMaxUserFileBytes);
 }
 
-platform::FileError LoadedSourceStream::WriteLine(std::string_view line, const Writer& write) {
+platform::FileError LoadedSourceStream::EncodeLine(std::string_view line, std::string_view& out) {
     if (platform::IsAscii(line)) {
-        write(line); // ASCII reads and writes as itself in either encoding
+        out = line; // ASCII reads and writes as itself in either encoding
         return {};
     }
     if (platform::FileError error = SettleEncoding(line)) {
@@ -167,7 +167,16 @@ platform::FileError LoadedSourceStream::WriteLine(std::string_view line, const W
         platform::AppendDecodedText(line, encoding_, decoded_);
         platform::AppendCp932(decoded_, encoded_);
     }
-    write(encoded_);
+    out = encoded_;
+    return {};
+}
+
+platform::FileError LoadedSourceStream::WriteLine(std::string_view line, const Writer& write) {
+    std::string_view out;
+    if (platform::FileError error = EncodeLine(line, out)) {
+        return error;
+    }
+    write(out);
     return {};
 }
 
@@ -176,7 +185,8 @@ platform::FileError LoadedSourceStream::WriteLines(std::string_view bytes, const
         write(bytes); // the lines are already as they are written
         return {};
     }
-    // Line by line; the ASCII lines that end in CR LF between the others still go out together.
+    // Line by line; the lines that end in CR LF and are written as they are read (ASCII, and
+    // code page 932 that encodes back to itself) still go out together, between the others.
     std::size_t asIs = 0; // where the lines not yet written start
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -184,13 +194,17 @@ platform::FileError LoadedSourceStream::WriteLines(std::string_view bytes, const
         const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
         const std::size_t next = end + (crLf ? 2 : 1);
         const std::string_view line = bytes.substr(start, end - start);
+        std::string_view out = line;
         if (!crLf || !platform::IsAscii(line)) {
+            if (platform::FileError error = EncodeLine(line, out)) {
+                return error;
+            }
+        }
+        if (!crLf || out != line) {
             if (asIs < start) {
                 write(bytes.substr(asIs, start - asIs));
             }
-            if (platform::FileError error = WriteLine(line, write)) {
-                return error;
-            }
+            write(out);
             write("\r\n");
             asIs = next;
         }

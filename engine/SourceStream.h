@@ -58,6 +58,8 @@ private:
     platform::FileError SettleEncoding(std::string_view line);
     // Writes the lines of bytes, each with CR LF after it; bytes ends right after a line end.
     platform::FileError WriteLines(std::string_view bytes, const Writer& write);
+    // The bytes one line (without its end) is written as: the line itself, or encoded_.
+    platform::FileError EncodeLine(std::string_view line, std::string_view& out);
     // Writes one line without its end.
     platform::FileError WriteLine(std::string_view line, const Writer& write);
 

@@ -79,9 +79,13 @@ void TextFileWriter::WriteBytes(std::string_view bytes) {
     if (sink_ == nullptr || error_) {
         return;
     }
-    // A piece as large as the buffer goes out as it is, without a copy into the buffer.
-    if (used_ == 0 && bytes.size() >= kWriteBufferLimit) {
-        Fail(sink_->Write(bytes));
+    // A piece as large as half the buffer goes out as it is, after what waits, without a copy
+    // into the buffer (a streamed source's pieces of lines).
+    if (bytes.size() >= kWriteBufferLimit / 2) {
+        Flush();
+        if (!error_) {
+            Fail(sink_->Write(bytes));
+        }
         return;
     }
     char* const room = Reserve(bytes.size());
