@@ -12,7 +12,9 @@ namespace zembro::compiler {
 
 namespace {
 
+using platform::AsciiUpper;
 using platform::AsciiUpperCopy;
+using platform::EqualsAsciiNoCase;
 using platform::IsAsciiDigits;
 using platform::IsBlankOrTab;
 
@@ -28,10 +30,208 @@ std::optional<std::int64_t> ReadCount(std::u16string_view text) {
     return value;
 }
 
-bool IsClauseWord(std::u16string_view upper) {
-    return UsageFromWord(upper).has_value() ||
-           std::find(kClauseWords.begin(), kClauseWords.end(), upper) != kClauseWords.end();
+// The words the clause reading acts on, besides the usages.
+enum class Keyword : std::uint8_t {
+    None,
+    Pic,
+    Usage,
+    Is,
+    Signed,
+    Unsigned,
+    Redefines,
+    Sign,
+    Leading,
+    Trailing,
+    Separate,
+    Character,
+    Sync,
+    Left,
+    Right,
+    Occurs,
+    To,
+    Times,
+    Depending,
+    On,
+    AscendingOrDescending,
+    Key,
+    Indexed,
+    By,
+    Value,
+    Renames,
+    InOrOf,
+    Thru,
+    Filler,
+    OtherClause, // begins a clause that decides no storage (JUST, BLANK, EXTERNAL, ...)
+};
+
+// What one word of an entry is to the clause reading.
+struct WordFacts {
+    Keyword keyword = Keyword::None;
+    std::optional<Usage> usage;
+    bool clauseWord = false; // a usage or a word that begins a clause: no data name
+};
+
+struct KnownWord {
+    std::u16string_view word; // upper case
+    WordFacts facts;
+};
+
+struct KeywordSpelling {
+    std::u16string_view word;
+    Keyword keyword;
+};
+
+// The keywords, each with what it does; the clause words among them (kClauseWords) end a list
+// of names.
+constexpr std::array kKeywords = {
+    KeywordSpelling{u"PIC", Keyword::Pic},
+    KeywordSpelling{u"PICTURE", Keyword::Pic},
+    KeywordSpelling{u"USAGE", Keyword::Usage},
+    KeywordSpelling{u"IS", Keyword::Is},
+    KeywordSpelling{u"SIGNED", Keyword::Signed},
+    KeywordSpelling{u"UNSIGNED", Keyword::Unsigned},
+    KeywordSpelling{u"REDEFINES", Keyword::Redefines},
+    KeywordSpelling{u"SIGN", Keyword::Sign},
+    KeywordSpelling{u"LEADING", Keyword::Leading},
+    KeywordSpelling{u"TRAILING", Keyword::Trailing},
+    KeywordSpelling{u"SEPARATE", Keyword::Separate},
+    KeywordSpelling{u"CHARACTER", Keyword::Character},
+    KeywordSpelling{u"SYNC", Keyword::Sync},
+    KeywordSpelling{u"SYNCHRONIZED", Keyword::Sync},
+    KeywordSpelling{u"LEFT", Keyword::Left},
+    KeywordSpelling{u"RIGHT", Keyword::Right},
+    KeywordSpelling{u"OCCURS", Keyword::Occurs},
+    KeywordSpelling{u"TO", Keyword::To},
+    KeywordSpelling{u"TIMES", Keyword::Times},
+    KeywordSpelling{u"DEPENDING", Keyword::Depending},
+    KeywordSpelling{u"ON", Keyword::On},
+    KeywordSpelling{u"ASCENDING", Keyword::AscendingOrDescending},
+    KeywordSpelling{u"DESCENDING", Keyword::AscendingOrDescending},
+    KeywordSpelling{u"KEY", Keyword::Key},
+    KeywordSpelling{u"INDEXED", Keyword::Indexed},
+    KeywordSpelling{u"BY", Keyword::By},
+    KeywordSpelling{u"VALUE", Keyword::Value},
+    KeywordSpelling{u"VALUES", Keyword::Value},
+    KeywordSpelling{u"RENAMES", Keyword::Renames},
+    KeywordSpelling{u"IN", Keyword::InOrOf},
+    KeywordSpelling{u"OF", Keyword::InOrOf},
+    KeywordSpelling{u"THRU", Keyword::Thru},
+    KeywordSpelling{u"THROUGH", Keyword::Thru},
+    KeywordSpelling{u"FILLER", Keyword::Filler},
+};
+
+// Every word with facts, found by its length and first letter: a word of an entry is looked
+// up without a copy in upper case and with a few comparisons at most.
+class KnownWords {
+public:
+    KnownWords() {
+        std::vector<KnownWord> words;
+        const auto facts = [&](std::u16string_view word) -> WordFacts& {
+            for (KnownWord& known : words) {
+                if (known.word == word) {
+                    return known.facts;
+                }
+            }
+            return words.emplace_back(KnownWord{word, {}}).facts;
+        };
+        for (const UsageWord& usage : kUsageWords) {
+            if (usage.usage) {
+                facts(usage.word).usage = usage.usage;
+                facts(usage.word).clauseWord = true;
+            }
+        }
+        for (const std::u16string_view word : kClauseWords) {
+            facts(word).clauseWord = true;
+            facts(word).keyword = Keyword::OtherClause;
+        }
+        for (const KeywordSpelling& keyword : kKeywords) {
+            facts(keyword.word).keyword = keyword.keyword;
+        }
+        std::sort(words.begin(), words.end(), [](const KnownWord& a, const KnownWord& b) {
+            return Bucket(a.word) < Bucket(b.word);
+        });
+        words_ = std::move(words);
+        std::size_t at = 0;
+        for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+            starts_[bucket] = at;
+            while (at < words_.size() && Bucket(words_[at].word) == bucket) {
+                ++at;
+            }
+        }
+        starts_[kBuckets] = at;
+    }
+
+    WordFacts Find(std::u16string_view word) const {
+        const std::size_t bucket = Bucket(word);
+        if (bucket == kNoBucket) {
+            return {};
+        }
+        for (std::size_t i = starts_[bucket]; i < starts_[bucket + 1]; ++i) {
+            if (EqualsAsciiNoCase(word, words_[i].word)) {
+                return words_[i].facts;
+            }
+        }
+        return {};
+    }
+
+private:
+    static constexpr std::size_t kLongest = 17; // PROCEDURE-POINTER
+    static constexpr std::size_t kBuckets = (kLongest + 1) * 26;
+    static constexpr std::size_t kNoBucket = kBuckets;
+
+    // Words of the same length and first letter share a bucket; a word that cannot be one of
+    // these has none.
+    static std::size_t Bucket(std::u16string_view word) {
+        if (word.empty() || word.size() > kLongest) {
+            return kNoBucket;
+        }
+        const char16_t first = AsciiUpper(word[0]);
+        if (first < u'A' || first > u'Z') {
+            return kNoBucket;
+        }
+        return word.size() * 26 + static_cast<std::size_t>(first - u'A');
+    }
+
+    std::vector<KnownWord> words_;
+    std::array<std::size_t, kBuckets + 1> starts_{};
+};
+
+WordFacts FactsOf(std::u16string_view word) {
+    static const KnownWords known;
+    return known.Find(word);
 }
+
+// The words of an entry as the clause reading walks them: the current word and its facts.
+class ClauseWords {
+public:
+    explicit ClauseWords(std::u16string_view text) : words_(text) { Look(); }
+
+    std::u16string_view Word() const { return words_.Word(); }
+    bool AtEnd() const { return words_.Word().empty(); }
+    const WordFacts& Facts() const { return facts_; }
+    void Advance() {
+        words_.Advance();
+        Look();
+    }
+    // Takes the current word when it is that keyword.
+    void Skip(Keyword keyword) {
+        if (facts_.keyword == keyword && !AtEnd()) {
+            Advance();
+        }
+    }
+    // The current word in upper case (empty at the end), then on to the next.
+    std::u16string TakeUpper() {
+        std::u16string upper = AsciiUpperCopy(Word());
+        Advance();
+        return upper;
+    }
+
+private:
+    void Look() { facts_ = AtEnd() ? WordFacts{} : FactsOf(words_.Word()); }
+
+    EntryWordReader words_;
+    WordFacts facts_;
+};
 
 } // namespace
 
@@ -76,158 +276,158 @@ std::u16string_view UsageName(Usage usage) {
 }
 
 std::optional<Usage> UsageFromWord(std::u16string_view word) {
-    const std::u16string upper = AsciiUpperCopy(word);
-    for (const UsageWord& entry : kUsageWords) {
-        if (entry.usage && entry.word == upper) {
-            return entry.usage;
+    return FactsOf(word).usage;
+}
+
+void EntryWordReader::Advance() {
+    const std::u16string_view text = text_;
+    const std::size_t n = text.size();
+    std::size_t i = next_;
+    // A comma or semicolon is a separator only before a blank or at the end.
+    const auto separatorAt = [&](std::size_t at) {
+        const char16_t ch = text[at];
+        return IsBlankOrTab(ch) ||
+               ((ch == u',' || ch == u';') && (at + 1 == n || IsBlankOrTab(text[at + 1])));
+    };
+    while (i < n && separatorAt(i)) {
+        ++i;
+    }
+    const std::size_t start = i;
+    while (i < n && !separatorAt(i)) {
+        const char16_t ch = text[i++];
+        if (ch == u'\'' || ch == u'"') {
+            // A literal runs to its closing quote; a doubled quote stands for one.
+            while (i < n) {
+                if (text[i++] == ch) {
+                    if (i < n && text[i] == ch) {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
         }
     }
-    return std::nullopt;
+    word_ = text.substr(start, i - start);
+    next_ = i;
 }
 
 std::vector<std::u16string> SplitEntryWords(std::u16string_view text) {
     std::vector<std::u16string> words;
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    const auto separatorAt = [&](std::size_t at) {
-        if (IsBlankOrTab(text[at])) {
-            return true;
-        }
-        // A comma or semicolon is a separator only before a blank or at the end.
-        return (text[at] == u',' || text[at] == u';') &&
-               (at + 1 == n || IsBlankOrTab(text[at + 1]));
-    };
-    while (i < n) {
-        if (separatorAt(i)) {
-            ++i;
-            continue;
-        }
-        std::u16string word;
-        while (i < n && !separatorAt(i)) {
-            const char16_t ch = text[i];
-            if (ch == u'\'' || ch == u'"') {
-                // A literal runs to its closing quote; a doubled quote stands for one.
-                word += ch;
-                ++i;
-                while (i < n) {
-                    word += text[i];
-                    if (text[i] == ch) {
-                        if (i + 1 < n && text[i + 1] == ch) {
-                            word += text[i + 1];
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    ++i;
-                }
-                continue;
-            }
-            word += ch;
-            ++i;
-        }
-        words.push_back(std::move(word));
+    for (EntryWordReader reader(text); !reader.Word().empty(); reader.Advance()) {
+        words.emplace_back(reader.Word());
     }
     return words;
 }
 
 EntryClauses ReadEntryClauses(std::u16string_view text) {
     EntryClauses clauses;
-    const std::vector<std::u16string> words = SplitEntryWords(text);
-    if (words.empty() || !IsAsciiDigits(words[0]) || words[0].size() > 2) {
+    ClauseWords words(text);
+    if (words.AtEnd() || !IsAsciiDigits(words.Word()) || words.Word().size() > 2) {
         return clauses;
     }
-    clauses.level = static_cast<std::int32_t>(*ReadCount(words[0]));
-    std::size_t i = 1;
-    const auto upperAt = [&](std::size_t at) {
-        return at < words.size() ? AsciiUpperCopy(words[at]) : std::u16string();
-    };
-    if (i < words.size() && !IsClauseWord(upperAt(i))) {
-        const std::u16string name = upperAt(i);
-        if (name != u"FILLER") {
-            clauses.name = name;
+    clauses.level = static_cast<std::int32_t>(*ReadCount(words.Word()));
+    words.Advance();
+    if (!words.AtEnd() && !words.Facts().clauseWord) {
+        if (words.Facts().keyword != Keyword::Filler) {
+            clauses.name = AsciiUpperCopy(words.Word());
         }
-        ++i;
+        words.Advance();
     }
-    const auto skipWord = [&](std::u16string_view optional) {
-        if (upperAt(i) == optional) {
-            ++i;
-        }
-    };
     // Names up to the next clause word (KEY IS a b, INDEXED BY x y).
     const auto skipNames = [&] {
-        while (i < words.size() && !IsClauseWord(upperAt(i))) {
-            ++i;
+        while (!words.AtEnd() && !words.Facts().clauseWord) {
+            words.Advance();
         }
     };
-    while (i < words.size()) {
-        const std::u16string word = upperAt(i++);
-        if (word == u"PIC" || word == u"PICTURE") {
-            skipWord(u"IS");
-            if (i < words.size()) {
-                clauses.picture = words[i++];
+    while (!words.AtEnd()) {
+        const WordFacts word = words.Facts();
+        words.Advance();
+        if (word.usage) {
+            clauses.usage = word.usage;
+            words.Skip(Keyword::Signed);
+            words.Skip(Keyword::Unsigned);
+            continue;
+        }
+        switch (word.keyword) {
+        case Keyword::Pic:
+            words.Skip(Keyword::Is);
+            if (!words.AtEnd()) {
+                clauses.picture = words.Word();
                 clauses.hasPicture = true;
+                words.Advance();
             }
-        } else if (word == u"USAGE") {
-            skipWord(u"IS");
-        } else if (const std::optional<Usage> usage = UsageFromWord(word)) {
-            clauses.usage = usage;
-            skipWord(u"SIGNED");
-            skipWord(u"UNSIGNED");
-        } else if (word == u"REDEFINES") {
-            clauses.redefines = upperAt(i++);
-        } else if (word == u"SIGN" || word == u"LEADING" || word == u"TRAILING") {
+            break;
+        case Keyword::Usage:
+            words.Skip(Keyword::Is);
+            break;
+        case Keyword::Redefines:
+            clauses.redefines = words.TakeUpper();
+            break;
+        case Keyword::Sign:
             clauses.signClause = true;
-            if (word != u"SIGN") {
-                clauses.signLeading = word == u"LEADING";
-            }
-        } else if (word == u"SEPARATE") {
+            break;
+        case Keyword::Leading:
+        case Keyword::Trailing:
+            clauses.signClause = true;
+            clauses.signLeading = word.keyword == Keyword::Leading;
+            break;
+        case Keyword::Separate:
             clauses.signClause = true;
             clauses.signSeparate = true;
-            skipWord(u"CHARACTER");
-        } else if (word == u"SYNC" || word == u"SYNCHRONIZED") {
+            words.Skip(Keyword::Character);
+            break;
+        case Keyword::Sync:
             clauses.sync = true;
-            skipWord(u"LEFT");
-            skipWord(u"RIGHT");
-        } else if (word == u"OCCURS") {
+            words.Skip(Keyword::Left);
+            words.Skip(Keyword::Right);
+            break;
+        case Keyword::Occurs:
             clauses.hasOccurs = true;
-            const std::optional<std::int64_t> first = ReadCount(upperAt(i));
-            if (first) {
-                ++i;
+            if (const std::optional<std::int64_t> first = ReadCount(words.Word())) {
+                words.Advance();
                 clauses.occursMin = *first;
                 clauses.occursMax = *first;
             }
-            if (upperAt(i) == u"TO") {
-                ++i;
-                if (const std::optional<std::int64_t> last = ReadCount(upperAt(i))) {
-                    ++i;
+            if (words.Facts().keyword == Keyword::To) {
+                words.Advance();
+                if (const std::optional<std::int64_t> last = ReadCount(words.Word())) {
+                    words.Advance();
                     clauses.occursMax = *last;
                 }
             }
-            skipWord(u"TIMES");
-        } else if (word == u"DEPENDING") {
+            words.Skip(Keyword::Times);
+            break;
+        case Keyword::Depending:
             clauses.dependingOn = true;
-            skipWord(u"ON");
-            clauses.dependingOnName = upperAt(i++); // the object of the table
-        } else if (word == u"ASCENDING" || word == u"DESCENDING") {
-            skipWord(u"KEY");
-            skipWord(u"IS");
+            words.Skip(Keyword::On);
+            clauses.dependingOnName = words.TakeUpper(); // the object of the table
+            break;
+        case Keyword::AscendingOrDescending:
+            words.Skip(Keyword::Key);
+            words.Skip(Keyword::Is);
             skipNames();
-        } else if (word == u"INDEXED") {
-            skipWord(u"BY");
+            break;
+        case Keyword::Indexed:
+            words.Skip(Keyword::By);
             skipNames();
-        } else if (word == u"VALUE" || word == u"VALUES") {
+            break;
+        case Keyword::Value:
             skipNames(); // literals, THRU, figurative constants
-        } else if (word == u"RENAMES") {
-            clauses.renamesFrom = upperAt(i++);
-            while (upperAt(i) == u"IN" || upperAt(i) == u"OF") {
-                i += 2; // the qualifier
+            break;
+        case Keyword::Renames:
+            clauses.renamesFrom = words.TakeUpper();
+            while (words.Facts().keyword == Keyword::InOrOf && !words.AtEnd()) {
+                words.Advance(); // the qualifier
+                words.Advance();
             }
-            if (upperAt(i) == u"THRU" || upperAt(i) == u"THROUGH") {
-                ++i;
-                clauses.renamesThru = upperAt(i++);
+            if (words.Facts().keyword == Keyword::Thru) {
+                words.Advance();
+                clauses.renamesThru = words.TakeUpper();
             }
+            break;
+        default:
+            break;
         }
     }
     return clauses;
@@ -235,10 +435,10 @@ EntryClauses ReadEntryClauses(std::u16string_view text) {
 
 PictureFacts ReadPicture(std::u16string_view picture) {
     PictureFacts facts;
-    const std::u16string text = AsciiUpperCopy(picture);
+    const std::u16string_view text = picture;
     std::size_t i = 0;
     while (i < text.size()) {
-        const char16_t symbol = text[i++];
+        const char16_t symbol = AsciiUpper(text[i++]);
         std::int64_t repeat = 1;
         if (symbol == u'(' || symbol == u')') {
             facts.readable = false;
@@ -246,12 +446,11 @@ PictureFacts ReadPicture(std::u16string_view picture) {
         }
         if (i < text.size() && text[i] == u'(') {
             const std::size_t close = text.find(u')', i);
-            if (close == std::u16string::npos) {
+            if (close == std::u16string_view::npos) {
                 facts.readable = false;
                 break;
             }
-            const std::optional<std::int64_t> count =
-                ReadCount(std::u16string_view(text).substr(i + 1, close - i - 1));
+            const std::optional<std::int64_t> count = ReadCount(text.substr(i + 1, close - i - 1));
             if (!count || *count > std::numeric_limits<std::int32_t>::max()) {
                 facts.readable = false;
                 repeat = 0;
@@ -270,7 +469,7 @@ PictureFacts ReadPicture(std::u16string_view picture) {
         case u'C':
         case u'D':
             // CR and DB are one symbol of two positions: count the pair once.
-            if (i < text.size() && text[i] == (symbol == u'C' ? u'R' : u'B')) {
+            if (i < text.size() && AsciiUpper(text[i]) == (symbol == u'C' ? u'R' : u'B')) {
                 ++i;
             }
             facts.positions = SaturatingAdd(facts.positions, 2 * repeat);
@@ -324,7 +523,10 @@ std::int64_t CompXSize(std::int64_t digits) {
     return 0;
 }
 
-std::optional<std::int64_t> ElementarySize(Usage usage, const EntryClauses& clauses) {
+namespace {
+
+// ElementarySize under the SIGN clause that holds for the item (its own or its group's).
+std::optional<std::int64_t> ItemSize(Usage usage, const EntryClauses& clauses, bool signSeparate) {
     switch (usage) {
     case Usage::Comp1:
         return 4;
@@ -379,9 +581,14 @@ std::optional<std::int64_t> ElementarySize(Usage usage, const EntryClauses& clau
     const bool wide = usage == Usage::National || usage == Usage::Display1 || picture.national ||
                       picture.doubleByte;
     // A separate sign is one more character position.
-    const std::int64_t positions =
-        picture.positions + ((clauses.signSeparate && picture.hasSign) ? 1 : 0);
+    const std::int64_t positions = picture.positions + ((signSeparate && picture.hasSign) ? 1 : 0);
     return wide ? SaturatingMultiply(2, positions) : positions;
+}
+
+} // namespace
+
+std::optional<std::int64_t> ElementarySize(Usage usage, const EntryClauses& clauses) {
+    return ItemSize(usage, clauses, clauses.signSeparate);
 }
 
 std::int64_t SyncAlignment(Usage usage, std::int64_t size) {
@@ -525,11 +732,9 @@ std::int64_t Layout::Place(std::size_t nodeIndex, std::int64_t offset, Usage inh
 
 void Layout::SizeElementary(PlacedEntry& self, const EntryClauses& clauses, Usage usage,
                             const EntryClauses* sign) const {
-    EntryClauses effective = clauses;
-    effective.signSeparate = sign != nullptr && sign->signSeparate;
-    self.signSeparate = effective.signSeparate;
+    self.signSeparate = sign != nullptr && sign->signSeparate;
     self.signLeading = sign != nullptr && sign->signLeading;
-    const std::optional<std::int64_t> size = ElementarySize(usage, effective);
+    const std::optional<std::int64_t> size = ItemSize(usage, clauses, self.signSeparate);
     self.role = size ? EntryRole::Elementary : EntryRole::Unsized;
     self.size = size.value_or(0);
 }

@@ -27,6 +27,22 @@ std::optional<Usage> UsageFromWord(std::u16string_view word);
 // comma or semicolon followed by a blank separates; tabs count as blanks.
 std::vector<std::u16string> SplitEntryWords(std::u16string_view text);
 
+// The words of SplitEntryWords one at a time, each a view into the text: for a reading that
+// needs the first few words or walks them once.
+class EntryWordReader {
+public:
+    explicit EntryWordReader(std::u16string_view text) : text_(text) { Advance(); }
+
+    // The current word; empty past the last one.
+    std::u16string_view Word() const { return word_; }
+    void Advance();
+
+private:
+    std::u16string_view text_;
+    std::size_t next_ = 0; // where the search for the next word starts
+    std::u16string_view word_;
+};
+
 // The clauses of one data description entry that decide its storage.
 struct EntryClauses {
     std::int32_t level = 0; // 0 when the entry does not begin with a level number

@@ -6,6 +6,7 @@
 #include "platform/TextRules.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zembro::compiler {
 
@@ -16,6 +17,7 @@ constexpr std::size_t kProgramTextBytes = 65;
 constexpr std::size_t kTabStop = 8;
 
 using platform::AsciiUpperCopy;
+using platform::EqualsAsciiNoCase;
 using platform::IsAsciiDigits;
 using platform::IsBlankOrTab;
 
@@ -33,61 +35,139 @@ bool IsDataLevel(std::u16string_view word) {
            level == kConditionLevel;
 }
 
-// Page-control words of the listing, written alone on a line.
-bool IsListingControl(std::u16string_view upper) {
-    if (!upper.empty() && upper.back() == u'.') {
-        upper.remove_suffix(1);
+// A character that a plain run of an entry's text stops at: a quote, a period, the start of
+// a comment, a tab.
+bool IsSpecial(char16_t ch) {
+    return ch == u'\'' || ch == u'"' || ch == u'.' || ch == u'*' || ch == u'\t';
+}
+
+// Page-control words of the listing, written alone on a line (any letter case).
+bool IsListingControl(std::u16string_view text) {
+    if (!text.empty() && text.back() == u'.') {
+        text.remove_suffix(1);
     }
-    return upper == u"EJECT" || upper == u"SKIP1" || upper == u"SKIP2" || upper == u"SKIP3";
+    using platform::EqualsAsciiNoCase;
+    return text.size() == 5 &&
+           (EqualsAsciiNoCase(text, u"EJECT") || EqualsAsciiNoCase(text, u"SKIP1") ||
+            EqualsAsciiNoCase(text, u"SKIP2") || EqualsAsciiNoCase(text, u"SKIP3"));
+}
+
+// The number of characters at the start of text below U+0080, four a step: each is one byte
+// of code page 932, one column.
+std::size_t AsciiPrefixLength(std::u16string_view text) {
+    constexpr std::uint64_t kHighBits = 0xFF80FF80FF80FF80u; // of four UTF-16 code units
+    std::size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        std::uint64_t units = 0;
+        std::memcpy(&units, text.data() + i, sizeof units);
+        if ((units & kHighBits) != 0) {
+            break;
+        }
+    }
+    while (i < text.size() && text[i] < 0x80) {
+        ++i;
+    }
+    return i;
+}
+
+// Whether text holds the code unit, four a step.
+bool HoldsUnit(std::u16string_view text, char16_t unit) {
+    constexpr std::uint64_t kLowBits = 0x0001000100010001u;
+    constexpr std::uint64_t kTopBits = 0x8000800080008000u;
+    const std::uint64_t pattern = kLowBits * unit;
+    std::size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        std::uint64_t units = 0;
+        std::memcpy(&units, text.data() + i, sizeof units);
+        const std::uint64_t differ = units ^ pattern; // a unit of 0 where it is there
+        if (((differ - kLowBits) & ~differ & kTopBits) != 0) {
+            return true;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (text[i] == unit) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The length of text without the blanks at its end, four a step.
+std::size_t LengthWithoutTrailingBlanks(std::u16string_view text) {
+    constexpr std::uint64_t kFourBlanks = 0x0020002000200020u;
+    std::size_t n = text.size();
+    while (n >= 4) {
+        std::uint64_t units = 0;
+        std::memcpy(&units, text.data() + n - 4, sizeof units);
+        if (units != kFourBlanks) {
+            break;
+        }
+        n -= 4;
+    }
+    while (n > 0 && text[n - 1] == u' ') {
+        --n;
+    }
+    return n;
 }
 
 } // namespace
 
-std::u16string ExpandTabs(std::u16string_view line) {
-    if (line.find(u'\t') == std::u16string_view::npos) {
-        return std::u16string(line);
+ColumnPlace FindColumn(std::u16string_view text, std::size_t column, ColumnPlace from) {
+    if (from.column >= column || from.index >= text.size()) {
+        return from;
     }
-    std::u16string out;
+    // A run of ASCII is one column a character.
+    const std::size_t ascii =
+        AsciiPrefixLength(text.substr(from.index, std::min(column - from.column, text.size())));
+    from.index += ascii;
+    from.column += ascii;
+    while (from.index < text.size() && from.column < column) {
+        from.column += platform::Cp932CharWidth(text[from.index]);
+        ++from.index;
+    }
+    return from;
+}
+
+std::u16string_view ExpandTabs(std::u16string_view line, std::u16string& buffer) {
+    if (!HoldsUnit(line, u'\t')) {
+        return line;
+    }
+    buffer.clear();
     std::size_t column = 0;
     for (const char16_t ch : line) {
         if (ch == u'\t') {
             do {
-                out += u' ';
+                buffer += u' ';
                 ++column;
             } while (column % kTabStop != 0);
             continue;
         }
-        out += ch;
+        buffer += ch;
         column += platform::Cp932CharWidth(ch);
     }
-    return out;
+    return buffer;
+}
+
+std::u16string ExpandTabs(std::u16string_view line) {
+    std::u16string buffer;
+    return std::u16string(ExpandTabs(line, buffer));
 }
 
 std::u16string_view SliceColumns(std::u16string_view text, std::size_t first, std::size_t last) {
-    std::size_t column = 0;
-    std::size_t begin = text.size();
-    std::size_t end = text.size();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (column >= first && begin == text.size()) {
-            begin = i;
-        }
-        if (column >= last) {
-            end = i;
-            break;
-        }
-        column += platform::Cp932CharWidth(text[i]);
-    }
-    if (begin > end) {
-        begin = end;
-    }
-    return text.substr(begin, end - begin);
+    const ColumnPlace begin = FindColumn(text, first);
+    const ColumnPlace end = FindColumn(text, std::max(first, last), begin);
+    return text.substr(begin.index, end.index - begin.index);
 }
 
 CompilerSourceReader::CompilerSourceReader(std::int32_t indicatorColumn, bool freeFormat)
     : indicatorColumn_(indicatorColumn < 1 ? 1 : indicatorColumn), free_(freeFormat) {}
 
 bool CompilerSourceReader::HandleDirective(std::u16string_view text) {
-    const std::u16string upper = AsciiUpperCopy(Trim(text));
+    text = Trim(text);
+    if (text.empty() || (text[0] != u'>' && text[0] != u'$')) {
+        return false; // most lines: no copy in upper case
+    }
+    const std::u16string upper = AsciiUpperCopy(text);
     const bool directive = upper.starts_with(u">>");
     const bool setDirective = upper.starts_with(u"$SET");
     if (!directive && !setDirective) {
@@ -115,7 +195,7 @@ void CompilerSourceReader::TakeLine(std::u16string_view line, bool programText) 
     ++lineNumber_;
     ++counts_.lines;
     std::u16string blanked;
-    if (line.find(u'\0') != std::u16string_view::npos) {
+    if (HoldsUnit(line, u'\0')) {
         // A source padded with NUL characters: the compiler reads them as blanks.
         blanked.assign(line);
         std::replace(blanked.begin(), blanked.end(), u'\0', u' ');
@@ -157,7 +237,7 @@ void CompilerSourceReader::ReadLine(std::u16string_view line) {
         ++counts_.ignoredLines;
         return;
     }
-    const std::u16string expanded = ExpandTabs(line);
+    const std::u16string_view expanded = ExpandTabs(line, expanded_);
     std::u16string_view text;
     bool continuation = false;
     if (free_) {
@@ -171,17 +251,22 @@ void CompilerSourceReader::ReadLine(std::u16string_view line) {
             return;
         }
     } else {
+        // The indicator column, the program text after it and the end of that text, found
+        // from one place to the next; a comment line needs only the first.
         const std::size_t indicator = static_cast<std::size_t>(indicatorColumn_) - 1;
-        const std::u16string_view fromIndicator =
-            SliceColumns(expanded, indicator, indicator + 1 + kProgramTextBytes);
-        if (Trim(fromIndicator).empty()) {
-            ++counts_.ignoredLines;
-            return;
-        }
-        const char16_t mark = fromIndicator[0];
-        text = SliceColumns(expanded, indicator + 1, indicator + 1 + kProgramTextBytes);
+        const ColumnPlace markAt = FindColumn(expanded, indicator);
+        const char16_t mark = markAt.index < expanded.size() ? expanded[markAt.index] : u' ';
         if (mark == u'*' || mark == u'/' || mark == u'D' || mark == u'd') {
             ++counts_.ignoredLines; // comments and debugging lines
+            return;
+        }
+        const ColumnPlace textAt = FindColumn(expanded, indicator + 1, markAt);
+        const ColumnPlace endAt = FindColumn(expanded, indicator + 1 + kProgramTextBytes, textAt);
+        const std::u16string_view fromIndicator =
+            expanded.substr(markAt.index, endAt.index - markAt.index);
+        text = expanded.substr(textAt.index, endAt.index - textAt.index);
+        if (Trim(fromIndicator).empty()) {
+            ++counts_.ignoredLines;
             return;
         }
         if (mark != u'-') {
@@ -208,7 +293,7 @@ void CompilerSourceReader::ReadLine(std::u16string_view line) {
             return;
         }
     }
-    if (!continuation && open_.empty() && IsListingControl(AsciiUpperCopy(Trim(text)))) {
+    if (!continuation && open_.empty() && IsListingControl(Trim(text))) {
         ++counts_.ignoredLines;
         return;
     }
@@ -227,7 +312,7 @@ void CompilerSourceReader::ReadProgramText(std::u16string_view text) {
 }
 
 void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
-    std::size_t n = text.size();
+    std::size_t n = LengthWithoutTrailingBlanks(text);
     while (n > 0 && IsBlankOrTab(text[n - 1])) {
         --n;
     }
@@ -258,6 +343,19 @@ void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
                 continue;
             }
             openLine_ = lineNumber_;
+        }
+        if (quote_ == 0 && !execBlock_ && open_.size() >= 4) {
+            // A run of characters that end nothing and begin nothing goes on whole (past
+            // four characters the entry can no longer begin with EXEC).
+            std::size_t end = i;
+            while (end < n && !IsSpecial(text[end])) {
+                ++end;
+            }
+            if (end > i) {
+                open_.append(text.substr(i, end - i));
+                i = end - 1;
+                continue;
+            }
         }
         if (quote_ != 0) {
             open_ += ch;
@@ -302,7 +400,7 @@ void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
             EndEntry(lineNumber_);
             continue;
         }
-        if (!execBlock_ && open_.size() == 4 && AsciiUpperCopy(open_) == u"EXEC" &&
+        if (!execBlock_ && open_.size() == 4 && EqualsAsciiNoCase(open_, u"EXEC") &&
             (i + 1 == n || IsBlankOrTab(text[i + 1]))) {
             execBlock_ = true;
         }
@@ -310,30 +408,33 @@ void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
 }
 
 void CompilerSourceReader::EndEntry(std::int32_t endLine) {
-    const std::vector<std::u16string> words = SplitEntryWords(open_);
-    const std::u16string first = words.empty() ? std::u16string() : AsciiUpperCopy(words[0]);
-    const std::u16string second = words.size() > 1 ? AsciiUpperCopy(words[1]) : std::u16string();
-    if (second == u"DIVISION" || second == u"SECTION") {
+    EntryWordReader words(open_);
+    const std::u16string_view first = words.Word();
+    words.Advance();
+    const std::u16string_view second = words.Word();
+    const auto firstIs = [&](std::u16string_view upper) { return EqualsAsciiNoCase(first, upper); };
+    const bool division = EqualsAsciiNoCase(second, u"DIVISION");
+    if (division || EqualsAsciiNoCase(second, u"SECTION")) {
         // Division and section headers are no data; the paragraphs of the identification and
         // environment divisions are none either, and the procedure division ends the data.
         fileArea_ = 0;
-        if (second == u"DIVISION") {
-            outsideData_ = first == u"IDENTIFICATION" || first == u"ID" || first == u"ENVIRONMENT";
+        if (division) {
+            outsideData_ = firstIs(u"IDENTIFICATION") || firstIs(u"ID") || firstIs(u"ENVIRONMENT");
         }
-        if (first == u"PROCEDURE") {
+        if (firstIs(u"PROCEDURE")) {
             procedure_ = true;
         }
     } else if (outsideData_) {
         // Paragraphs outside the data division.
-    } else if (first == u"FD" || first == u"SD" || first == u"RD" || first == u"CD") {
+    } else if (firstIs(u"FD") || firstIs(u"SD") || firstIs(u"RD") || firstIs(u"CD")) {
         // A file description: its records follow as 01 entries and share one record area.
-        fileArea_ = (first == u"FD" || first == u"SD") ? ++fileAreas_ : 0;
+        fileArea_ = (firstIs(u"FD") || firstIs(u"SD")) ? ++fileAreas_ : 0;
     } else if (IsDataLevel(first)) {
         ++counts_.entries;
         entries_.push_back(SourceEntry{open_, openLine_, endLine, fileArea_});
     } else {
         ++counts_.entriesRejected;
-        const RejectReason reason = (first == u"COPY" || first == u"EXEC" || first == u"INCLUDE")
+        const RejectReason reason = (firstIs(u"COPY") || firstIs(u"EXEC") || firstIs(u"INCLUDE"))
                                         ? RejectReason::NotExpanded
                                         : RejectReason::Level;
         const std::u16string_view raw = openRawLine_ == openLine_ ? openRaw_ : raw_;

@@ -81,6 +81,7 @@ private:
     bool outsideData_ = false; // in the identification or environment division
     std::int32_t lineNumber_ = 0;
     std::u16string_view raw_; // the line being read
+    std::u16string expanded_; // that line with its tabs expanded, when it has any
 
     std::u16string open_; // the entry read so far
     std::int32_t openLine_ = 0;
@@ -103,9 +104,20 @@ private:
 // Tabs expanded to the next tab stop (stops every 8 columns, columns counted in code page 932
 // bytes), as the compiler expands them before it cuts the line.
 std::u16string ExpandTabs(std::u16string_view line);
+// The same into buffer; a line without tabs is returned as it is.
+std::u16string_view ExpandTabs(std::u16string_view line, std::u16string& buffer);
 
 // The characters of text that start within the byte columns [first, last) (0-based).
 std::u16string_view SliceColumns(std::u16string_view text, std::size_t first, std::size_t last);
+
+// A character of a line and the byte column (0-based) it starts at.
+struct ColumnPlace {
+    std::size_t index = 0;
+    std::size_t column = 0;
+};
+// The first character of text that starts at the byte column or after it (index text.size()
+// when none does), searched from a place found before.
+ColumnPlace FindColumn(std::u16string_view text, std::size_t column, ColumnPlace from = {});
 
 // The compiler reads a source at once: all lines, then Finish.
 struct SourceReading {

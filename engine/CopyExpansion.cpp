@@ -6,6 +6,8 @@
 #include "platform/TextRules.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
@@ -928,42 +930,79 @@ struct CopyExpander::Impl {
     }
 
     // A line that holds no statement the expansion reads, no directive and nothing that
-    // changes what the scan knows (no division header): it goes out as read.
+    // changes what the scan knows (no division header): it goes out as read. One pass: four
+    // places a step are passed at once when none of them holds the first two characters of
+    // one of those words; the others are looked at one by one.
     static bool IsPlain(std::u16string_view line) {
-        // One pass: each word the scan looks for starts with a character of its own.
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const std::u16string_view rest = line.substr(i);
-            bool found = false;
-            switch (platform::AsciiUpper(line[i])) {
-            case u'C':
-                found = StartsNoCase(rest, u"COPY");
-                break;
-            case u'R':
-                found = StartsNoCase(rest, u"REPLACE");
-                break;
-            case u'E':
-                found = StartsNoCase(rest, u"EXEC");
-                break;
-            case u'P':
-                found = StartsNoCase(rest, u"PROCEDURE");
-                break;
-            case u'D':
-                found = StartsNoCase(rest, u"DIVISION");
-                break;
-            case u'>':
-                found = rest.starts_with(u">>");
-                break;
-            case u'$':
-                found = StartsNoCase(rest, u"$SET");
-                break;
-            default:
-                break;
+        std::size_t i = 0;
+        for (; i + 5 <= line.size(); i += 4) {
+            if (MayBeginWord(line.data() + i)) {
+                for (std::size_t k = i; k < i + 4; ++k) {
+                    if (BeginsWord(line.substr(k))) {
+                        return false;
+                    }
+                }
             }
-            if (found) {
+        }
+        for (; i < line.size(); ++i) {
+            if (BeginsWord(line.substr(i))) {
                 return false;
             }
         }
         return true;
+    }
+
+    // Whether rest begins with COPY, REPLACE, EXEC, PROCEDURE, DIVISION, >> or $SET (any letter
+    // case): each starts with a character of its own.
+    static bool BeginsWord(std::u16string_view rest) {
+        switch (platform::AsciiUpper(rest[0])) {
+        case u'C':
+            return StartsNoCase(rest, u"COPY");
+        case u'R':
+            return StartsNoCase(rest, u"REPLACE");
+        case u'E':
+            return StartsNoCase(rest, u"EXEC");
+        case u'P':
+            return StartsNoCase(rest, u"PROCEDURE");
+        case u'D':
+            return StartsNoCase(rest, u"DIVISION");
+        case u'>':
+            return rest.starts_with(u">>");
+        case u'$':
+            return StartsNoCase(rest, u"$SET");
+        default:
+            return false;
+        }
+    }
+
+    // Whether one of the four places from p may begin such a word: its character and the next,
+    // with the bit of lower case set, are the first two of one of them (CO, RE, EX, PR, DI, >>,
+    // $S). p[4] must be there.
+    static bool MayBeginWord(const char16_t* p) {
+        constexpr std::uint64_t kLowBits = 0x0001000100010001u;
+        constexpr std::uint64_t kTopBits = 0x8000800080008000u;
+        constexpr std::uint64_t kCaseBits = 0x0020002000200020u;
+        std::uint64_t first = 0;
+        std::uint64_t second = 0;
+        std::memcpy(&first, p, sizeof first);
+        std::memcpy(&second, p + 1, sizeof second);
+        first |= kCaseBits;
+        second |= kCaseBits;
+        constexpr std::array<std::pair<char16_t, char16_t>, 7> kStarts = {{{u'c', u'o'},
+                                                                           {u'r', u'e'},
+                                                                           {u'e', u'x'},
+                                                                           {u'p', u'r'},
+                                                                           {u'd', u'i'},
+                                                                           {u'>', u'>'},
+                                                                           {u'$', u's'}}};
+        for (const auto& [a, b] : kStarts) {
+            // A unit of 0 where both characters are these two.
+            const std::uint64_t differ = (first ^ (kLowBits * a)) | (second ^ (kLowBits * b));
+            if (((differ - kLowBits) & ~differ & kTopBits) != 0) {
+                return true;
+            }
+        }
+        return false;
     }
 
     void Finish() {
