@@ -452,6 +452,12 @@ TEST(LayoutTest, UnsizedEntriesAreMarked) {
     EXPECT_EQ(layout.entries[2].offset, 0);
 }
 
+// An 80-column card of ASCII: the line padded to column 72, an identification area after it.
+std::string Card(std::string line) {
+    line.resize(72, ' ');
+    return line + "ZC100001";
+}
+
 // Source lines and the entries the reader makes of them.
 struct ReaderCase {
     const char* name;
@@ -546,6 +552,19 @@ const ReaderCase kReaderCases[] = {
       "           05  A  PIC X."},
      {{"01  R ", 1}, {"05  A  PIC X ", 6}},
      {}},
+    {"CardsWithIdentificationAreaAndTrailingBlanks",
+     {Card("000010 01  CR1-REC."), "000020*    漢字のコメント COPY X.",
+      Card("000030     03  CR1-AMOUNT       PIC S9(9)V99"), Card("000040          COMP-3."),
+      "000050     03  CR1-KANJI  PIC N(3).      03 CR1-B PIC X.     ",
+      Card("000060     03  CR1-C  PIC X(2)     VALUE 'A.B'."),
+      "000070 EXEC SQL DECLARE X. Y END-EXEC.", "000080     03  CR1-D  PIC X(2).\t\t \t"},
+     {{"01  CR1-REC ", 1},
+      {"03  CR1-AMOUNT       PIC S9(9)V99  COMP-3 ", 3},
+      {"03  CR1-KANJI  PIC N(3) ", 5},
+      {"03 CR1-B PIC X ", 5},
+      {"03  CR1-C  PIC X(2)     VALUE 'A.B' ", 6},
+      {"03  CR1-D  PIC X(2) ", 8}},
+     {{7, RejectReason::NotExpanded}}},
     {"HeadersAndTheProcedureDivision",
      {"       IDENTIFICATION DIVISION.", "       PROGRAM-ID. X.", "       DATA DIVISION.",
       "       WORKING-STORAGE SECTION.", "       01  R PIC X.", "       PROCEDURE DIVISION.",
@@ -558,6 +577,78 @@ INSTANTIATE_TEST_SUITE_P(Sources, SourceReaderTest, ::testing::ValuesIn(kReaderC
                          [](const ::testing::TestParamInfo<ReaderCase>& info) {
                              return std::string(info.param.name);
                          });
+
+TEST(EntryWordsTest, SplitsAtBlanksOutsideLiterals) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"05 A PIC X(3) ", {"05", "A", "PIC", "X(3)"}},
+        {"05\tA\t\tPIC  X", {"05", "A", "PIC", "X"}},
+        {"88 C VALUE 'A B', 'C;D'; \"E\"\"F\" X'41' N'漢 字'.",
+         {"88", "C", "VALUE", "'A B'", "'C;D'", "\"E\"\"F\"", "X'41'", "N'漢 字'."}},
+        {"05 A,B;C , ; PIC 9,99", {"05", "A,B;C", "PIC", "9,99"}},
+        {"05 A VALUE 'It''s' ", {"05", "A", "VALUE", "'It''s'"}},
+        {"05 A VALUE 'open to the end", {"05", "A", "VALUE", "'open to the end"}},
+    };
+    for (const auto& [text, want] : cases) {
+        std::vector<std::string> words;
+        for (const std::u16string& word : SplitEntryWords(U(text))) {
+            words.push_back(platform::Utf8FromUtf16(word));
+        }
+        EXPECT_EQ(words, want) << text;
+        // The reader gives the same words, one at a time.
+        const std::u16string entry = U(text);
+        std::size_t k = 0;
+        for (EntryWordReader reader(entry); !reader.Word().empty(); reader.Advance(), ++k) {
+            ASSERT_LT(k, want.size()) << text;
+            EXPECT_EQ(platform::Utf8FromUtf16(reader.Word()), want[k]) << text;
+        }
+        EXPECT_EQ(k, want.size()) << text;
+    }
+}
+
+// The characters of text that start within the byte columns [first, last), one at a time.
+std::u16string_view SliceColumnByColumn(std::u16string_view text, std::size_t first,
+                                        std::size_t last) {
+    std::size_t column = 0;
+    std::size_t begin = text.size();
+    std::size_t end = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (column >= first && begin == text.size()) {
+            begin = i;
+        }
+        if (column >= last) {
+            end = i;
+            break;
+        }
+        column += platform::Cp932CharWidth(text[i]);
+    }
+    return text.substr(std::min(begin, end), end - std::min(begin, end));
+}
+
+TEST(SliceColumnsTest, AgreesWithAWalkColumnByColumn) {
+    // Lines of ASCII, double-byte and half-width characters in runs that end at every place of
+    // the several-characters steps the slicing takes over ASCII.
+    const std::u16string pieces[] = {u"A", u"BCDE", u"FGHIJKL", U("漢"), U("ｱ"), U("字ｲ"), u" "};
+    std::uint32_t seed = 27;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int line = 0; line < 300; ++line) {
+        std::u16string text;
+        const std::size_t count = next() % 24;
+        for (std::size_t i = 0; i < count; ++i) {
+            text += pieces[next() % std::size(pieces)];
+        }
+        for (std::size_t first = 0; first <= 2 * text.size() + 1; ++first) {
+            for (const std::size_t last : {first, first + 1, first + 5, first + 66}) {
+                ASSERT_EQ(SliceColumns(text, first, last), SliceColumnByColumn(text, first, last))
+                    << platform::Utf8FromUtf16(text) << " [" << first << ", " << last << ")";
+            }
+        }
+    }
+}
 
 TEST(ExpandTabsTest, StopsEveryEightColumnsCountedInBytes) {
     EXPECT_EQ(ExpandTabs(u"\tA"), u"        A");

@@ -290,6 +290,21 @@ TEST(CopyExpansion, LinesNothingChangesStayAsRead) {
     }
 }
 
+TEST(CopyExpansion, AStatementIsSeenWhereverItsWordStandsOnTheLine) {
+    // The look for lines that hold no statement passes several characters a step: COPY at
+    // every place of such a step and in the line's last characters, in either letter case.
+    for (const char* word : {"COPY", "copy", "CoPy"}) {
+        for (std::size_t blanks = 0; blanks < 12; ++blanks) {
+            MemoryCopyLibrary library;
+            library.Add("/src/INNER.cpy", Book({"05 I PIC X."}));
+            const std::string line = std::string(blanks, ' ') + word + " INNER.";
+            const Expansion expansion = Expand(Fixed({"01 R.", line.c_str()}), library);
+            EXPECT_EQ(expansion.notes.size(), 1u) << line;
+            EXPECT_EQ(expansion.copybooks.size(), 1u) << line;
+        }
+    }
+}
+
 TEST(CopyExpansion, CopiedLinesTellTheirCopybookAndLine) {
     MemoryCopyLibrary library;
     library.Add("/src/OUTER.cpy", Book({"01  O.", "    COPY INNER.", "    05 X PIC 9."}));
