@@ -13,7 +13,12 @@ the compiler's copy; a table entry's SYNC slack may stand before its last item i
 compiler's layout (the entry's size must agree); national digits are not generated.
 
     tests/regression/compiler-differential.py [--build BUILD_DIR] [--copybooks N] [--seed S]
-        [--jobs J] [--keep DIR]
+        [--jobs J] [--keep DIR] [--split]
+
+With --split zembro-count reads each copybook as the compiler rules read a record built from
+copybooks: the copybook is cut at entries into pieces in a folder given with -I, its names
+written as :T:NNNNN in them, and counted through COPY piece REPLACING ==:T:== BY ==F==
+statements; the compiler still compiles the copybook whole.
 
 Prints the figure (copybooks, records, fields compared) and every copybook that differs,
 with the first differences; --keep writes the differing copybooks to DIR. Exit 1 when one
@@ -297,9 +302,29 @@ def compile_with_cobc(work, copybook, files, renames):
             "renamed": [(n, named.get(n)) for n in renames]}, None
 
 
-def count_with_zembro(count, path):
-    done = subprocess.run([count, "--rules", "compiler", "--layout", "--format", "json", path],
-                          capture_output=True)
+def split_into_copybooks(rng, text, work):
+    """The copybook as COPY statements of pieces of it (in work/lib), each cut where an entry
+    starts, its names F00001 written :T:00001; returns the text with the COPY statements."""
+    lines = text.split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    cuts = [i for i, line in enumerate(lines) if i > 0 and len(line) > 7 and line[6] == " " and
+            re.match(r"\s*\d", line[7:]) and not lines[i - 1].rstrip("\0 ").endswith(",")]
+    cuts = sorted(rng.sample(cuts, min(len(cuts), rng.randint(1, 4))))
+    os.makedirs(os.path.join(work, "lib"), exist_ok=True)
+    driver = []
+    for n, (start, end) in enumerate(zip([0] + cuts, cuts + [len(lines)])):
+        piece = [re.sub(r"\b[Ff](\d{5})\b", r":T:\1", line) for line in lines[start:end]]
+        with open(os.path.join(work, "lib", "P%d.cpy" % n), "w") as out:
+            out.write("\n".join(piece) + "\n")
+        driver.append("%06d     COPY P%d REPLACING ==:T:== BY ==F==." % (n + 1, n))
+    return "\n".join(driver) + "\n"
+
+
+def count_with_zembro(count, path, folders=()):
+    options = [arg for folder in folders for arg in ("-I", folder)]
+    done = subprocess.run([count, "--rules", "compiler", "--layout", "--format", "json"] +
+                          options + [path], capture_output=True)
     report = json.loads(done.stdout.decode("utf-8"))
     return report
 
@@ -380,7 +405,7 @@ def compare(ours, theirs):
 
 
 def run_one(task):
-    count, seed, index = task
+    count, seed, index, split = task
     gen = Gen(random.Random("%d-%d" % (seed, index)))
     files = gen.copybook()
     text = gen.text()
@@ -392,7 +417,13 @@ def run_one(task):
         with open(path, "w") as out:
             out.write(text)
         theirs, refused = compile_with_cobc(work, text, files, renames)
-        report = count_with_zembro(count, path)
+        if split:
+            with open(path, "w") as out:
+                out.write(split_into_copybooks(random.Random("split-%d-%d" % (seed, index)),
+                                               text, work))
+            report = count_with_zembro(count, path, [os.path.join(work, "lib")])
+        else:
+            report = count_with_zembro(count, path)
         if gen.refusal:
             # Meant to be refused: the compiler refuses it, the rules say the count is in doubt.
             problems = []
@@ -423,12 +454,13 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--keep")
+    parser.add_argument("--split", action="store_true")
     args = parser.parse_args()
     count = os.path.join(args.build, "zembro-count")
     if shutil.which("cobc") is None or not os.access(count, os.X_OK):
         print("needs cobc and %s" % count)
         return 2
-    tasks = [(count, args.seed, i) for i in range(args.copybooks)]
+    tasks = [(count, args.seed, i, args.split) for i in range(args.copybooks)]
     with multiprocessing.Pool(args.jobs) as pool:
         results = pool.map(run_one, tasks, chunksize=8)
     compared = [r for r in results if "problems" in r]
