@@ -230,8 +230,14 @@ void WriteRejectedLines(const std::vector<compiler::SourceReject>& rejects,
     }
     for (const compiler::MetCopy& copy : reading.copies) {
         if (copy.note.problem) {
-            rejected.WriteText(copy.note.origin.sourceLine, copy.note.raw,
-                               compiler::CopyProblemText(copy.note));
+            std::u16string reason = compiler::CopyProblemText(copy.note);
+            const std::int32_t book = copy.note.origin.copybook;
+            if (book >= 0 && static_cast<std::size_t>(book) < reading.copybooks.size()) {
+                // A COPY statement inside a copybook: where it is written.
+                reason += compiler::CopiedMark(reading.copybooks[static_cast<std::size_t>(book)],
+                                               copy.note.origin.line);
+            }
+            rejected.WriteText(copy.note.origin.sourceLine, copy.note.raw, reason);
         }
     }
 }

@@ -398,7 +398,8 @@ TEST_F(CompilerCopyRun, AMissingOrRecursiveCopybookIsARejectedLineAndTheRestIsCo
                  "探したﾌｫﾙﾀﾞ: /src; /lib。この行は処理対象外とします。"),
         std::string::npos)
         << log;
-    EXPECT_NE(log.find(" ERR理由 ｺﾋﾟｰ句 /lib/SELF.cpy は展開中のｺﾋﾟｰ句のため、再び展開しません。"),
+    EXPECT_NE(log.find(" ERR理由 ｺﾋﾟｰ句 /lib/SELF.cpy は展開中のｺﾋﾟｰ句のため、再び展開しません。"
+                       "この行は処理対象外とします。  ［ｺﾋﾟｰ句 /lib/SELF.cpy 2 行目］"),
               std::string::npos)
         << log;
 }
