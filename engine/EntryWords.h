@@ -168,9 +168,10 @@ std::array<std::size_t, N> FindBlankWords(std::basic_string_view<Char> text,
         // The next block of the text; near its end, the rest padded with zeros, which no word
         // holds, so a word longer than the rest cannot match.
         const Char* ahead = rest.data();
-        Char paddedRest[kBlock] = {};
+        Char paddedRest[kBlock];
         if (rest.size() < kBlock && !padded) {
-            std::copy(rest.begin(), rest.end(), paddedRest);
+            std::fill(std::copy(rest.begin(), rest.end(), paddedRest), paddedRest + kBlock,
+                      Char(0));
             ahead = paddedRest;
         }
         while (candidates != 0) {
