@@ -254,6 +254,19 @@ struct ReplacingPair {
 
 using Pairs = std::vector<ReplacingPair>;
 
+// What a REPLACE statement does to the pairs in force (COBOL 2014 keeps them as a stack).
+enum class ReplaceAction {
+    Set,     // REPLACE pairs: these pairs alone
+    Also,    // REPLACE ALSO pairs: these before those in force
+    Off,     // REPLACE OFF: none
+    LastOff, // REPLACE LAST OFF: those before the last REPLACE ALSO
+};
+
+struct ReplaceStatement {
+    ReplaceAction action = ReplaceAction::Set;
+    Pairs pairs;
+};
+
 std::u16string JoinedText(const std::vector<Token>& tokens) {
     std::u16string text;
     for (const Token& token : tokens) {
@@ -303,7 +316,7 @@ struct Item {
     std::u16string raw;
     std::int32_t words = -1;
     bool continuation = false;
-    std::shared_ptr<const Pairs> pairs; // Replace
+    std::shared_ptr<const ReplaceStatement> replace; // Replace
 };
 
 bool SameLine(const LineOrigin& a, const LineOrigin& b) {
@@ -543,27 +556,33 @@ std::optional<CopyStatement> ReadCopyStatement(const std::vector<Token>& tokens)
     return statement;
 }
 
-// REPLACE [ALSO] pairs, or REPLACE [LAST] OFF: the pairs, an empty set for OFF.
-std::optional<Pairs> ReadReplaceStatement(const std::vector<Token>& tokens) {
+// REPLACE [ALSO] pairs, or REPLACE [LAST] OFF.
+std::optional<ReplaceStatement> ReadReplaceStatement(const std::vector<Token>& tokens) {
     std::size_t i = 1;
     const auto wordAt = [&](std::size_t at, std::u16string_view word) {
         return at < tokens.size() && tokens[at].kind == TokenKind::Word &&
                IsWord(tokens[at].text, word);
     };
-    if (wordAt(i, u"LAST")) {
+    ReplaceStatement statement;
+    const bool last = wordAt(i, u"LAST");
+    if (last) {
         ++i;
     }
     if (wordAt(i, u"OFF")) {
-        return i + 1 == tokens.size() ? std::optional<Pairs>(Pairs{}) : std::nullopt;
+        statement.action = last ? ReplaceAction::LastOff : ReplaceAction::Off;
+        return i + 1 == tokens.size() ? std::optional<ReplaceStatement>(statement) : std::nullopt;
     }
-    if (wordAt(i, u"ALSO")) {
-        ++i;
-    }
-    Pairs pairs;
-    if (!ReadPairs(tokens, i, true, pairs)) {
+    if (last) {
         return std::nullopt;
     }
-    return pairs;
+    if (wordAt(i, u"ALSO")) {
+        statement.action = ReplaceAction::Also;
+        ++i;
+    }
+    if (!ReadPairs(tokens, i, true, statement.pairs)) {
+        return std::nullopt;
+    }
+    return statement;
 }
 
 } // namespace
@@ -621,8 +640,11 @@ struct CopyExpander::Impl {
     Scan top;
     Pending pending;
     std::int32_t lineNumber = 0;
-    std::vector<Item> queue;                // the top level's settled items, waiting for REPLACE
-    std::shared_ptr<const Pairs> replacing; // the REPLACE in force
+    std::vector<Item> queue; // the top level's settled items, waiting for REPLACE
+    // The REPLACE statements in force, the last one (REPLACE ALSO) at the back, and the pairs
+    // they make together (the last one's first); null when none is.
+    std::vector<std::shared_ptr<const ReplaceStatement>> replaceStack;
+    std::shared_ptr<const Pairs> replacing;
     bool anyReplace = false;
 
     // The output stage: items to lines.
@@ -767,15 +789,15 @@ struct CopyExpander::Impl {
             Copy(scan);
             return;
         }
-        std::optional<Pairs> pairs = ReadReplaceStatement(scan.statement);
-        if (!pairs) {
+        std::optional<ReplaceStatement> replace = ReadReplaceStatement(scan.statement);
+        if (!replace) {
             Malformed(scan);
             return;
         }
         Item mark;
         mark.type = ItemType::Replace;
         mark.origin = scan.statementOrigin;
-        mark.pairs = std::make_shared<const Pairs>(std::move(*pairs));
+        mark.replace = std::make_shared<const ReplaceStatement>(std::move(*replace));
         scan.out->push_back(std::move(mark));
     }
 
@@ -1027,7 +1049,7 @@ struct CopyExpander::Impl {
                 continue;
             }
             Release(start, i);
-            replacing = queue[i].pairs->empty() ? nullptr : queue[i].pairs;
+            Enforce(queue[i].replace);
             start = i + 1;
         }
         if (replacing && !atEnd) {
@@ -1036,6 +1058,30 @@ struct CopyExpander::Impl {
         }
         Release(start, queue.size());
         queue.clear();
+    }
+
+    void Enforce(const std::shared_ptr<const ReplaceStatement>& statement) {
+        switch (statement->action) {
+        case ReplaceAction::Set:
+            replaceStack.assign(1, statement);
+            break;
+        case ReplaceAction::Also:
+            replaceStack.push_back(statement);
+            break;
+        case ReplaceAction::Off:
+            replaceStack.clear();
+            break;
+        case ReplaceAction::LastOff:
+            if (!replaceStack.empty()) {
+                replaceStack.pop_back();
+            }
+            break;
+        }
+        auto pairs = std::make_shared<Pairs>();
+        for (auto it = replaceStack.rbegin(); it != replaceStack.rend(); ++it) {
+            pairs->insert(pairs->end(), (*it)->pairs.begin(), (*it)->pairs.end());
+        }
+        replacing = pairs->empty() ? nullptr : std::shared_ptr<const Pairs>(std::move(pairs));
     }
 
     void Release(std::size_t begin, std::size_t end) {
