@@ -618,12 +618,18 @@ std::int64_t SyncAlignment(Usage usage, std::int64_t size) {
 
 namespace {
 
+constexpr std::size_t kNoEntry = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kNoNode = kNoEntry;
+
+// The subordinate entries of a node are linked in order: its first and last, each one's next.
 struct Node {
     std::size_t entry = 0; // index into the entries; npos for the implicit record
-    std::vector<std::size_t> children;
-};
+    std::size_t firstChild = kNoNode;
+    std::size_t lastChild = kNoNode;
+    std::size_t nextSibling = kNoNode;
 
-constexpr std::size_t kNoEntry = std::numeric_limits<std::size_t>::max();
+    bool HasChildren() const { return firstChild != kNoNode; }
+};
 
 // Sizes and offsets stop at the 64-bit end (a count that large is reported, never wrapped).
 std::int64_t Times(std::int64_t a, std::int64_t b) {
@@ -712,7 +718,7 @@ std::int64_t Layout::Place(std::size_t nodeIndex, std::int64_t offset, Usage inh
         self->usage = usage;
         self->occurs = clauses->hasOccurs ? clauses->occursMax : 1;
     }
-    if (node.children.empty()) {
+    if (!node.HasChildren()) {
         if (self != nullptr) {
             SizeElementary(*self, *clauses, usage, sign);
         }
@@ -746,13 +752,14 @@ std::int64_t Layout::PlaceMembers(const Node& node, std::int64_t offset, Usage u
     // after a SYNC item leaves a table unpadded, as the compiler does).
     std::int64_t used = 0;
     // The members' names are looked up only in a group where one of them redefines another.
-    const bool anyRedefines =
-        std::any_of(node.children.begin(), node.children.end(), [&](std::size_t child) {
-            return !entries_[nodes_[child].entry].redefines.empty();
-        });
+    bool anyRedefines = false;
+    for (std::size_t child = node.firstChild; child != kNoNode; child = nodes_[child].nextSibling) {
+        anyRedefines = anyRedefines || !entries_[nodes_[child].entry].redefines.empty();
+    }
+    // The members are found among the names by their nodes (later members, higher nodes).
     RedefinedNames names;
-    for (std::size_t k = 0; k < node.children.size(); ++k) {
-        const std::size_t childNode = node.children[k];
+    for (std::size_t childNode = node.firstChild; childNode != kNoNode;
+         childNode = nodes_[childNode].nextSibling) {
         const std::size_t childEntry = nodes_[childNode].entry;
         const EntryClauses& child = entries_[childEntry];
         PlacedEntry& placed = out_.entries[childEntry];
@@ -760,26 +767,26 @@ std::int64_t Layout::PlaceMembers(const Node& node, std::int64_t offset, Usage u
             placed.redefines = true;
             if (const std::optional<RedefinedNames::Found> target = names.Find(child.redefines)) {
                 placed.redefinesAdjacent = target->adjacent;
-                const std::size_t targetEntry = nodes_[node.children[target->at]].entry;
+                const std::size_t targetEntry = nodes_[target->at].entry;
                 const std::int64_t inner =
                     Place(childNode, out_.entries[targetEntry].offset, usage, sign);
-                if (!nodes_[childNode].children.empty()) {
+                if (nodes_[childNode].HasChildren()) {
                     keep = inner; // a redefining group sets the table's fill as any group does
                 }
                 // The area takes the larger of the two.
                 used =
                     std::max(used, Plus(placed.offset - offset, Times(placed.size, placed.occurs)));
-                names.Add(k, child.name, false);
+                names.Add(childNode, child.name, false);
                 continue;
             }
             placed.redefinesFound = false;
         }
         if (anyRedefines) {
-            names.Add(k, child.name, true);
+            names.Add(childNode, child.name, true);
         }
         const std::int64_t at = Plus(offset, used);
         const std::int64_t inner = Place(childNode, at, usage, sign);
-        if (!nodes_[childNode].children.empty()) {
+        if (nodes_[childNode].HasChildren()) {
             keep = inner;
         } else if (child.sync && placed.role == EntryRole::Elementary) {
             const std::int64_t align = AlignSyncItem(placed, at);
@@ -816,8 +823,8 @@ std::int64_t PadTableEntry(PlacedEntry& self, std::int64_t used, std::int64_t ke
 // and the file description whose record area it is in (0: none).
 struct Record {
     std::size_t root;
-    std::u16string redefines;
-    std::u16string name;
+    std::u16string_view redefines; // of the entries laid out
+    std::u16string_view name;
     std::int32_t fileArea = 0;
 };
 
@@ -833,10 +840,13 @@ struct RecordTree {
 // entry is kNoEntry for the implicit record of entries that no 01 or 77 entry heads.
 void StartRecord(RecordTree& tree, const std::vector<EntryClauses>& entries, std::size_t entry,
                  std::int32_t fileArea) {
-    tree.nodes.push_back(Node{entry, {}});
-    tree.records.push_back(Record{tree.nodes.size() - 1,
-                                  entry == kNoEntry ? u"" : entries[entry].redefines,
-                                  entry == kNoEntry ? u"" : entries[entry].name, fileArea});
+    tree.nodes.push_back(Node{entry});
+    Record record{tree.nodes.size() - 1, {}, {}, fileArea};
+    if (entry != kNoEntry) {
+        record.redefines = entries[entry].redefines;
+        record.name = entries[entry].name;
+    }
+    tree.records.push_back(record);
     tree.open.assign(1, tree.nodes.size() - 1);
 }
 
@@ -857,9 +867,16 @@ void AddSubordinateEntry(RecordTree& tree, const std::vector<EntryClauses>& entr
         // Nothing is subordinate to a level-77 item: the entry starts a record of its own.
         StartRecord(tree, entries, kNoEntry, fileArea);
     }
-    tree.nodes.push_back(Node{e, {}});
-    tree.nodes[tree.open.back()].children.push_back(tree.nodes.size() - 1);
-    tree.open.push_back(tree.nodes.size() - 1);
+    tree.nodes.push_back(Node{e});
+    const std::size_t added = tree.nodes.size() - 1;
+    Node& above = tree.nodes[tree.open.back()];
+    if (above.HasChildren()) {
+        tree.nodes[above.lastChild].nextSibling = added;
+    } else {
+        above.firstChild = added;
+    }
+    above.lastChild = added;
+    tree.open.push_back(added);
 }
 
 // Levels 88 and 66 take no node (no storage of their own); 01 and 77 start a record.
@@ -894,7 +911,8 @@ std::int64_t RecordSize(const RecordTree& tree, std::size_t r, const RecordLayou
         return Times(out.entries[rootEntry].size, out.entries[rootEntry].occurs);
     }
     std::int64_t size = 0;
-    for (const std::size_t child : tree.nodes[root].children) {
+    for (std::size_t child = tree.nodes[root].firstChild; child != kNoNode;
+         child = tree.nodes[child].nextSibling) {
         const PlacedEntry& placed = out.entries[tree.nodes[child].entry];
         size = std::max(size, Plus(placed.offset, Times(placed.size, placed.occurs)));
     }

@@ -150,13 +150,14 @@ std::u16string RulingNote(const PlacedEntry& placed, bool unnamed) {
 
 // The entry's name as written (FILLER too); empty for an entry without one, whose word after
 // the level number is a clause's.
-std::u16string EntryName(const std::u16string& text, const compiler::EntryClauses& clauses) {
-    const std::vector<std::u16string> words = compiler::SplitEntryWords(text);
-    if (words.size() < 2 ||
-        (clauses.name.empty() && platform::AsciiUpperCopy(words[1]) != u"FILLER")) {
+std::u16string EntryName(std::u16string_view text, const compiler::EntryClauses& clauses) {
+    compiler::EntryWordReader words(text);
+    words.Advance();
+    const std::u16string_view name = words.Word();
+    if (name.empty() || (clauses.name.empty() && !platform::EqualsAsciiNoCase(name, u"FILLER"))) {
         return std::u16string();
     }
-    return words[1];
+    return std::u16string(name);
 }
 
 // The line of wkZembro.002 before the entries of a file description's record area ("FD 2"),
@@ -262,18 +263,20 @@ void WriteSourceCounts(platform::TextFileWriter& log, const compiler::SourceCoun
 // The entries of wkZembro.002 up to the end marker, with their start lines and the record
 // areas of file descriptions they are in.
 struct StoredEntries {
-    std::vector<std::u16string> texts;
+    std::u16string text;                    // the entries' texts one after the other
+    std::vector<std::u16string_view> texts; // each entry's, in text
     std::vector<std::int64_t> lines;
     std::vector<std::int32_t> fileAreas;
     bool markerSeen = false;
 };
 
-StoredEntries ReadStoredEntries(platform::TextLineReader& entryFile,
-                                platform::TextLineReader& startFile) {
-    StoredEntries stored;
+// Into stored (whose texts then point into it: it stays where it is).
+void ReadStoredEntries(platform::TextLineReader& entryFile, platform::TextLineReader& startFile,
+                       StoredEntries& stored) {
     std::u16string text;
     std::u16string lineText;
     std::int32_t fileArea = 0;
+    std::vector<std::size_t> ends;
     while (entryFile.ReadLine(text)) {
         if (!startFile.ReadLine(lineText)) {
             lineText.clear();
@@ -289,15 +292,21 @@ StoredEntries ReadStoredEntries(platform::TextLineReader& entryFile,
         }
         stored.fileAreas.push_back(fileArea);
         stored.lines.push_back(RoundedLeadingNumber(lineText));
-        stored.texts.push_back(std::move(text));
+        stored.text += text;
+        ends.push_back(stored.text.size());
     }
-    return stored;
+    stored.texts.reserve(ends.size());
+    std::size_t start = 0;
+    for (const std::size_t end : ends) {
+        stored.texts.push_back(std::u16string_view(stored.text).substr(start, end - start));
+        start = end;
+    }
 }
 
-std::vector<compiler::EntryClauses> ReadAllClauses(const std::vector<std::u16string>& texts) {
+std::vector<compiler::EntryClauses> ReadAllClauses(const std::vector<std::u16string_view>& texts) {
     std::vector<compiler::EntryClauses> clauses;
     clauses.reserve(texts.size());
-    for (const std::u16string& entry : texts) {
+    for (const std::u16string_view entry : texts) {
         clauses.push_back(compiler::ReadEntryClauses(entry));
     }
     return clauses;
@@ -322,7 +331,7 @@ private:
 };
 
 // The row of one placed entry, as the walk places it.
-LayoutRow PlacedRow(const std::u16string& text, std::int64_t line,
+LayoutRow PlacedRow(std::u16string_view text, std::int64_t line,
                     const compiler::EntryClauses& clauses, const PlacedEntry& placed,
                     bool overlays) {
     const bool storesItself =
@@ -366,7 +375,7 @@ LayoutRow PlacedRow(const std::u16string& text, std::int64_t line,
 // The entry's log line (with log; a copied entry's ends with copiedMark), then each reason its
 // count is in doubt: no size, or a redefined or renamed entry that is not there. Returns whether it
 // is in doubt.
-bool LogPlacedEntry(platform::TextFileWriter* log, std::size_t index, const std::u16string& text,
+bool LogPlacedEntry(platform::TextFileWriter* log, std::size_t index, std::u16string_view text,
                     const PlacedEntry& placed, std::u16string_view copiedMark,
                     std::u16string& scratch) {
     if (log != nullptr) {
@@ -489,7 +498,8 @@ void Engine::Step3CompilerLayout() {
     Step3Files files;
     platform::FileError failure = BeginStep3(files);
     if (!failure) {
-        const StoredEntries stored = ReadStoredEntries(files.entries, files.startLines);
+        StoredEntries stored;
+        ReadStoredEntries(files.entries, files.startLines, stored);
         const std::vector<compiler::EntryClauses> clauses = ReadAllClauses(stored.texts);
         const compiler::RecordLayout layout = compiler::LayOutEntries(clauses, stored.fileAreas);
 
