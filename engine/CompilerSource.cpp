@@ -1,6 +1,7 @@
 #include "engine/CompilerSource.h"
 
 #include "engine/CompilerRules.h"
+#include "platform/ByteScan.h"
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 #include "platform/TextRules.h"
@@ -52,24 +53,6 @@ bool IsListingControl(std::u16string_view text) {
             EqualsAsciiNoCase(text, u"SKIP2") || EqualsAsciiNoCase(text, u"SKIP3"));
 }
 
-// The number of characters at the start of text below U+0080, four a step: each is one byte
-// of code page 932, one column.
-std::size_t AsciiPrefixLength(std::u16string_view text) {
-    constexpr std::uint64_t kHighBits = 0xFF80FF80FF80FF80u; // of four UTF-16 code units
-    std::size_t i = 0;
-    for (; i + 4 <= text.size(); i += 4) {
-        std::uint64_t units = 0;
-        std::memcpy(&units, text.data() + i, sizeof units);
-        if ((units & kHighBits) != 0) {
-            break;
-        }
-    }
-    while (i < text.size() && text[i] < 0x80) {
-        ++i;
-    }
-    return i;
-}
-
 // Whether text holds the code unit, four a step.
 bool HoldsUnit(std::u16string_view text, char16_t unit) {
     constexpr std::uint64_t kLowBits = 0x0001000100010001u;
@@ -116,9 +99,10 @@ ColumnPlace FindColumn(std::u16string_view text, std::size_t column, ColumnPlace
     if (from.column >= column || from.index >= text.size()) {
         return from;
     }
-    // A run of ASCII is one column a character.
-    const std::size_t ascii =
-        AsciiPrefixLength(text.substr(from.index, std::min(column - from.column, text.size())));
+    // A run of ASCII (NUL aside) is one column a character.
+    const std::u16string_view run =
+        text.substr(from.index, std::min(column - from.column, text.size()));
+    const std::size_t ascii = platform::FindUnitOutside(run, 0, 1, 0x7F);
     from.index += ascii;
     from.column += ascii;
     while (from.index < text.size() && from.column < column) {
