@@ -1,13 +1,13 @@
 #include "engine/CopyExpansion.h"
 
 #include "engine/CompilerSource.h"
+#include "platform/ByteScan.h"
 #include "platform/Cp932.h"
 #include "platform/Program.h"
 #include "platform/TextRules.h"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
@@ -952,21 +952,19 @@ struct CopyExpander::Impl {
     }
 
     // A line that holds no statement the expansion reads, no directive and nothing that
-    // changes what the scan knows (no division header): it goes out as read. One pass: four
-    // places a step are passed at once when none of them holds the first two characters of
-    // one of those words; the others are looked at one by one.
+    // changes what the scan knows (no division header): it goes out as read. One pass that
+    // stops only where the first two characters of one of those words stand.
     static bool IsPlain(std::u16string_view line) {
-        std::size_t i = 0;
-        for (; i + 5 <= line.size(); i += 4) {
-            if (MayBeginWord(line.data() + i)) {
-                for (std::size_t k = i; k < i + 4; ++k) {
-                    if (BeginsWord(line.substr(k))) {
-                        return false;
-                    }
-                }
-            }
-        }
-        for (; i < line.size(); ++i) {
+        // The first two characters of each word, in lower case (> and $ are so already).
+        static constexpr std::array<platform::FoldedPair, 7> kStarts = {{{u'c', u'o'},
+                                                                         {u'r', u'e'},
+                                                                         {u'e', u'x'},
+                                                                         {u'p', u'r'},
+                                                                         {u'd', u'i'},
+                                                                         {u'>', u'>'},
+                                                                         {u'$', u's'}}};
+        for (std::size_t i = platform::FindFoldedPair(line, 0, kStarts); i < line.size();
+             i = platform::FindFoldedPair(line, i + 1, kStarts)) {
             if (BeginsWord(line.substr(i))) {
                 return false;
             }
@@ -995,36 +993,6 @@ struct CopyExpander::Impl {
         default:
             return false;
         }
-    }
-
-    // Whether one of the four places from p may begin such a word: its character and the next,
-    // with the bit of lower case set, are the first two of one of them (CO, RE, EX, PR, DI, >>,
-    // $S). p[4] must be there.
-    static bool MayBeginWord(const char16_t* p) {
-        constexpr std::uint64_t kLowBits = 0x0001000100010001u;
-        constexpr std::uint64_t kTopBits = 0x8000800080008000u;
-        constexpr std::uint64_t kCaseBits = 0x0020002000200020u;
-        std::uint64_t first = 0;
-        std::uint64_t second = 0;
-        std::memcpy(&first, p, sizeof first);
-        std::memcpy(&second, p + 1, sizeof second);
-        first |= kCaseBits;
-        second |= kCaseBits;
-        constexpr std::array<std::pair<char16_t, char16_t>, 7> kStarts = {{{u'c', u'o'},
-                                                                           {u'r', u'e'},
-                                                                           {u'e', u'x'},
-                                                                           {u'p', u'r'},
-                                                                           {u'd', u'i'},
-                                                                           {u'>', u'>'},
-                                                                           {u'$', u's'}}};
-        for (const auto& [a, b] : kStarts) {
-            // A unit of 0 where both characters are these two.
-            const std::uint64_t differ = (first ^ (kLowBits * a)) | (second ^ (kLowBits * b));
-            if (((differ - kLowBits) & ~differ & kTopBits) != 0) {
-                return true;
-            }
-        }
-        return false;
     }
 
     void Finish() {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -17,6 +18,12 @@
 #endif
 
 namespace zembro::platform {
+
+// Two code units side by side, for FindFoldedPair.
+struct FoldedPair {
+    char16_t first;
+    char16_t second;
+};
 
 namespace scan_detail {
 
@@ -265,6 +272,24 @@ struct ScalarScan {
         }
         return from;
     }
+
+    // Where the first place at or after from is whose code unit and the next, each with the
+    // bit 0x20 set (so an ASCII letter in lower case), are one of the pairs (given so: lower
+    // case, and the unit 0x20 has set); text.size() when there is none. Words of a few letters
+    // in any letter case are found so by their first two.
+    static std::size_t FindFoldedPair(std::u16string_view text, std::size_t from,
+                                      std::span<const FoldedPair> pairs) {
+        for (; from + 1 < text.size(); ++from) {
+            const char16_t first = static_cast<char16_t>(text[from] | 0x20);
+            const char16_t second = static_cast<char16_t>(text[from + 1] | 0x20);
+            for (const FoldedPair& pair : pairs) {
+                if (first == pair.first && second == pair.second) {
+                    return from;
+                }
+            }
+        }
+        return text.size();
+    }
 };
 
 #if defined(__SSE2__)
@@ -493,6 +518,30 @@ struct Sse2Scan {
         }
         return ScalarScan::FindUnitOutside(text, from, low, high);
     }
+
+    // Eight places a step: each unit and the next, folded, against each pair.
+    static std::size_t FindFoldedPair(std::u16string_view text, std::size_t from,
+                                      std::span<const FoldedPair> pairs) {
+        const char16_t* const p = text.data();
+        const std::size_t n = text.size();
+        const __m128i fold = _mm_set1_epi16(0x20);
+        for (; from + 9 <= n; from += 8) {
+            const __m128i first = _mm_or_si128(Load(p + from), fold);
+            const __m128i second = _mm_or_si128(Load(p + from + 1), fold);
+            __m128i found = _mm_setzero_si128();
+            for (const FoldedPair& pair : pairs) {
+                const __m128i a =
+                    _mm_cmpeq_epi16(first, _mm_set1_epi16(static_cast<short>(pair.first)));
+                const __m128i b =
+                    _mm_cmpeq_epi16(second, _mm_set1_epi16(static_cast<short>(pair.second)));
+                found = _mm_or_si128(found, _mm_and_si128(a, b));
+            }
+            if (const unsigned marks = Signs(found); marks != 0) {
+                return from + static_cast<std::size_t>(std::countr_zero(marks)) / 2;
+            }
+        }
+        return ScalarScan::FindFoldedPair(text, from, pairs);
+    }
 };
 using ByteScan = Sse2Scan;
 #else
@@ -542,6 +591,10 @@ inline bool BlockEqualsUnderMask(const void* block, const void* pattern, const v
 inline std::size_t FindUnitOutside(std::u16string_view text, std::size_t from, char16_t low,
                                    char16_t high) {
     return ByteScan::FindUnitOutside(text, from, low, high);
+}
+inline std::size_t FindFoldedPair(std::u16string_view text, std::size_t from,
+                                  std::span<const FoldedPair> pairs) {
+    return ByteScan::FindFoldedPair(text, from, pairs);
 }
 
 } // namespace zembro::platform

@@ -3,6 +3,7 @@
 // steps of eight and sixteen bytes.
 #include "platform/ByteScan.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -449,6 +450,62 @@ TYPED_TEST(ByteScanTest, FindUnitOutside) {
                     ++expected;
                 }
                 ASSERT_EQ(TypeParam::FindUnitOutside(text, from, kLow, kHigh), expected);
+            }
+        }
+    }
+}
+
+TYPED_TEST(ByteScanTest, FindFoldedPair) {
+    constexpr FoldedPair kPairs[] = {{u'c', u'o'}, {u'>', u'>'}, {u'$', u's'}};
+    const struct {
+        std::u16string_view text;
+        std::size_t from;
+        std::size_t at;
+    } cases[] = {
+        {u"", 0, 0},
+        {u"C", 0, 1},
+        {u"CO", 0, 0},
+        {u"xcOPY", 0, 1},
+        {u"01234567Co", 0, 8},
+        {u"012345678Co", 0, 9},
+        {u"0123456789ABCDEFcO", 0, 16},
+        {u"0123456789ABCDE>>", 0, 15},
+        {u"co co", 1, 3},
+        {u"$Set", 0, 0},
+        {u"CÏ", 0, 2}, // U+00CF is no letter O in any case
+        {u"Ńo", 0, 2}, // nor U+0143 a C
+        {u"0123456789ABCDEFc", 0, 17},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TypeParam::FindFoldedPair(c.text, c.from, kPairs), c.at)
+            << std::string(c.text.begin(), c.text.end());
+    }
+    std::mt19937 random(932);
+    constexpr std::u16string_view kUnits = u"cCoO>$sS あŃÏ";
+    std::uniform_int_distribution<std::size_t> pick(0, kUnits.size() - 1);
+    std::uniform_int_distribution<int> stop(0, 40);
+    for (std::size_t n = 0; n <= 60; ++n) {
+        for (int k = 0; k < 12; ++k) {
+            std::u16string text(n, u'A');
+            for (int put = 0; put < 4; ++put) {
+                if (const auto at = static_cast<std::size_t>(stop(random)); at < n) {
+                    text[at] = kUnits[pick(random)];
+                }
+            }
+            for (std::size_t from = 0; from <= n; from += 3) {
+                std::size_t expected = text.size();
+                for (std::size_t i = from; i + 1 < n; ++i) {
+                    const auto folded = [&](std::size_t at) {
+                        return static_cast<char16_t>(text[at] | 0x20);
+                    };
+                    if (std::any_of(std::begin(kPairs), std::end(kPairs), [&](const FoldedPair& p) {
+                            return folded(i) == p.first && folded(i + 1) == p.second;
+                        })) {
+                        expected = i;
+                        break;
+                    }
+                }
+                ASSERT_EQ(TypeParam::FindFoldedPair(text, from, kPairs), expected);
             }
         }
     }
