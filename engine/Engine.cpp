@@ -328,6 +328,10 @@ bool Engine::Step1CaptureStream() {
     if (error) {
         impl_->RecordFileFailure(DescribeFileFailure(kTextWorkFileFailed, error));
     }
+    if (readError) {
+        // The host has said why; a count of the part read would pass for the file's total.
+        impl_->report.fileFailed = true;
+    }
     if (error || readError) {
         capture.Close();
         files_.Remove(kWorkFile001);

@@ -293,5 +293,32 @@ TEST(LoadedSourceStream, ACountOfTheStreamIsTheCountOfTheText) {
     }
 }
 
+// A batch count of a file that opened but fails part-way through its read has no total: it
+// closes the window without a list line, and the report says the count did not complete.
+TEST(LoadedSourceStream, ABatchCountOfAReadThatFailsOnTheWayWritesNoListLine) {
+    MemoryFiles memory;
+    memory.Put("A.CBL",
+               "000010 01  REC.\r\n000020     05  A PIC X(3).\r\n" + std::string(3 * kPiece, '*'));
+    FailingFiles source(memory);
+    int reads = 0;
+    source.SetRule([&reads](std::string_view, FileOperation operation) {
+        return operation == FileOperation::Read && ++reads == 2 ? EIO : 0;
+    });
+    LoadedSourceStream stream = StreamOf(source, platform::EncodingChoice::Cp932, 7);
+    ASSERT_FALSE(stream.Prepare());
+    MemoryFiles files;
+    StreamingHost host(stream);
+    host.listingShown = false;
+    host.batchMode = true;
+    host.batchPath = u"/src/A.CBL";
+    FixedClock clock;
+    Engine engine(host, EngineOptions{}, files, clock);
+    const CountReport report = engine.StartCount();
+    EXPECT_TRUE(report.fileFailed);
+    EXPECT_EQ(host.closeCalls, 1);
+    EXPECT_EQ(files.Find("ZembroList.txt"), nullptr);
+    EXPECT_EQ(files.Find(std::string(kWorkFile001)), nullptr) << "no work file of the part read";
+}
+
 } // namespace
 } // namespace zembro::testing

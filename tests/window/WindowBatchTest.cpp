@@ -193,16 +193,13 @@ TEST_F(WindowBatchTest, AFileThatCannotBeReadWarnsListsNoTotalOfItsOwnAndFails) 
         const char* name;
         std::string path;
         int code; // the error number the warning shows
-        // Whether a list line is written: a file that opens is counted, and a read that
-        // fails on the way leaves the count's total of what it read (nothing).
-        bool listed = false;
     } cases[] = {
         {"a missing file", PathOf("missing.cbl"), ENOENT},
         {"a folder", folder, EISDIR},
         {"a FIFO", fifo, EINVAL},
         {"a file larger than a load takes", large, EFBIG},
         // A plain file to stat whose read at its start fails.
-        {"a file whose read fails", "/proc/self/mem", EIO, true},
+        {"a file whose read fails", "/proc/self/mem", EIO},
     };
     int run = 0;
     for (const auto& c : cases) {
@@ -221,13 +218,10 @@ TEST_F(WindowBatchTest, AFileThatCannotBeReadWarnsListsNoTotalOfItsOwnAndFails) 
         said.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         EXPECT_EQ(QString::fromStdString(batch.errors), QStringLiteral("Zembro: ") + said + u'\n')
             << "as a load shows it";
-        EXPECT_EQ(batch.list, c.listed ? c.path + ",0\r\n" : std::string())
-            << "no total of its own";
+        EXPECT_EQ(batch.list, std::string()) << "no list line";
         EXPECT_EQ(window->BatchExitStatus(), 1);
         EXPECT_TRUE(window->HasClosed());
-        EXPECT_EQ(batch.held, c.listed ? std::vector<std::string>{"ZembroList.txt"}
-                                       : std::vector<std::string>{})
-            << "no work file left";
+        EXPECT_EQ(batch.held, std::vector<std::string>{}) << "no work file left";
         // The folder is remembered as after a load, but for a path that names nothing.
         const std::string parent = c.path.substr(0, c.path.rfind('/') + 1);
         const bool remembered =
