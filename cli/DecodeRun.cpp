@@ -186,16 +186,13 @@ int RunDecode(const DecodeArguments& arguments, const std::string& copybookPath,
         ++decoded;
         decoder.Decode(reader.Bytes(), record);
         if (!reader.Problem().empty()) {
-            DecodeError problem;
-            problem.reason = reader.Problem();
-            record.errors.insert(record.errors.begin(), std::move(problem));
+            record.errors.insert(record.errors.begin(), RecordError(reader.Issue()));
             ++longRecords;
         } else if (arguments.format == RecordFormat::Variable &&
                    static_cast<std::int64_t>(reader.Bytes().size()) > record.length) {
-            DecodeError problem;
-            problem.reason = "the record has " + std::to_string(reader.Bytes().size()) +
-                             " bytes, its items take " + std::to_string(record.length);
-            record.errors.push_back(std::move(problem));
+            record.errors.push_back(RecordError(MakeRecordProblem(
+                RecordProblem::Kind::LongRecord, reader.Offset(),
+                static_cast<std::int64_t>(reader.Bytes().size()), record.length)));
             ++longRecords;
         }
         if (arguments.check) {

@@ -162,7 +162,7 @@ void AppendDecodedJsonLine(const RecordDecoder& decoder, std::int64_t number, st
             out += QuoteJsonString(error.bytes);
         }
         out += ",\"message\":";
-        out += QuoteJsonString(error.reason);
+        out += QuoteJsonString(DescribeReason(error));
         out += '}';
     }
     out += "]}\n";

@@ -244,6 +244,8 @@ FieldLayoutResult LayOutRecordFields(const std::vector<std::u16string>& entryTex
     if (first == clauses.size()) {
         result.error = wanted.empty() ? "the copybook has no 01 record"
                                       : "the copybook has no 01 record " + Utf8(recordName);
+        result.refusal = FieldLayoutResult::Refusal::NoRecord;
+        result.name = Utf8(recordName);
         return result;
     }
     std::vector<FieldSpec>& fields = result.layout.fields;
@@ -265,6 +267,8 @@ FieldLayoutResult LayOutRecordFields(const std::vector<std::u16string>& entryTex
         const std::string shown = field.name.empty() ? "FILLER" : field.name;
         if (where.role == EntryRole::Unsized) {
             result.error = "the entry " + shown + " has no size under the compiler rules";
+            result.refusal = FieldLayoutResult::Refusal::Unsized;
+            result.name = shown;
             return result;
         }
         while (!open.empty() &&
@@ -316,6 +320,9 @@ FieldLayoutResult LayOutRecordFields(const std::vector<std::u16string>& entryTex
         if (fields[f].dependingOn == kNoField) {
             result.error = "the object " + Utf8(entry.dependingOnName) + " of " + fields[f].name +
                            " OCCURS DEPENDING ON is no earlier numeric item of the record";
+            result.refusal = FieldLayoutResult::Refusal::BadObject;
+            result.name = fields[f].name;
+            result.object = Utf8(entry.dependingOnName);
             return result;
         }
     }

@@ -73,8 +73,14 @@ struct FieldLayout {
 };
 
 struct FieldLayoutResult {
+    // Why no layout was built: no 01 record (of the name wanted), an entry without a size
+    // (name), an ODO object that is no earlier numeric item (name of the table, its object).
+    enum class Refusal { None, NoRecord, Unsized, BadObject };
     FieldLayout layout;
-    std::string error; // empty when the layout was built
+    std::string error; // in English; empty when the layout was built
+    Refusal refusal = Refusal::None;
+    std::string name;
+    std::string object;
     explicit operator bool() const { return error.empty(); }
 };
 

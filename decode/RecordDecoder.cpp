@@ -49,12 +49,46 @@ std::optional<std::int64_t> WholeNumber(std::string_view text) {
 
 } // namespace
 
+DecodeError RecordError(RecordProblem problem) {
+    DecodeError error;
+    error.kind = DecodeErrorKind::Record;
+    error.record = std::move(problem);
+    return error;
+}
+
+std::string DescribeReason(const DecodeError& error) {
+    const std::string decodedWith =
+        "; " + error.table + " is decoded with " + Decimal(error.maximum) + " occurrences";
+    switch (error.kind) {
+    case DecodeErrorKind::Item: {
+        std::string reason(DecodeProblemText(error.problem));
+        if (error.at > 0) {
+            reason += " at its byte " + Decimal(error.at);
+        }
+        return reason;
+    }
+    case DecodeErrorKind::RecordEnds:
+        return "the record ends after " + Decimal(error.recordBytes) +
+               " bytes, before this item and the items after it";
+    case DecodeErrorKind::ObjectMissing:
+        return "the record ends before this OCCURS DEPENDING ON object" + decodedWith;
+    case DecodeErrorKind::ObjectBad:
+        return std::string(DecodeProblemText(error.problem)) + decodedWith;
+    case DecodeErrorKind::ObjectOutside:
+        return "the OCCURS DEPENDING ON value " + error.value + " is outside " +
+               Decimal(error.minimum) + " to " + Decimal(error.maximum) + decodedWith;
+    case DecodeErrorKind::Record:
+        return DescribeRecordProblem(error.record);
+    }
+    return {};
+}
+
 std::string DescribeError(const DecodeError& error) {
     if (error.field.empty() && error.bytes.empty()) {
-        return error.reason;
+        return DescribeReason(error);
     }
     std::string text = error.field.empty() ? std::string("the record") : error.field;
-    text += " at position " + Decimal(error.offset + 1) + ": " + error.reason;
+    text += " at position " + Decimal(error.offset + 1) + ": " + DescribeReason(error);
     if (!error.bytes.empty()) {
         text += " (bytes " + error.bytes + ")";
     }
@@ -72,6 +106,7 @@ RecordDecoder::Made RecordDecoder::Make(FieldLayout layout, const DecodeOptions&
     const std::size_t n = fields.size();
     if (n == 0) {
         made.error = "the record has no entries";
+        made.refusal = Made::Refusal::NoEntries;
         return made;
     }
 
@@ -101,6 +136,7 @@ RecordDecoder::Made RecordDecoder::Make(FieldLayout layout, const DecodeOptions&
         }
         if (root == kNoField) {
             made.error = "the record has no redefined entry " + choice.name;
+            made.refusal = Made::Refusal::NoRedefinedEntry;
             return made;
         }
         std::int32_t pick = kNoField;
@@ -111,6 +147,7 @@ RecordDecoder::Made RecordDecoder::Make(FieldLayout layout, const DecodeOptions&
         }
         if (pick == kNoField) {
             made.error = "no entry " + choice.alternative + " redefines " + choice.name;
+            made.refusal = Made::Refusal::NoAlternative;
             return made;
         }
         chosen[static_cast<std::size_t>(root)] = pick;
@@ -228,6 +265,7 @@ RecordDecoder::Made RecordDecoder::Make(FieldLayout layout, const DecodeOptions&
     }
     if (tooMany) {
         made.error = "the record holds more than " + Decimal(kMaxColumns) + " items";
+        made.refusal = Made::Refusal::TooManyItems;
         return made;
     }
 
@@ -319,11 +357,11 @@ std::int64_t RecordDecoder::ObjectValue(const VariableTable& table, std::string_
     DecodeError error;
     error.field = object.name;
     error.offset = offset;
-    const std::string tableName = tableField.name.empty() ? "FILLER" : tableField.name;
-    const std::string decodedWith =
-        "; " + tableName + " is decoded with " + Decimal(tableField.occursMax) + " occurrences";
+    error.table = tableField.name.empty() ? "FILLER" : tableField.name;
+    error.minimum = tableField.occursMin;
+    error.maximum = tableField.occursMax;
     if (offset < 0 || offset + object.length > static_cast<std::int64_t>(record.size())) {
-        error.reason = "the record ends before this OCCURS DEPENDING ON object" + decodedWith;
+        error.kind = DecodeErrorKind::ObjectMissing;
         out.errors.push_back(std::move(error));
         return tableField.occursMax;
     }
@@ -332,17 +370,17 @@ std::int64_t RecordDecoder::ObjectValue(const VariableTable& table, std::string_
     scratch_.clear();
     const FieldResult result = DecodeField(object, bytes, conventions_, *text_, scratch_);
     if (!result) {
+        error.kind = DecodeErrorKind::ObjectBad;
         error.bytes = HexOf(bytes);
-        error.reason = std::string(DecodeProblemText(result.problem)) + decodedWith;
+        error.problem = result.problem;
         out.errors.push_back(std::move(error));
         return tableField.occursMax;
     }
     const std::optional<std::int64_t> value = WholeNumber(scratch_);
     if (!value || *value < tableField.occursMin || *value > tableField.occursMax) {
+        error.kind = DecodeErrorKind::ObjectOutside;
         error.bytes = HexOf(bytes);
-        error.reason = "the OCCURS DEPENDING ON value " + scratch_ + " is outside " +
-                       Decimal(tableField.occursMin) + " to " + Decimal(tableField.occursMax) +
-                       decodedWith;
+        error.value = scratch_;
         out.errors.push_back(std::move(error));
         return tableField.occursMax;
     }
@@ -395,9 +433,8 @@ void RecordDecoder::Decode(std::string_view record, DecodedRecord& out) {
                 error.column = static_cast<std::int32_t>(c);
                 error.field = column.name;
                 error.offset = offset;
-                error.reason = "the record ends after " +
-                               Decimal(static_cast<std::int64_t>(record.size())) +
-                               " bytes, before this item and the items after it";
+                error.kind = DecodeErrorKind::RecordEnds;
+                error.recordBytes = static_cast<std::int64_t>(record.size());
                 out.errors.push_back(std::move(error));
             }
             continue;
@@ -413,9 +450,9 @@ void RecordDecoder::Decode(std::string_view record, DecodedRecord& out) {
             error.field = column.name;
             error.offset = offset;
             error.bytes = HexOf(bytes);
-            error.reason = std::string(DecodeProblemText(result.problem));
+            error.problem = result.problem;
             if (field.length > 1) {
-                error.reason += " at its byte " + Decimal(static_cast<std::int64_t>(result.at) + 1);
+                error.at = static_cast<std::int64_t>(result.at) + 1;
             }
             out.errors.push_back(std::move(error));
         }

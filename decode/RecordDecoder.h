@@ -6,6 +6,7 @@
 #include "decode/CodePage.h"
 #include "decode/FieldDecode.h"
 #include "decode/FieldLayout.h"
+#include "decode/RecordReader.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,16 +40,41 @@ struct FieldColumn {
 
 enum class ValueState : unsigned char { Decoded, Failed, Absent };
 
-// A record's or a field's problem.
+// What a record's or a field's problem is.
+enum class DecodeErrorKind {
+    Item,          // the item's bytes do not decode: problem, at
+    RecordEnds,    // the record ends after recordBytes, before this item and those after it
+    ObjectMissing, // the record ends before this OCCURS DEPENDING ON object
+    ObjectBad,     // the object's bytes do not decode: problem
+    ObjectOutside, // the object's value lies outside the table's minimum to maximum
+    Record,        // of the record itself: record
+};
+
+// A record's or a field's problem, with what a message of it names.
 struct DecodeError {
+    DecodeErrorKind kind = DecodeErrorKind::Item;
     std::int32_t column = -1; // -1 for the record itself or an ODO object
     std::string field;        // the item's name as in the columns; empty for the record
     std::int64_t offset = 0;  // of the item (or of the fault) in the record
     std::string bytes;        // hex of the item's bytes (the first 64 when it is longer)
-    std::string reason;
+    DecodeProblem problem = DecodeProblem::None; // Item, ObjectBad
+    std::int64_t at = 0;          // Item: the problem's byte of the item (1-based); 0 for one byte
+    std::int64_t recordBytes = 0; // RecordEnds
+    // The ODO kinds: the table decoded with its maximum, its bounds, the object's value.
+    std::string table;
+    std::int64_t minimum = 0;
+    std::int64_t maximum = 0;
+    std::string value;
+    RecordProblem record; // Record
 };
 
-// "FIELD at byte OFFSET: REASON (bytes HEX)", or the reason alone for the record.
+// The error of a record's own problem.
+DecodeError RecordError(RecordProblem problem);
+
+// Why, in English: "not a digit at its byte 3", or the record's problem.
+std::string DescribeReason(const DecodeError& error);
+
+// "FIELD at position OFFSET: REASON (bytes HEX)", or the reason alone for the record.
 std::string DescribeError(const DecodeError& error);
 
 struct DecodedRecord {
@@ -116,8 +142,11 @@ private:
 };
 
 struct RecordDecoder::Made {
+    // Why no decoder was made; the name is the REDEFINES choice's.
+    enum class Refusal { None, NoEntries, NoRedefinedEntry, NoAlternative, TooManyItems };
     std::unique_ptr<RecordDecoder> decoder;
-    std::string error;
+    std::string error; // in English
+    Refusal refusal = Refusal::None;
 };
 
 } // namespace zembro::decode

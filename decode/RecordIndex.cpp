@@ -32,13 +32,17 @@ void RecordIndex::Build(DataFile& file, unsigned char padByte, const std::atomic
     }
     if (status == RecordReader::Status::Failed) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        problem_ = reader.Problem();
+        problem_ = reader.Issue();
     }
     bytesIndexed_.store(file.Size());
     complete_.store(!cancel.load());
 }
 
 std::string RecordIndex::Problem() const {
+    return DescribeRecordProblem(Issue());
+}
+
+RecordProblem RecordIndex::Issue() const {
     const std::lock_guard<std::mutex> lock(mutex_);
     return problem_;
 }

@@ -32,6 +32,7 @@ public:
     std::int64_t BytesIndexed() const { return bytesIndexed_.load(); }
     // Why the pass stopped before the file's end (a bad RDW); empty otherwise.
     std::string Problem() const;
+    RecordProblem Issue() const;
 
     // Where to start reading to reach record `number` (1-based, at most Count()): the offset
     // of an earlier record and how many records lie before that one.
@@ -52,7 +53,7 @@ private:
     std::atomic<std::int64_t> bytesIndexed_{0};
     mutable std::mutex mutex_;
     std::vector<std::int64_t> starts_; // of records 1, 1 + kStep, 1 + 2 kStep, ...
-    std::string problem_;
+    RecordProblem problem_;
 };
 
 } // namespace zembro::decode

@@ -52,16 +52,20 @@ DataFile::~DataFile() {
 }
 
 std::string DataFile::Open(const std::string& path) {
+    const auto failed = [this](int code) {
+        errorNumber_ = code;
+        return std::string(std::strerror(code));
+    };
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
-        return std::strerror(errno);
+        return failed(errno);
     }
     struct stat info {};
     if (::fstat(fd_, &info) != 0) {
-        return std::strerror(errno);
+        return failed(errno);
     }
     if (S_ISDIR(info.st_mode)) {
-        return std::strerror(EISDIR);
+        return failed(EISDIR);
     }
     size_ = static_cast<std::int64_t>(info.st_size);
     return {};
@@ -76,6 +80,7 @@ std::int64_t DataFile::ReadInto(std::int64_t offset, char* data, std::size_t siz
             if (errno == EINTR) {
                 continue;
             }
+            errorNumber_ = errno;
             error_ = std::strerror(errno);
             return -1;
         }
@@ -136,10 +141,62 @@ void RecordReader::Consume(std::size_t bytes) {
     position_ += static_cast<std::int64_t>(bytes);
 }
 
-RecordReader::Status RecordReader::Fail(std::string reason) {
-    problem_ = std::move(reason);
+RecordProblem MakeRecordProblem(RecordProblem::Kind kind, std::int64_t offset, std::int64_t bytes,
+                                std::int64_t expected) {
+    RecordProblem problem;
+    problem.kind = kind;
+    problem.offset = offset;
+    problem.bytes = bytes;
+    problem.expected = expected;
+    return problem;
+}
+
+std::string DescribeRecordProblem(const RecordProblem& problem) {
+    using Kind = RecordProblem::Kind;
+    const std::string at = Decimal(problem.offset);
+    switch (problem.kind) {
+    case Kind::None:
+        return {};
+    case Kind::ShortLastRecord:
+        return "the last record has " + Decimal(problem.bytes) + " bytes of " +
+               Decimal(problem.expected);
+    case Kind::LongLine:
+        return "the line has " + Decimal(problem.bytes) + " bytes, more than the record's " +
+               Decimal(problem.expected);
+    case Kind::LongRecord:
+        return "the record has " + Decimal(problem.bytes) + " bytes, its items take " +
+               Decimal(problem.expected);
+    case Kind::ReadError:
+        return "cannot read the file at offset " + at + ": " + problem.errorText;
+    case Kind::RdwCut:
+        return "the file ends inside the RDW at offset " + at;
+    case Kind::BadRdw:
+        return "bad RDW " + problem.rdw + " at offset " + at;
+    case Kind::RdwPastEnd:
+        return "the RDW at offset " + at + " gives " + Decimal(problem.bytes) +
+               " bytes, the file ends after " + Decimal(problem.expected);
+    }
+    return {};
+}
+
+void RecordReader::Note(RecordProblem problem) {
+    problem_ = DescribeRecordProblem(problem);
+    issue_ = std::move(problem);
+}
+
+RecordReader::Status RecordReader::Fail(RecordProblem problem) {
+    Note(std::move(problem));
     failed_ = true;
     return Status::Failed;
+}
+
+RecordProblem RecordReader::ReadFailure() const {
+    RecordProblem problem;
+    problem.kind = RecordProblem::Kind::ReadError;
+    problem.offset = position_;
+    problem.errorNumber = file_.ErrorNumber();
+    problem.errorText = file_.Error();
+    return problem;
 }
 
 RecordReader::Status RecordReader::SkipTo(std::int64_t first) {
@@ -170,6 +227,7 @@ void RecordReader::StartAt(std::int64_t offset, std::int64_t numberBefore) {
 
 RecordReader::Status RecordReader::Next() {
     problem_.clear();
+    issue_ = {};
     record_.clear();
     if (failed_) {
         return Status::Failed;
@@ -180,8 +238,7 @@ RecordReader::Status RecordReader::Next() {
         const std::size_t length = std::max<std::size_t>(recordLength_, 1);
         const std::size_t available = Fill(length);
         if (failed_) {
-            return Fail("cannot read the file at offset " + Decimal(position_) + ": " +
-                        file_.Error());
+            return Fail(ReadFailure());
         }
         if (available == 0) {
             return Status::End;
@@ -191,39 +248,39 @@ RecordReader::Status RecordReader::Next() {
         Consume(take);
         ++number_;
         if (take < length) {
-            problem_ = "the last record has " + Decimal(static_cast<std::int64_t>(take)) +
-                       " bytes of " + Decimal(static_cast<std::int64_t>(length));
+            Note(MakeRecordProblem(RecordProblem::Kind::ShortLastRecord, offset_,
+                                   static_cast<std::int64_t>(take),
+                                   static_cast<std::int64_t>(length)));
         }
         return Status::Record;
     }
     case RecordFormat::Variable: {
         const std::size_t available = Fill(4);
         if (failed_) {
-            return Fail("cannot read the file at offset " + Decimal(position_) + ": " +
-                        file_.Error());
+            return Fail(ReadFailure());
         }
         if (available == 0) {
             return Status::End;
         }
         const auto* rdw = reinterpret_cast<const unsigned char*>(buffer_.data() + begin_);
         if (available < 4) {
-            return Fail("the file ends inside the RDW at offset " + Decimal(position_));
+            return Fail(MakeRecordProblem(RecordProblem::Kind::RdwCut, position_));
         }
         const std::size_t length = (static_cast<std::size_t>(rdw[0]) << 8) | rdw[1];
         if (length < 4 || rdw[2] != 0 || rdw[3] != 0) {
             char hex[16];
             std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", rdw[0], rdw[1], rdw[2], rdw[3]);
-            return Fail("bad RDW " + std::string(hex) + " at offset " + Decimal(position_));
+            RecordProblem problem = MakeRecordProblem(RecordProblem::Kind::BadRdw, position_);
+            problem.rdw = hex;
+            return Fail(std::move(problem));
         }
         if (Fill(length) < length) {
             if (failed_) {
-                return Fail("cannot read the file at offset " + Decimal(position_) + ": " +
-                            file_.Error());
+                return Fail(ReadFailure());
             }
-            return Fail("the RDW at offset " + Decimal(position_) + " gives " +
-                        Decimal(static_cast<std::int64_t>(length)) +
-                        " bytes, the file ends after " +
-                        Decimal(static_cast<std::int64_t>(end_ - begin_)));
+            return Fail(MakeRecordProblem(RecordProblem::Kind::RdwPastEnd, position_,
+                                          static_cast<std::int64_t>(length),
+                                          static_cast<std::int64_t>(end_ - begin_)));
         }
         record_.assign(buffer_.data() + begin_ + 4, length - 4);
         Consume(length);
@@ -239,8 +296,7 @@ RecordReader::Status RecordReader::Next() {
         while (!ended) {
             const std::size_t available = Fill(1);
             if (failed_) {
-                return Fail("cannot read the file at offset " + Decimal(position_) + ": " +
-                            file_.Error());
+                return Fail(ReadFailure());
             }
             if (available == 0) {
                 break;
@@ -270,9 +326,9 @@ RecordReader::Status RecordReader::Next() {
         record_.resize(std::min(record_.size(), recordLength_));
         ++number_;
         if (lineBytes > recordLength_) {
-            problem_ = "the line has " + Decimal(static_cast<std::int64_t>(lineBytes)) +
-                       " bytes, more than the record's " +
-                       Decimal(static_cast<std::int64_t>(recordLength_));
+            Note(MakeRecordProblem(RecordProblem::Kind::LongLine, offset_,
+                                   static_cast<std::int64_t>(lineBytes),
+                                   static_cast<std::int64_t>(recordLength_)));
         }
         record_.resize(recordLength_, static_cast<char>(pad_));
         return Status::Record;

@@ -24,7 +24,8 @@ public:
     DataFile(const DataFile&) = delete;
     DataFile& operator=(const DataFile&) = delete;
 
-    // Returns an empty string or the reason the file cannot be read.
+    // Returns an empty string or the reason the file cannot be read; ErrorNumber() then
+    // holds its errno.
     std::string Open(const std::string& path);
     std::int64_t Size() const { return size_; }
     // Reads up to size bytes at offset into out (fewer at the file's end); false on a read
@@ -33,12 +34,43 @@ public:
     // The same into a buffer; returns the bytes read, or -1 on a read error.
     std::int64_t ReadInto(std::int64_t offset, char* data, std::size_t size);
     const std::string& Error() const { return error_; }
+    int ErrorNumber() const { return errorNumber_; }
 
 private:
     int fd_ = -1;
+    int errorNumber_ = 0;
     std::int64_t size_ = 0;
     std::string error_;
 };
+
+// What is wrong with a record, or why reading stopped: its kind and the figures a message of
+// it names, so that each user of the reader words it in its own language.
+struct RecordProblem {
+    enum class Kind {
+        None,
+        ShortLastRecord, // a fixed record of `bytes` of `expected`
+        LongLine,        // a line of `bytes`, more than the record's `expected`
+        LongRecord,      // a variable record of `bytes` whose items take `expected`
+        ReadError,       // the file cannot be read at `offset`: errorNumber
+        RdwCut,          // the file ends inside the RDW at `offset`
+        BadRdw,          // the RDW at `offset` is no RDW: rdw in hex
+        RdwPastEnd,      // the RDW at `offset` gives `bytes`, the file ends after `expected`
+    };
+    Kind kind = Kind::None;
+    std::int64_t offset = 0; // in the file
+    std::int64_t bytes = 0;
+    std::int64_t expected = 0;
+    std::string rdw;
+    int errorNumber = 0;
+    std::string errorText; // the system's words for errorNumber
+    explicit operator bool() const { return kind != Kind::None; }
+};
+
+RecordProblem MakeRecordProblem(RecordProblem::Kind kind, std::int64_t offset,
+                                std::int64_t bytes = 0, std::int64_t expected = 0);
+
+// The problem in English: zembro-count's messages and the JSON output.
+std::string DescribeRecordProblem(const RecordProblem& problem);
 
 class RecordReader {
 public:
@@ -65,12 +97,15 @@ public:
     std::int64_t Offset() const { return offset_; } // of the record (its RDW) in the file
     std::int64_t Number() const { return number_; } // 1-based
     const std::string& Problem() const { return problem_; }
+    const RecordProblem& Issue() const { return issue_; }
 
 private:
     // Bytes available from the read position, at least `wanted` unless the file ends first.
     std::size_t Fill(std::size_t wanted);
     void Consume(std::size_t bytes);
-    Status Fail(std::string reason);
+    Status Fail(RecordProblem problem);
+    void Note(RecordProblem problem);
+    RecordProblem ReadFailure() const;
 
     DataFile& file_;
     RecordFormat format_;
@@ -84,7 +119,8 @@ private:
     std::string record_;
     std::int64_t offset_ = 0;
     std::int64_t number_ = 0;
-    std::string problem_;
+    std::string problem_; // issue_ in English
+    RecordProblem issue_;
 };
 
 } // namespace zembro::decode

@@ -118,7 +118,7 @@ void CheckRecord(const RecordDecoder& decoder, const DecodedRecord& record) {
     ZEMBRO_FUZZ_CHECK(record.states.size() == columns.size());
     bool ended = false;
     for (const DecodeError& error : record.errors) {
-        ZEMBRO_FUZZ_CHECK(!error.reason.empty());
+        ZEMBRO_FUZZ_CHECK(!DescribeReason(error).empty());
         ZEMBRO_FUZZ_CHECK(error.column < static_cast<std::int32_t>(columns.size()));
         if (error.column >= 0) {
             ZEMBRO_FUZZ_CHECK(error.field == columns[static_cast<std::size_t>(error.column)].name);
@@ -132,7 +132,7 @@ void CheckRecord(const RecordDecoder& decoder, const DecodedRecord& record) {
             for (const DecodeError& error : record.errors) {
                 if (error.column == static_cast<std::int32_t>(c)) {
                     named = true;
-                    ended = ended || error.reason.starts_with("the record ends");
+                    ended = ended || error.kind == DecodeErrorKind::RecordEnds;
                 }
             }
             ZEMBRO_FUZZ_CHECK(named); // every item that fails is named by an error

@@ -8,6 +8,7 @@
 #include "settings/clsIniFile.h"
 #include "ui/DialogSeam.h"
 #include "ui/QtText.h"
+#include "window/DataTexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -143,7 +144,7 @@ QString ErrorText(const DecodedRecord& record, int column) {
     QStringList texts;
     for (const DecodeError& error : record.errors) {
         if (error.column == column) {
-            texts << Utf8Text(DescribeError(error));
+            texts << DecodeErrorCaption(error);
         }
     }
     return texts.join(u'\n');
@@ -232,16 +233,16 @@ void DataRecordModel::Close() {
     endResetModel();
 }
 
-std::string DataRecordModel::Open(std::unique_ptr<RecordDecoder> decoder, const std::string& path,
-                                  RecordFormat format) {
+int DataRecordModel::Open(std::unique_ptr<RecordDecoder> decoder, const std::string& path,
+                          RecordFormat format) {
     Close();
     auto file = std::make_unique<DataFile>();
-    if (std::string error = file->Open(path); !error.empty()) {
-        return error;
+    if (!file->Open(path).empty()) {
+        return file->ErrorNumber();
     }
     auto indexFile = std::make_unique<DataFile>();
-    if (std::string error = indexFile->Open(path); !error.empty()) {
-        return error;
+    if (!indexFile->Open(path).empty()) {
+        return indexFile->ErrorNumber();
     }
     beginResetModel();
     const std::int64_t length = decoder->Layout().recordLength;
@@ -322,12 +323,10 @@ const ShownRecord* DataRecordModel::Record(int row) const {
     auto shown = std::make_unique<ShownRecord>();
     shown->bytes.assign(reader_->Bytes());
     shown->offset = reader_->Offset();
-    shown->problem = reader_->Problem();
+    shown->problem = reader_->Issue();
     decoder_->Decode(shown->bytes, shown->decoded);
-    if (!shown->problem.empty()) {
-        DecodeError problem;
-        problem.reason = shown->problem;
-        shown->decoded.errors.insert(shown->decoded.errors.begin(), std::move(problem));
+    if (shown->problem) {
+        shown->decoded.errors.insert(shown->decoded.errors.begin(), RecordError(shown->problem));
     }
     if (keptOrder_.size() >= kKeptRows) {
         kept_.erase(keptOrder_.front());
@@ -683,7 +682,7 @@ bool DataView::LayOutSourceText() {
     if (!result) {
         layout_.reset();
         Dialogs().ShowMessage(
-            this, FromView(kTextNoLayout) + QStringLiteral("\r\n") + Utf8Text(result.error),
+            this, FromView(kTextNoLayout) + QStringLiteral("\r\n") + LayoutRefusalCaption(result),
             MessageIcon::Warning, MessageButtons::Ok);
         return false;
     }
@@ -740,15 +739,17 @@ bool DataView::OpenData(const QString& path) {
         return false;
     }
     RecordDecoder::Made made = RecordDecoder::Make(*layout_, ChosenOptions());
-    std::string error = made.error;
+    QString error = DecoderRefusalCaption(made.refusal);
     if (made.decoder) {
-        error = model_->Open(std::move(made.decoder), QFile::encodeName(path).toStdString(),
-                             ChosenFormat());
+        if (const int code = model_->Open(std::move(made.decoder),
+                                          QFile::encodeName(path).toStdString(), ChosenFormat())) {
+            error = DataFileErrorCaption(code);
+        }
     }
-    if (!error.empty()) {
+    if (!error.isEmpty()) {
         Dialogs().ShowMessage(this,
                               FromView(kTextOpenFailed) + QStringLiteral("\r\n") + path +
-                                  QStringLiteral("\r\n") + Utf8Text(error),
+                                  QStringLiteral("\r\n") + error,
                               MessageIcon::Warning, MessageButtons::Ok);
         return false;
     }
@@ -786,8 +787,8 @@ void DataView::ShowSummary() {
             progress_->show();
         } else {
             progress_->hide();
-            if (const std::string problem = index.Problem(); !problem.empty()) {
-                text += QStringLiteral("  ") + Utf8Text(problem);
+            if (const RecordProblem problem = index.Issue()) {
+                text += QStringLiteral("  ") + RecordProblemCaption(problem);
             }
         }
     }
@@ -945,10 +946,13 @@ bool DataView::Save(SaveFormat format) {
     const RecordDecoder& shown = *model_->Decoder();
     RecordDecoder::Made made = RecordDecoder::Make(shown.Layout(), ChosenOptions());
     DataFile file;
-    std::string failure = made.error.empty() ? file.Open(model_->Path()) : made.error;
-    std::FILE* out = failure.empty() ? std::fopen(part.c_str(), "wb") : nullptr;
-    if (failure.empty() && out == nullptr) {
-        failure = std::strerror(errno);
+    QString failure = DecoderRefusalCaption(made.refusal);
+    if (failure.isEmpty() && !file.Open(model_->Path()).empty()) {
+        failure = DataFileErrorCaption(file.ErrorNumber());
+    }
+    std::FILE* out = failure.isEmpty() ? std::fopen(part.c_str(), "wb") : nullptr;
+    if (failure.isEmpty() && out == nullptr) {
+        failure = SaveErrorCaption(errno);
     }
     bool complete = false;
     if (out != nullptr) {
@@ -966,10 +970,8 @@ bool DataView::Save(SaveFormat format) {
         bool cancelled = false;
         while ((status = reader.Next()) == RecordReader::Status::Record) {
             decoder.Decode(reader.Bytes(), record);
-            if (!reader.Problem().empty()) {
-                DecodeError problem;
-                problem.reason = reader.Problem();
-                record.errors.insert(record.errors.begin(), std::move(problem));
+            if (reader.Issue()) {
+                record.errors.insert(record.errors.begin(), RecordError(reader.Issue()));
             }
             if (csv) {
                 AppendDecodedCsvRow(decoder, reader.Number(), record, true, chunk);
@@ -978,7 +980,7 @@ bool DataView::Save(SaveFormat format) {
             }
             if (chunk.size() >= (1 << 16)) {
                 if (std::fwrite(chunk.data(), 1, chunk.size(), out) != chunk.size()) {
-                    failure = std::strerror(errno);
+                    failure = SaveErrorCaption(errno);
                     break;
                 }
                 chunk.clear();
@@ -990,17 +992,21 @@ bool DataView::Save(SaveFormat format) {
                 }
             }
         }
-        if (failure.empty() && !cancelled &&
-            std::fwrite(chunk.data(), 1, chunk.size(), out) != chunk.size()) {
-            failure = std::strerror(errno);
+        if (status == RecordReader::Status::Failed && failure.isEmpty()) {
+            // A file that cannot be read to its end is not saved as if it had been.
+            failure = RecordProblemCaption(reader.Issue());
         }
-        if (std::fclose(out) != 0 && failure.empty()) {
-            failure = std::strerror(errno);
+        if (failure.isEmpty() && !cancelled &&
+            std::fwrite(chunk.data(), 1, chunk.size(), out) != chunk.size()) {
+            failure = SaveErrorCaption(errno);
+        }
+        if (std::fclose(out) != 0 && failure.isEmpty()) {
+            failure = SaveErrorCaption(errno);
         }
         progress.setValue(1000);
-        complete = failure.empty() && !cancelled;
+        complete = failure.isEmpty() && !cancelled;
         if (complete && std::rename(part.c_str(), target.c_str()) != 0) {
-            failure = std::strerror(errno);
+            failure = SaveErrorCaption(errno);
             complete = false;
         }
         if (!complete) {
@@ -1010,10 +1016,9 @@ bool DataView::Save(SaveFormat format) {
             return false;
         }
     }
-    if (!failure.empty()) {
-        Dialogs().ShowMessage(
-            this, FromView(kTextSaveFailed) + QStringLiteral("\r\n") + Utf8Text(failure),
-            MessageIcon::Warning, MessageButtons::Ok);
+    if (!failure.isEmpty()) {
+        Dialogs().ShowMessage(this, FromView(kTextSaveFailed) + QStringLiteral("\r\n") + failure,
+                              MessageIcon::Warning, MessageButtons::Ok);
     }
     return complete;
 }

@@ -43,7 +43,7 @@ inline constexpr std::u16string_view kCaptionMenuData = u"ﾃﾞｰﾀ表示(&D)
 struct ShownRecord {
     std::string bytes;
     decode::DecodedRecord decoded;
-    std::string problem; // of the record itself (a short last record, a long line)
+    decode::RecordProblem problem; // of the record itself (a short last record, a long line)
     std::int64_t offset = 0;
 };
 
@@ -57,9 +57,9 @@ public:
     ~DataRecordModel() override;
 
     // Opens path for decoding by decoder; variable records and lines start being indexed.
-    // Returns an empty string or why the file cannot be read.
-    std::string Open(std::unique_ptr<decode::RecordDecoder> decoder, const std::string& path,
-                     decode::RecordFormat format);
+    // Returns 0 or the errno of why the file cannot be read.
+    int Open(std::unique_ptr<decode::RecordDecoder> decoder, const std::string& path,
+             decode::RecordFormat format);
     void Close();
     bool IsOpen() const { return decoder_ != nullptr; }
     const decode::RecordDecoder* Decoder() const { return decoder_.get(); }

@@ -8,6 +8,7 @@
 #include "settings/clsIniFile.h"
 #include "tests/decode/DecodeTestSupport.h"
 #include "tests/support/WindowTestSupport.h"
+#include "window/DataTexts.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -15,9 +16,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -108,7 +113,7 @@ TEST_F(DataViewTest, RecordsShowInTheTableWithTheFailedItemInRed) {
     const QModelIndex failed = model.index(1, 2);
     EXPECT_EQ(model.data(failed, Qt::ForegroundRole).value<QColor>(), QColor(200, 0, 0));
     EXPECT_EQ(model.data(failed, Qt::ToolTipRole).toString(),
-              QStringLiteral("AMT at position 5: not a digit at its byte 3 (bytes 3939203979)"));
+              QStringLiteral("AMT（位置 5）：3 ﾊﾞｲﾄ目が数字ではありません（16進 3939203979）"));
     EXPECT_FALSE(model.data(model.index(0, 2), Qt::ForegroundRole).isValid());
     // The layout is the compiler rules', and the view says so.
     EXPECT_TRUE(View().Summary().text().contains(QStringLiteral("ｺﾝﾊﾟｲﾗの規則 TRAN-REC (11 Byte)")))
@@ -128,7 +133,7 @@ TEST_F(DataViewTest, TheRecordPaneShowsEveryItemAndMarksItsBytes) {
     EXPECT_EQ(pane.item(1, 3)->text(), QStringLiteral("3939203979"));
     EXPECT_EQ(pane.item(1, 4)->text(), QString());
     EXPECT_EQ(pane.item(1, 5)->text(),
-              QStringLiteral("AMT at position 5: not a digit at its byte 3 (bytes 3939203979)"));
+              QStringLiteral("AMT（位置 5）：3 ﾊﾞｲﾄ目が数字ではありません（16進 3939203979）"));
     EXPECT_EQ(pane.item(2, 4)->text(), QStringLiteral("-999"));
     EXPECT_EQ(View().HexView().toPlainText(),
               QStringLiteral("00000000  42 30 30 32 39 39 20 39 79 99 9D "));
@@ -164,6 +169,171 @@ TEST_F(DataViewTest, SaveWritesTheCsvOfEveryRecordWithAByteOrderMark) {
         "{\"record\":1,\"offset\":0,\"fields\":{\"TRAN-ID\":\"A001\",\"AMT\":\"-12.30\","
         "\"QTY\":\"12\"},\"errors\":[]}\n{\"record\":2,"));
     EXPECT_FALSE(std::filesystem::exists(json + ".part"));
+}
+
+// Cancelling the save's progress stops the save: nothing is left under the chosen name nor
+// beside it, and a save after it writes the whole file.
+TEST_F(DataViewTest, ACancelledSaveLeavesNoFile) {
+    // Enough records that the save writes several pieces and asks the progress bar between them.
+    std::string data;
+    for (int n = 0; n < 30000; ++n) {
+        data += ThreeRecords();
+    }
+    OpenThroughTheDialog(Prepare(data));
+    const std::string csv = PathOf("out.csv");
+    dialogs_.saveAnswers.push_back(QString::fromStdString(csv));
+    bool cancelled = false;
+    // The Cancel button of the save's progress, clicked as soon as the save lets events in.
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto* progress = View().findChild<QProgressDialog*>(QStringLiteral("DataSaveProgress"));
+        if (progress != nullptr && !cancelled) {
+            cancelled = true;
+            QPushButton* cancel = progress->findChild<QPushButton*>();
+            ASSERT_NE(cancel, nullptr);
+            cancel->click();
+        }
+    });
+    clicker.start(0);
+    EXPECT_FALSE(View().Save(DataView::SaveFormat::Csv));
+    clicker.stop();
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(std::filesystem::exists(csv));
+    EXPECT_FALSE(std::filesystem::exists(csv + ".part"));
+    EXPECT_TRUE(dialogs_.messages.empty()) << "a cancelled save is no failure to report";
+
+    dialogs_.saveAnswers.push_back(QString::fromStdString(csv));
+    EXPECT_TRUE(View().Save(DataView::SaveFormat::Csv));
+    const std::string saved = ReadAll(csv);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 90001);
+    EXPECT_TRUE(saved.ends_with("90000,C003,0.00,0\r\n"));
+    EXPECT_FALSE(std::filesystem::exists(csv + ".part"));
+}
+
+// What the view says of a record's problems is Japanese, in the tips, the record pane and the
+// summary: an item the record ends before, a short last record, a bad RDW.
+TEST_F(DataViewTest, TheProblemsAreToldInJapanese) {
+    OpenThroughTheDialog(Prepare(ThreeRecords() + "D00"));
+    DataRecordModel& model = View().Model();
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(
+        model.data(model.index(3, 1), Qt::ToolTipRole).toString(),
+        QStringLiteral("TRAN-ID（位置 1）：ﾚｺｰﾄﾞが 3 ﾊﾞｲﾄで終わり、この項目から後がありません"));
+    EXPECT_EQ(model.data(model.index(3, 0), Qt::ToolTipRole).toString(),
+              QStringLiteral("最後のﾚｺｰﾄﾞが 3 ﾊﾞｲﾄしかありません（ﾚｺｰﾄﾞ長 11 ﾊﾞｲﾄ）"));
+    View().GoToRecord(4);
+    EXPECT_EQ(View().RecordPane().item(0, 0)->text(), QStringLiteral("(ﾚｺｰﾄﾞ)"));
+    EXPECT_EQ(View().RecordPane().item(0, 5)->text(),
+              QStringLiteral("最後のﾚｺｰﾄﾞが 3 ﾊﾞｲﾄしかありません（ﾚｺｰﾄﾞ長 11 ﾊﾞｲﾄ）"));
+
+    const std::string variable = PathOf("BAD.DAT");
+    WriteBytes(variable, Hex("000F0000") + "A00100123" + Hex("001C") + Hex("00FF0101"));
+    View().FormatBox().setCurrentIndex(1);
+    ASSERT_TRUE(View().OpenData(QString::fromStdString(variable)));
+    View().Model().WaitForIndex();
+    QApplication::processEvents();
+    EXPECT_EQ(View().Model().rowCount(), 1);
+    EXPECT_TRUE(View().Summary().text().endsWith(
+        QStringLiteral("1 ﾚｺｰﾄﾞ  ｵﾌｾｯﾄ 15 の RDW 00FF0101 は正しくありません")))
+        << View().Summary().text().toStdString();
+
+    // A save that cannot read the file to its end fails with the reason and leaves no file; so
+    // does one into a folder that is not there.
+    const std::string csv = PathOf("bad.csv");
+    dialogs_.saveAnswers.push_back(QString::fromStdString(csv));
+    EXPECT_FALSE(View().Save(DataView::SaveFormat::Csv));
+    EXPECT_FALSE(std::filesystem::exists(csv));
+    EXPECT_FALSE(std::filesystem::exists(csv + ".part"));
+    ASSERT_EQ(dialogs_.messages.size(), 1U);
+    EXPECT_EQ(dialogs_.messages[0].text,
+              QStringLiteral(
+                  "ﾃﾞｰﾀを保存できませんでした。\r\nｵﾌｾｯﾄ 15 の RDW 00FF0101 は正しくありません"));
+    dialogs_.saveAnswers.push_back(QString::fromStdString(PathOf("none/out.csv")));
+    EXPECT_FALSE(View().Save(DataView::SaveFormat::Csv));
+    ASSERT_EQ(dialogs_.messages.size(), 2U);
+    EXPECT_EQ(dialogs_.messages[1].text, QStringLiteral("ﾃﾞｰﾀを保存できませんでした。\r\n%1 "
+                                                        "保存先のﾌｫﾙﾀﾞが見つかりません")
+                                             .arg(ENOENT));
+}
+
+// Each kind of problem in the view's words, with the figures it names; none is left in English.
+TEST(DataTexts, EveryProblemHasItsJapaneseCaption) {
+    using Kind = RecordProblem::Kind;
+    RecordProblem read = MakeRecordProblem(Kind::ReadError, 4096);
+    read.errorNumber = EIO;
+    read.errorText = "Input/output error";
+    RecordProblem rdw = MakeRecordProblem(Kind::BadRdw, 30);
+    rdw.rdw = "00FF0101";
+    const struct {
+        RecordProblem problem;
+        const char16_t* caption;
+    } records[] = {
+        {MakeRecordProblem(Kind::ShortLastRecord, 22, 3, 11),
+         u"最後のﾚｺｰﾄﾞが 3 ﾊﾞｲﾄしかありません（ﾚｺｰﾄﾞ長 11 ﾊﾞｲﾄ）"},
+        {MakeRecordProblem(Kind::LongLine, 0, 14, 11),
+         u"行が 14 ﾊﾞｲﾄあり、ﾚｺｰﾄﾞ長 11 ﾊﾞｲﾄを超えています"},
+        {MakeRecordProblem(Kind::LongRecord, 0, 12, 11),
+         u"ﾚｺｰﾄﾞが 12 ﾊﾞｲﾄあり、項目は 11 ﾊﾞｲﾄです"},
+        {read, u"ｵﾌｾｯﾄ 4096 でﾌｧｲﾙを読めません：5 ファイルを読み込めませんでした"},
+        {MakeRecordProblem(Kind::RdwCut, 30), u"ｵﾌｾｯﾄ 30 の RDW の途中でﾌｧｲﾙが終わります"},
+        {rdw, u"ｵﾌｾｯﾄ 30 の RDW 00FF0101 は正しくありません"},
+        {MakeRecordProblem(Kind::RdwPastEnd, 10, 65535, 4),
+         u"ｵﾌｾｯﾄ 10 の RDW は 65535 ﾊﾞｲﾄですが、ﾌｧｲﾙはその 4 ﾊﾞｲﾄ後で終わります"},
+    };
+    for (const auto& c : records) {
+        SCOPED_TRACE(DescribeRecordProblem(c.problem));
+        EXPECT_EQ(RecordProblemCaption(c.problem), QString::fromUtf16(c.caption));
+        EXPECT_EQ(DecodeErrorCaption(RecordError(c.problem)), QString::fromUtf16(c.caption));
+    }
+
+    DecodeError item;
+    item.field = "AMT(2)";
+    item.offset = 9;
+    item.bytes = "3939";
+    const auto with = [&item](DecodeErrorKind kind, DecodeProblem problem, std::int64_t at) {
+        DecodeError error = item;
+        error.kind = kind;
+        error.problem = problem;
+        error.at = at;
+        error.table = "ROW";
+        error.minimum = 1;
+        error.maximum = 5;
+        error.value = "7";
+        error.recordBytes = 9;
+        return error;
+    };
+    const struct {
+        DecodeError error;
+        const char16_t* caption;
+    } items[] = {
+        {with(DecodeErrorKind::Item, DecodeProblem::BadDigit, 2),
+         u"AMT(2)（位置 10）：2 ﾊﾞｲﾄ目が数字ではありません（16進 3939）"},
+        {with(DecodeErrorKind::Item, DecodeProblem::BadSign, 0),
+         u"AMT(2)（位置 10）：符号ではありません（16進 3939）"},
+        {with(DecodeErrorKind::Item, DecodeProblem::NegativeUnsigned, 0),
+         u"AMT(2)（位置 10）：符号なしの項目に負の符号があります（16進 3939）"},
+        {with(DecodeErrorKind::Item, DecodeProblem::BadCharacter, 1),
+         u"AMT(2)（位置 10）：1 ﾊﾞｲﾄ目が文字ｺｰﾄﾞにない文字です（16進 3939）"},
+        {with(DecodeErrorKind::Item, DecodeProblem::NoDoubleByte, 0),
+         u"AMT(2)（位置 10）：この文字ｺｰﾄﾞには２ﾊﾞｲﾄ文字がありません（16進 3939）"},
+        {with(DecodeErrorKind::Item, DecodeProblem::BadLength, 0),
+         u"AMT(2)（位置 10）：この用途にない長さです（16進 3939）"},
+        {with(DecodeErrorKind::RecordEnds, DecodeProblem::None, 0),
+         u"AMT(2)（位置 10）：ﾚｺｰﾄﾞが 9 ﾊﾞｲﾄで終わり、この項目から後がありません（16進 3939）"},
+        {with(DecodeErrorKind::ObjectMissing, DecodeProblem::None, 0),
+         u"AMT(2)（位置 10）：OCCURS DEPENDING ON の目的語の前でﾚｺｰﾄﾞが終わります（ROW "
+         u"は最大の 5 回で表示）（16進 3939）"},
+        {with(DecodeErrorKind::ObjectBad, DecodeProblem::BadDigit, 0),
+         u"AMT(2)（位置 10）：OCCURS DEPENDING ON の目的語が数字ではありません（ROW "
+         u"は最大の 5 回で表示）（16進 3939）"},
+        {with(DecodeErrorKind::ObjectOutside, DecodeProblem::None, 0),
+         u"AMT(2)（位置 10）：OCCURS DEPENDING ON の値 7 が 1～5 の範囲外です（ROW "
+         u"は最大の 5 回で表示）（16進 3939）"},
+    };
+    for (const auto& c : items) {
+        SCOPED_TRACE(DescribeError(c.error));
+        EXPECT_EQ(DecodeErrorCaption(c.error), QString::fromUtf16(c.caption));
+    }
 }
 
 TEST_F(DataViewTest, VariableRecordsAreIndexedInTheBackground) {
@@ -211,9 +381,11 @@ TEST_F(DataViewTest, ALargeFixedFileOpensAtOnceAndReachesItsEnd) {
     const ShownRecord* last = model.Record(row);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->offset, (total - 1) * 11);
-    EXPECT_EQ(last->problem, "the last record has " + std::to_string((std::int64_t{1} << 31) % 11) +
-                                 " bytes of 11");
-    EXPECT_EQ(View().RecordPane().item(0, 5)->text(), QString::fromStdString(last->problem));
+    EXPECT_EQ(last->problem.kind, RecordProblem::Kind::ShortLastRecord);
+    EXPECT_EQ(last->problem.bytes, (std::int64_t{1} << 31) % 11);
+    EXPECT_EQ(View().RecordPane().item(0, 5)->text(),
+              QStringLiteral("最後のﾚｺｰﾄﾞが %1 ﾊﾞｲﾄしかありません（ﾚｺｰﾄﾞ長 11 ﾊﾞｲﾄ）")
+                  .arg((std::int64_t{1} << 31) % 11));
 }
 
 // Scrolling past the end of the page moves the page on and keeps the record at the top.
@@ -279,8 +451,9 @@ TEST_F(DataViewTest, ATextWithoutARecordSaysSo) {
     W().SetSourceText(u"just words\r\n");
     Action("MenuData").trigger();
     ASSERT_FALSE(dialogs_.messages.empty());
-    EXPECT_TRUE(
-        dialogs_.messages.back().text.contains(QStringLiteral("the copybook has no 01 record")));
+    EXPECT_EQ(
+        dialogs_.messages.back().text,
+        QStringLiteral("ｺﾝﾊﾟｲﾗの規則でﾚｲｱｳﾄを作れませんでした。\r\n01 ﾚﾍﾞﾙのﾚｺｰﾄﾞがありません"));
     EXPECT_EQ(View().Layout(), nullptr);
 }
 
