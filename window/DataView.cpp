@@ -846,6 +846,8 @@ void DataView::ShowRecord(int row) {
     const std::vector<FieldSpec>& fields = decoder.Layout().fields;
     const std::multimap<int, const DecodeError*> errors = ErrorsByColumn(record->decoded);
     const int extra = errors.count(-1) > 0 ? 1 : 0;
+    // The record's own row has no position, bytes or value: nothing of the last record stays.
+    pane_->clearContents();
     pane_->setRowCount(static_cast<int>(columns.size()) + extra);
     const auto set = [&](int r, int c, const QString& text, bool failed) {
         auto* item = new QTableWidgetItem(text);

@@ -223,6 +223,11 @@ TEST_F(DataViewTest, TheProblemsAreToldInJapanese) {
               QStringLiteral("最後のﾚｺｰﾄﾞが 3 ﾊﾞｲﾄしかありません（ﾚｺｰﾄﾞ長 11 ﾊﾞｲﾄ）"));
     View().GoToRecord(4);
     EXPECT_EQ(View().RecordPane().item(0, 0)->text(), QStringLiteral("(ﾚｺｰﾄﾞ)"));
+    for (int column = 1; column <= 4; ++column) {
+        // Nothing of record 1, shown before, is left in the record's own row.
+        const QTableWidgetItem* cell = View().RecordPane().item(0, column);
+        EXPECT_TRUE(cell == nullptr || cell->text().isEmpty()) << column;
+    }
     EXPECT_EQ(View().RecordPane().item(0, 5)->text(),
               QStringLiteral("最後のﾚｺｰﾄﾞが 3 ﾊﾞｲﾄしかありません（ﾚｺｰﾄﾞ長 11 ﾊﾞｲﾄ）"));
 
