@@ -65,10 +65,10 @@ bool ReadCopybookEntries(const std::string& path, const CopybookReading& reading
     }
     lines.erase(lines.begin(), lines.begin() + std::min<std::ptrdiff_t>(
                                                    2, static_cast<std::ptrdiff_t>(lines.size())));
-    std::vector<std::string> notes;
+    std::vector<ReadingNote> notes;
     entries = ReadCompilerEntries(lines, reading, platform::FolderOf(path), notes);
-    for (const std::string& note : notes) {
-        errors << "zembro-count: " << path << ": " << note << '\n';
+    for (const ReadingNote& note : notes) {
+        errors << "zembro-count: " << path << ": " << DescribeReadingNote(note) << '\n';
     }
     return true;
 }
@@ -80,10 +80,20 @@ std::string ItemName(const std::string& column) {
 
 } // namespace
 
+std::string DescribeReadingNote(const ReadingNote& note) {
+    if (note.rejected) {
+        return "line " + std::to_string(note.line) +
+               " is left out of the layout: " + std::string(RejectText(*note.rejected));
+    }
+    return "line " + std::to_string(note.line) + ": COPY " +
+           platform::Utf8FromUtf16(note.copy.name.name) + " copied nothing" +
+           (note.copy.detail.empty() ? std::string() : ": " + note.copy.detail);
+}
+
 std::vector<std::u16string> ReadCompilerEntries(const std::vector<std::u16string>& lines,
                                                 const CopybookReading& reading,
                                                 std::optional<std::string> sourceFolder,
-                                                std::vector<std::string>& notes) {
+                                                std::vector<ReadingNote>& notes) {
     copybook::ExpansionOptions expansion;
     expansion.indicatorColumn = reading.indicatorColumn;
     expansion.freeFormat = reading.freeFormat;
@@ -102,14 +112,11 @@ std::vector<std::u16string> ReadCompilerEntries(const std::vector<std::u16string
     reader.Finish();
     for (const copybook::CopyNote& note : expanded.notes) {
         if (note.problem) {
-            notes.push_back("line " + std::to_string(note.origin.sourceLine) + ": COPY " +
-                            platform::Utf8FromUtf16(note.name.name) + " copied nothing" +
-                            (note.detail.empty() ? std::string() : ": " + note.detail));
+            notes.push_back(ReadingNote{note.origin.sourceLine, std::nullopt, note});
         }
     }
     for (const compiler::SourceReject& reject : reader.Rejects()) {
-        notes.push_back("line " + std::to_string(reject.line) +
-                        " is left out of the layout: " + std::string(RejectText(reject.reason)));
+        notes.push_back(ReadingNote{reject.line, reject.reason, {}});
     }
     std::vector<std::u16string> entries;
     for (const compiler::SourceEntry& entry : reader.Entries()) {

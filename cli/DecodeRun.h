@@ -3,8 +3,11 @@
 #pragma once
 
 #include "cli/DecodeCommandLine.h"
+#include "engine/CompilerSource.h"
+#include "engine/CopyExpansion.h"
 #include "platform/SourceEncoding.h"
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -22,13 +25,23 @@ struct CopybookReading {
     platform::EncodingChoice copybookEncoding = platform::EncodingChoice::Auto;
 };
 
+// A line the compiler rules left out of the layout, or a COPY that copied nothing.
+struct ReadingNote {
+    std::int32_t line = 0; // of the source
+    std::optional<compiler::RejectReason> rejected;
+    copybook::CopyNote copy; // when nothing was rejected
+};
+
+// The note in English, as zembro-count writes it.
+std::string DescribeReadingNote(const ReadingNote& note);
+
 // The entries of a source's lines as the compiler rules read them once COPY is expanded;
 // sourceFolder is the folder COPY looks in first (none for text without a file). Each line
-// left out and each COPY that copied nothing is described in notes.
+// left out and each COPY that copied nothing is a note.
 std::vector<std::u16string> ReadCompilerEntries(const std::vector<std::u16string>& lines,
                                                 const CopybookReading& reading,
                                                 std::optional<std::string> sourceFolder,
-                                                std::vector<std::string>& notes);
+                                                std::vector<ReadingNote>& notes);
 
 // The exit statuses of a decode: every item decoded; an item or a record failed (the rest is
 // decoded and printed); a usage error or a file that cannot be read (nothing printed).

@@ -82,6 +82,26 @@ std::u16string CopyNoteText(const copybook::CopyNote& note,
     return text;
 }
 
+std::u16string RejectReasonText(RejectReason reason, std::int32_t startColumn) {
+    switch (reason) {
+    case RejectReason::Indicator: {
+        std::u16string text(texts::kTextReasonIndicatorHead);
+        AppendDecimal(text, startColumn);
+        text += texts::kTextReasonIndicatorTail;
+        return text;
+    }
+    case RejectReason::NotExpanded:
+        return std::u16string(texts::kTextReasonNotExpanded);
+    case RejectReason::NoPeriod:
+        return std::u16string(texts::kTextReasonNoPeriod);
+    case RejectReason::NulCharacter:
+        return std::u16string(texts::kTextReasonNul);
+    case RejectReason::Level:
+        break;
+    }
+    return std::u16string(texts::kTextReasonLevel);
+}
+
 std::u16string CopyProblemText(const copybook::CopyNote& note) {
     if (!note.problem || *note.problem == copybook::CopyProblem::Malformed) {
         return std::u16string(texts::kTextCopyMalformed) +

@@ -58,6 +58,9 @@ std::u16string CopybookPathText(const std::string& path);
 // The log's line for a COPY statement: "COPY name" and what became of it.
 std::u16string CopyNoteText(const copybook::CopyNote& note,
                             const std::vector<std::u16string>& copybooks);
+// The reason of a line the reader left out, as the rejected lines show it; startColumn is
+// the indicator's column.
+std::u16string RejectReasonText(RejectReason reason, std::int32_t startColumn);
 // The reason of the rejected line of a COPY statement that copied nothing.
 std::u16string CopyProblemText(const copybook::CopyNote& note);
 // The mark after a copied line in the log: the copybook and the line it is written on.

@@ -29,26 +29,6 @@ namespace {
 using compiler::EntryRole;
 using compiler::PlacedEntry;
 
-std::u16string RejectReasonText(compiler::RejectReason reason, std::int32_t startColumn) {
-    switch (reason) {
-    case compiler::RejectReason::Indicator: {
-        std::u16string text(texts::kTextReasonIndicatorHead);
-        AppendDecimal(text, startColumn);
-        text += texts::kTextReasonIndicatorTail;
-        return text;
-    }
-    case compiler::RejectReason::NotExpanded:
-        return std::u16string(texts::kTextReasonNotExpanded);
-    case compiler::RejectReason::NoPeriod:
-        return std::u16string(texts::kTextReasonNoPeriod);
-    case compiler::RejectReason::NulCharacter:
-        return std::u16string(texts::kTextReasonNul);
-    case compiler::RejectReason::Level:
-        break;
-    }
-    return std::u16string(texts::kTextReasonLevel);
-}
-
 // "size Byte", or "size x count = total Byte".
 void AppendSizes(std::u16string& out, std::int64_t size, std::int64_t occurs) {
     if (occurs != 1) {
@@ -222,7 +202,7 @@ void WriteRejectedLines(const std::vector<compiler::SourceReject>& rejects,
                         RejectionFile& rejected) {
     for (const compiler::SourceReject& reject : rejects) {
         const copybook::LineOrigin origin = reading.origins.Of(reject.line);
-        std::u16string reason = RejectReasonText(reject.reason, startColumn);
+        std::u16string reason = compiler::RejectReasonText(reject.reason, startColumn);
         if (origin.copybook >= 0) {
             reason += compiler::CopiedMark(
                 reading.copybooks[static_cast<std::size_t>(origin.copybook)], origin.line);

@@ -1,5 +1,6 @@
 #include "window/DataTexts.h"
 
+#include "engine/CompilerCopies.h"
 #include "ui/QtText.h"
 #include "window/WindowTexts.h"
 
@@ -117,6 +118,13 @@ QString DecodeErrorCaption(const decode::DecodeError& error) {
         text += QStringLiteral("（16進 ") + FromUtf8(error.bytes) + QStringLiteral("）");
     }
     return text;
+}
+
+QString ReadingNoteCaption(const count::ReadingNote& note, int indicatorColumn) {
+    const std::u16string reason = note.rejected
+                                      ? compiler::RejectReasonText(*note.rejected, indicatorColumn)
+                                      : compiler::CopyProblemText(note.copy);
+    return QString::number(note.line) + QStringLiteral(" 行目：") + FromView(reason);
 }
 
 QString LayoutRefusalCaption(const decode::FieldLayoutResult& result) {

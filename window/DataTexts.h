@@ -3,6 +3,7 @@
 // read by scripts.
 #pragma once
 
+#include "cli/DecodeRun.h"
 #include "decode/FieldLayout.h"
 #include "decode/RecordDecoder.h"
 #include "decode/RecordReader.h"
@@ -17,6 +18,9 @@ QString DecodeProblemCaption(decode::DecodeProblem problem);
 QString RecordProblemCaption(const decode::RecordProblem& problem);
 // "ITEM (位置 N): REASON (16進 HEX)", or the reason alone for the record.
 QString DecodeErrorCaption(const decode::DecodeError& error);
+// A line the compiler rules left out of the layout, or a COPY that copied nothing: its line
+// and the reason the rejected lines give it. indicatorColumn: where the indicator is read.
+QString ReadingNoteCaption(const count::ReadingNote& note, int indicatorColumn);
 // Why the box's text gives no layout to decode by.
 QString LayoutRefusalCaption(const decode::FieldLayoutResult& result);
 // Why the layout gives no decoder.

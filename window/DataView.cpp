@@ -154,7 +154,7 @@ QString ErrorText(const DecodedRecord& record, int column) {
 // file's two header lines are no source lines, and its folder is where COPY looks first.
 std::vector<std::u16string> EntriesOfText(const std::u16string& text,
                                           const count::CopybookReading& reading,
-                                          std::vector<std::string>& notes) {
+                                          std::vector<count::ReadingNote>& notes) {
     std::vector<std::u16string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -672,12 +672,12 @@ DecodeOptions DataView::ChosenOptions() const {
 
 bool DataView::LayOutSourceText() {
     const count::CopybookReading reading = source_.reading();
-    std::vector<std::string> notes;
+    std::vector<count::ReadingNote> notes;
     FieldLayoutResult result =
         LayOutRecordFields(EntriesOfText(source_.text(), reading, notes), u"");
     layoutNotes_.clear();
-    for (const std::string& note : notes) {
-        layoutNotes_ += QStringLiteral("\n") + Utf8Text(note);
+    for (const count::ReadingNote& note : notes) {
+        layoutNotes_ += QStringLiteral("\n") + ReadingNoteCaption(note, reading.indicatorColumn);
     }
     if (!result) {
         layout_.reset();

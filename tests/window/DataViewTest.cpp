@@ -4,6 +4,7 @@
 #include "window/DataView.h"
 
 #include "decode/DecodeOutput.h"
+#include "engine/EngineTexts.h"
 #include "platform/Cp932.h"
 #include "settings/clsIniFile.h"
 #include "tests/decode/DecodeTestSupport.h"
@@ -450,6 +451,23 @@ TEST_F(DataViewTest, ARecordBuiltFromCopybooksIsLaidOutWithThem) {
     ASSERT_EQ(View().Model().columnCount(), 3);
     EXPECT_EQ(View().Model().headerData(2, Qt::Horizontal).toString(), QStringLiteral("N"));
     EXPECT_EQ(Cell(0, 2), QStringLiteral("-123"));
+}
+
+// The lines the compiler rules leave out and a COPY that copied nothing are named in the
+// summary's tip with the reasons the rejected lines give them, not in zembro-count's English.
+TEST_F(DataViewTest, TheLinesLeftOutAreNamedInJapanese) {
+    W().SetSourceText(u"       01  REC.\r\n"
+                      u"           05  A  PIC X(3).\r\n"
+                      u"           XX  B  PIC X(2).\r\n"
+                      u"           COPY NOSUCH.\r\n");
+    Action("MenuData").trigger();
+    ASSERT_NE(View().Layout(), nullptr);
+    const QString tip = View().Summary().toolTip();
+    EXPECT_TRUE(tip.contains(QStringLiteral("\n3 行目：") + FromView(texts::kTextReasonLevel)))
+        << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("\n4 行目：ｺﾋﾟｰ句 NOSUCH が見つかりません")))
+        << tip.toStdString();
+    EXPECT_FALSE(tip.contains(QStringLiteral("left out"))) << tip.toStdString();
 }
 
 TEST_F(DataViewTest, ATextWithoutARecordSaysSo) {
