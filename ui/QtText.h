@@ -17,6 +17,25 @@ inline QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A field of tab-separated text as spreadsheets paste it: quoted, its quotes doubled, when it
+// holds a tab, a quote or a line break.
+inline QString TabSeparatedField(const QString& text) {
+    if (!text.contains(u'\t') && !text.contains(u'"') && !text.contains(u'\r') &&
+        !text.contains(u'\n')) {
+        return text;
+    }
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// A menu caption cut before its access key "(&X)" (and what follows it): a window title.
+inline QString CaptionWithoutAccessKey(std::u16string_view caption) {
+    const QString title = FromView(caption);
+    const qsizetype key = title.indexOf(QStringLiteral("(&"));
+    return key < 0 ? title : title.left(key);
+}
+
 inline std::u16string ToU16(const QString& text) {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
                           static_cast<std::size_t>(text.size()));

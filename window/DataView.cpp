@@ -110,27 +110,6 @@ const QColor kFailedText(200, 0, 0);
 const QColor kFailedBackground(255, 224, 224);
 const QColor kMarkedBytes(255, 235, 140);
 
-QString Utf8Text(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-QString TabField(const QString& text) {
-    if (!text.contains(u'\t') && !text.contains(u'"') && !text.contains(u'\r') &&
-        !text.contains(u'\n')) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-// The menu caption without its access key and ellipsis: the window's title.
-QString DataTitle() {
-    QString title = FromView(kCaptionMenuData);
-    const qsizetype key = title.indexOf(QStringLiteral("(&"));
-    return key < 0 ? title : title.left(key);
-}
-
 // The errors that name a column, by column; the record's own under -1.
 std::multimap<int, const DecodeError*> ErrorsByColumn(const DecodedRecord& record) {
     std::multimap<int, const DecodeError*> errors;
@@ -363,7 +342,7 @@ QVariant DataRecordModel::data(const QModelIndex& index, int role) const {
         if (column < 0) {
             return QVariant::fromValue<qlonglong>(RecordOfRow(index.row()));
         }
-        return Utf8Text(record->decoded.values[static_cast<std::size_t>(column)]);
+        return FromUtf8(record->decoded.values[static_cast<std::size_t>(column)]);
     case Qt::ForegroundRole:
         if (failed || (column < 0 && record->decoded.HasErrors())) {
             return kFailedText;
@@ -397,20 +376,20 @@ QVariant DataRecordModel::headerData(int section, Qt::Orientation orientation, i
     if (section == 0) {
         return FromView(kTextRecordColumn);
     }
-    return Utf8Text(decoder_->Columns()[static_cast<std::size_t>(section - 1)].name);
+    return FromUtf8(decoder_->Columns()[static_cast<std::size_t>(section - 1)].name);
 }
 
 QString DataRowsAsTabText(const DataRecordModel& model, const std::vector<int>& rows) {
     QString text;
     for (int column = 0; column < model.columnCount(); ++column) {
         text += (column > 0 ? QStringLiteral("\t") : QString()) +
-                TabField(model.headerData(column, Qt::Horizontal).toString());
+                TabSeparatedField(model.headerData(column, Qt::Horizontal).toString());
     }
     text += u'\n';
     for (const int row : rows) {
         for (int column = 0; column < model.columnCount(); ++column) {
             text += (column > 0 ? QStringLiteral("\t") : QString()) +
-                    TabField(model.data(model.index(row, column)).toString());
+                    TabSeparatedField(model.data(model.index(row, column)).toString());
         }
         text += u'\n';
     }
@@ -465,7 +444,7 @@ int HexDumpPosition(std::int64_t offset, bool end) {
 DataView::DataView(QWidget* owner, LayoutSource source, std::string iniPath)
     : QWidget(owner, Qt::Window), source_(std::move(source)), iniPath_(std::move(iniPath)) {
     setObjectName(QStringLiteral("DataView"));
-    setWindowTitle(DataTitle());
+    setWindowTitle(CaptionWithoutAccessKey(kCaptionMenuData));
 
     path_ = new QLineEdit(this);
     path_->setObjectName(QStringLiteral("DataPath"));
@@ -482,7 +461,7 @@ DataView::DataView(QWidget* owner, LayoutSource source, std::string iniPath)
     encoding_ = new QComboBox(this);
     encoding_->setObjectName(QStringLiteral("DataEncoding"));
     for (const DataEncoding encoding : AllDataEncodings()) {
-        encoding_->addItem(Utf8Text(DataEncodingName(encoding)));
+        encoding_->addItem(FromUtf8(DataEncodingName(encoding)));
     }
     byteOrder_ = new QComboBox(this);
     byteOrder_->setObjectName(QStringLiteral("DataByteOrder"));
@@ -635,7 +614,7 @@ void DataView::LoadChoices() {
         }
     }
     if (const auto chosen = DataEncodingFromName(encoding)) {
-        encoding_->setCurrentText(Utf8Text(DataEncodingName(*chosen)));
+        encoding_->setCurrentText(FromUtf8(DataEncodingName(*chosen)));
     }
     for (int i = 0; i < static_cast<int>(std::size(kOrders)); ++i) {
         if (kOrders[i].key == order) {
@@ -687,7 +666,7 @@ bool DataView::LayOutSourceText() {
         return false;
     }
     layout_ = std::move(result.layout);
-    layoutNote_ = FromView(kTextLayoutRules) + Utf8Text(layout_->Record().name) +
+    layoutNote_ = FromView(kTextLayoutRules) + FromUtf8(layout_->Record().name) +
                   QStringLiteral(" (") + QString::number(layout_->recordLength) +
                   QStringLiteral(" Byte) ");
     if (source_.lastCountClassic()) {
@@ -867,7 +846,7 @@ void DataView::ShowRecord(int row) {
         const std::int64_t offset = record->decoded.offsets[c];
         const bool failed = record->decoded.states[c] == ValueState::Failed;
         const bool absent = record->decoded.states[c] == ValueState::Absent;
-        set(r, 0, Utf8Text(columns[c].name), failed);
+        set(r, 0, FromUtf8(columns[c].name), failed);
         set(r, 1, absent ? QString() : QString::number(offset + 1), failed);
         set(r, 2, QString::number(field.length), failed);
         std::string hex;
@@ -879,8 +858,8 @@ void DataView::ShowRecord(int row) {
                             static_cast<std::size_t>(std::min<std::int64_t>(field.length, 64))),
                 hex);
         }
-        set(r, 3, Utf8Text(hex), failed);
-        set(r, 4, Utf8Text(record->decoded.values[c]), failed);
+        set(r, 3, FromUtf8(hex), failed);
+        set(r, 4, FromUtf8(record->decoded.values[c]), failed);
         set(r, 5, ErrorText(record->decoded, static_cast<int>(c)), failed);
         pane_->item(r, 0)->setData(Qt::UserRole,
                                    QVariant::fromValue<qlonglong>(absent ? -1 : offset));

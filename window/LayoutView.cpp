@@ -78,23 +78,6 @@ bool IsNumberColumn(LayoutColumn column) {
     }
 }
 
-QString TabField(const QString& text) {
-    if (!text.contains(u'\t') && !text.contains(u'"') && !text.contains(u'\r') &&
-        !text.contains(u'\n')) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
-
-// The menu caption without its access key: the window's title.
-QString LayoutTitle() {
-    QString title = FromView(kCaptionMenuLayout);
-    const qsizetype key = title.indexOf(QStringLiteral("(&"));
-    return key < 0 ? title : title.left(key);
-}
-
 } // namespace
 
 bool IsUnsized(const LayoutRow& row) {
@@ -355,7 +338,7 @@ QString LayoutRowsAsTabText(const CountReport& report, const std::vector<int>& r
             if (column > 1) {
                 text += u'\t';
             }
-            text += TabField(FromView(
+            text += TabSeparatedField(FromView(
                 LayoutSpreadsheetFieldText(report, row, static_cast<LayoutColumn>(column))));
         }
         text += u'\n';
@@ -376,7 +359,7 @@ void LayoutTable::keyPressEvent(QKeyEvent* event) {
 
 LayoutView::LayoutView(QWidget* owner) : QWidget(owner, Qt::Window) {
     setObjectName(QStringLiteral("LayoutView"));
-    setWindowTitle(LayoutTitle());
+    setWindowTitle(CaptionWithoutAccessKey(kCaptionMenuLayout));
 
     model_ = new LayoutModel(this);
     proxy_ = new LayoutFilterModel(this);
