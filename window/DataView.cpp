@@ -9,8 +9,8 @@
 #include "ui/DialogSeam.h"
 #include "ui/QtText.h"
 #include "window/DataTexts.h"
+#include "window/TableCommands.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QColor>
@@ -534,30 +534,12 @@ DataView::DataView(QWidget* owner, LayoutSource source, std::string iniPath)
             [this](const QModelIndex& current) { ShowRecord(current.row()); });
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, &DataView::FollowScroll);
 
-    const struct {
-        const char* name;
-        std::u16string_view caption;
-        std::function<void()> command;
-    } actions[] = {
-        {"DataCopy", kTextCopy, [this] { CopySelection(); }},
-        {"DataSaveCsv", kTextSaveCsv, [this] { Save(SaveFormat::Csv); }},
-        {"DataSaveJson", kTextSaveJson, [this] { Save(SaveFormat::Json); }},
-    };
-    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (const auto& a : actions) {
-        auto* action = new QAction(FromView(a.caption), table_);
-        action->setObjectName(QString::fromLatin1(a.name));
-        connect(action, &QAction::triggered, this, a.command);
-        table_->addAction(action);
-        if (std::string_view(a.name) != "DataCopy") {
-            QString caption = FromView(a.caption);
-            caption.remove(QStringLiteral("..."));
-            auto* button = new QPushButton(caption, this);
-            button->setObjectName(QString::fromLatin1(a.name) + QStringLiteral("Button"));
-            connect(button, &QPushButton::clicked, this, a.command);
-            third->addWidget(button);
-        }
-    }
+    AddTableCommands(this, table_, third,
+                     {
+                         {"DataCopy", kTextCopy, [this] { CopySelection(); }, false},
+                         {"DataSaveCsv", kTextSaveCsv, [this] { Save(SaveFormat::Csv); }},
+                         {"DataSaveJson", kTextSaveJson, [this] { Save(SaveFormat::Json); }},
+                     });
 
     pane_ = new QTableWidget(this);
     pane_->setObjectName(QStringLiteral("DataRecordPane"));

@@ -6,9 +6,9 @@
 #include "ui/DialogSeam.h"
 #include "ui/QtText.h"
 #include "window/LayoutTexts.h"
+#include "window/TableCommands.h"
 #include "window/WindowTexts.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QColor>
@@ -392,35 +392,17 @@ LayoutView::LayoutView(QWidget* owner) : QWidget(owner, Qt::Window) {
             });
     connect(table_, &LayoutTable::CopyRequested, this, &LayoutView::CopySelection);
 
-    const struct {
-        const char* name;
-        std::u16string_view caption;
-        std::function<void()> command;
-    } actions[] = {
-        {"LayoutCopy", kTextCopy, [this] { CopySelection(); }},
-        {"LayoutSaveCsv", kTextSaveCsv, [this] { Save(SaveFormat::Csv); }},
-        {"LayoutSaveJson", kTextSaveJson, [this] { Save(SaveFormat::Json); }},
-    };
-    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* buttons = new QHBoxLayout;
     summary_ = new QLabel(this);
     summary_->setObjectName(QStringLiteral("LayoutSummary"));
     summary_->setTextFormat(Qt::PlainText);
     buttons->addWidget(summary_, 1);
-    for (const auto& a : actions) {
-        auto* action = new QAction(FromView(a.caption), table_);
-        action->setObjectName(QString::fromLatin1(a.name));
-        connect(action, &QAction::triggered, this, a.command);
-        table_->addAction(action);
-        if (std::string_view(a.name) != "LayoutCopy") {
-            QString caption = FromView(a.caption);
-            caption.remove(QStringLiteral("..."));
-            auto* button = new QPushButton(caption, this);
-            button->setObjectName(QString::fromLatin1(a.name) + QStringLiteral("Button"));
-            connect(button, &QPushButton::clicked, this, a.command);
-            buttons->addWidget(button);
-        }
-    }
+    AddTableCommands(this, table_, buttons,
+                     {
+                         {"LayoutCopy", kTextCopy, [this] { CopySelection(); }, false},
+                         {"LayoutSaveCsv", kTextSaveCsv, [this] { Save(SaveFormat::Csv); }},
+                         {"LayoutSaveJson", kTextSaveJson, [this] { Save(SaveFormat::Json); }},
+                     });
 
     // Under the classic rules: what the compiler rules would count otherwise, and the switch.
     auto* note = new QHBoxLayout;
