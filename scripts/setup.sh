@@ -16,7 +16,7 @@ ZEMBRO_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth imagemagick
     clang libclang-rt-14-dev
-    gnucobol3
+    gnucobol3 python3
     desktop-file-utils appstream dpkg-dev
 )
 
