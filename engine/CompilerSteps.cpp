@@ -1,9 +1,8 @@
-// Steps 2 and 3 under the compiler counting rules. They keep the shape of the classic steps:
-// the same work files (entries in wkZembro.002, their start lines in wkZembro.003, the listing
-// in wkZembro.004), the same log sections and count lines, the same listing; what differs is
-// how the source is read (CompilerSource.h) and how the entries are sized and placed
-// (CompilerRules.h). Step 3 lays every record out before it lists anything, because a
-// redefinition or a table's slack bytes decide positions only the whole record knows.
+// The compiler counting rules' own reading of Steps 2 and 3, run inside the steps' one skeleton
+// (engine/StepFiles.cpp): the same work files (entries in wkZembro.002, their start lines in
+// wkZembro.003, the listing in wkZembro.004), the same log sections and count lines, the same
+// listing; what differs is how the source is read (CompilerSource.h) and how the entries are
+// sized and placed (CompilerRules.h).
 #include "engine/CompilerCopies.h"
 #include "engine/CompilerRules.h"
 #include "engine/CompilerSource.h"
@@ -228,16 +227,12 @@ bool HasCopyProblem(const compiler::ExpandedReading& reading) {
                        [](const compiler::MetCopy& copy) { return copy.note.problem.has_value(); });
 }
 
-// The six count lines that end Step 2's section of the log.
-void WriteSourceCounts(platform::TextFileWriter& log, const compiler::SourceCounts& counts) {
+// The counts of Step 2's section of the log.
+Step2LogCounts SourceLogCounts(const compiler::SourceCounts& counts) {
     const std::int64_t invalid =
         static_cast<std::int64_t>(counts.ignoredLines) + counts.indicatorRejected;
-    WriteCountLine(log, texts::kTextCountAllLines, counts.lines);
-    WriteCountLine(log, texts::kTextCountValidLines, counts.lines - invalid);
-    WriteCountLine(log, texts::kTextCountInvalidLines, invalid);
-    WriteCountLine(log, texts::kTextCountEntries, counts.entries);
-    WriteCountLine(log, texts::kTextCountSequenceRejected, counts.indicatorRejected);
-    WriteCountLine(log, texts::kTextCountLevelRejected, counts.entriesRejected);
+    return {counts.lines,   counts.lines - invalid,   invalid,
+            counts.entries, counts.indicatorRejected, counts.entriesRejected};
 }
 
 // The entries of wkZembro.002 up to the end marker, with their start lines and the record
@@ -418,123 +413,97 @@ void WriteCompilerListing(platform::TextLineReader& source, platform::TextFileWr
 
 } // namespace
 
-void Engine::Step2CompilerEntries() {
-    try {
-        const bool logOn = state_.LogOn;
-        platform::TextFileWriter& log = state_.LogFile;
-        BeginStep2();
-        RejectionFile rejected(files_, logOn);
-        Step2Files files;
-        OpenStep2Files(files);
-
-        compiler::CompilerSourceReader reader(state_.DataStartColumn, options_.SourceFormatFree);
-        copybook::ExpansionOptions expansion;
-        expansion.indicatorColumn = state_.DataStartColumn;
-        expansion.freeFormat = options_.SourceFormatFree;
-        expansion.sourceFolder = options_.CopySourceFolder;
-        expansion.searchFolders = options_.CopyFolders;
-        platform::DiskCopyLibrary disk(options_.CopybookEncoding);
-        compiler::ExpandedReading reading = compiler::ReadExpandedSource(
-            files.input, reader, expansion, copyLibrary_ != nullptr ? *copyLibrary_ : disk,
-            impl_->line, [] {
-                throw Step2Failure{EOVERFLOW, std::u16string(texts::kTextCounterOverflow)};
-            });
-        if (const platform::FileError& error = files.input.Error()) {
-            ThrowFileFailure(error);
-        }
-
-        std::u16string& scratch = impl_->text;
-        impl_->entryOrigins =
-            WriteSourceEntries(reader.Entries(), reading, files, logOn ? &log : nullptr, scratch);
-        impl_->copybooks = reading.copybooks;
-        const std::vector<compiler::SourceReject>& rejects = reader.Rejects();
-        const bool copyProblem = HasCopyProblem(reading);
-        if (!rejects.empty() || copyProblem) {
-            state_.ErrorSeen = true;
-        }
-        if (logOn && (!rejects.empty() || copyProblem)) {
-            WriteRejectedLines(rejects, reading, state_.DataStartColumn, rejected);
-            WriteRejectedHeading();
-            std::string copied;
-            rejected.CopyTo(log, copied);
-        }
-        if (logOn) {
-            WriteLogBanner(texts::kBannerStepEnd);
-            // A COPY statement that copied nothing counts as an entry that could not be read.
-            compiler::SourceCounts counts = reader.Counts();
-            counts.entriesRejected += static_cast<std::int32_t>(std::count_if(
-                reading.copies.begin(), reading.copies.end(),
-                [](const compiler::MetCopy& copy) { return copy.note.problem.has_value(); }));
-            WriteSourceCounts(log, counts);
-            rejected.CloseAndRemove();
-        }
-        EndStep2(files);
-    } catch (const Step2Failure& failure) {
-        EndOnStep2Failure(failure);
+// The compiler rules' reading: the whole source read as a compiler reads it (COPY statements
+// expanded), then its entries written, then its rejected lines.
+Step2Reading Engine::ReadCompilerEntries(Step2Files& files, RejectionFile& rejected) {
+    const bool logOn = state_.LogOn;
+    platform::TextFileWriter& log = state_.LogFile;
+    compiler::CompilerSourceReader reader(state_.DataStartColumn, options_.SourceFormatFree);
+    copybook::ExpansionOptions expansion;
+    expansion.indicatorColumn = state_.DataStartColumn;
+    expansion.freeFormat = options_.SourceFormatFree;
+    expansion.sourceFolder = options_.CopySourceFolder;
+    expansion.searchFolders = options_.CopyFolders;
+    platform::DiskCopyLibrary disk(options_.CopybookEncoding);
+    compiler::ExpandedReading reading = compiler::ReadExpandedSource(
+        files.input, reader, expansion, copyLibrary_ != nullptr ? *copyLibrary_ : disk, impl_->line,
+        [] {
+            throw Step2Failure{EOVERFLOW, std::u16string(texts::kTextCounterOverflow)};
+        });
+    if (const platform::FileError& error = files.input.Error()) {
+        ThrowFileFailure(error);
     }
+
+    std::u16string& scratch = impl_->text;
+    impl_->entryOrigins =
+        WriteSourceEntries(reader.Entries(), reading, files, logOn ? &log : nullptr, scratch);
+    impl_->copybooks = reading.copybooks;
+    const std::vector<compiler::SourceReject>& rejects = reader.Rejects();
+    const bool anyRejected = !rejects.empty() || HasCopyProblem(reading);
+    if (anyRejected) {
+        state_.ErrorSeen = true;
+    }
+    if (logOn && anyRejected) {
+        WriteRejectedLines(rejects, reading, state_.DataStartColumn, rejected);
+    }
+    // A COPY statement that copied nothing counts as an entry that could not be read.
+    compiler::SourceCounts counts = reader.Counts();
+    counts.entriesRejected += static_cast<std::int32_t>(
+        std::count_if(reading.copies.begin(), reading.copies.end(),
+                      [](const compiler::MetCopy& copy) { return copy.note.problem.has_value(); }));
+    return Step2Reading{SourceLogCounts(counts), anyRejected};
 }
 
-void Engine::Step3CompilerLayout() {
-    Step3Files files;
-    platform::FileError failure = BeginStep3(files);
-    if (!failure) {
-        StoredEntries stored;
-        ReadStoredEntries(files.entries, files.startLines, stored);
-        const std::vector<compiler::EntryClauses> clauses = ReadAllClauses(stored.texts);
-        const compiler::RecordLayout layout = compiler::LayOutEntries(clauses, stored.fileAreas);
+// The compiler rules' layout: every record laid out before anything is listed, because a
+// redefinition or a table's slack bytes decide positions only the whole record knows.
+Step3Layout Engine::LayOutCompiler(Step3Files& files) {
+    StoredEntries stored;
+    ReadStoredEntries(files.entries, files.startLines, stored);
+    const std::vector<compiler::EntryClauses> clauses = ReadAllClauses(stored.texts);
+    const compiler::RecordLayout layout = compiler::LayOutEntries(clauses, stored.fileAreas);
 
-        bool overflow = IsBeyond32Bits(layout.total);
-        OverlayTracker overlay;
-        std::u16string scratch;
+    bool overflow = IsBeyond32Bits(layout.total);
+    OverlayTracker overlay;
+    std::u16string scratch;
+    if (keepRows_) {
+        impl_->report.rows.reserve(stored.texts.size());
+    }
+    for (std::size_t i = 0; i < stored.texts.size(); ++i) {
+        const PlacedEntry& placed = layout.entries[i];
+        const bool overlays = overlay.Overlays(clauses[i].level, placed.redefines);
+        overflow = overflow || IsBeyond32Bits(placed.position);
+        // A copied entry tells the copybook and the line it is written on.
+        std::u16string copybook;
+        std::int32_t copybookLine = 0;
+        if (i < impl_->entryOrigins.size() && impl_->entryOrigins[i].copybook >= 0) {
+            copybook = impl_->copybooks[static_cast<std::size_t>(impl_->entryOrigins[i].copybook)];
+            copybookLine = impl_->entryOrigins[i].line;
+        }
+        if (LogPlacedEntry(state_.LogOn ? &state_.LogFile : nullptr, i, stored.texts[i], placed,
+                           copybook.empty() ? std::u16string()
+                                            : compiler::CopiedMark(copybook, copybookLine),
+                           scratch)) {
+            state_.ErrorSeen = true;
+        }
         if (keepRows_) {
-            impl_->report.rows.reserve(stored.texts.size());
-        }
-        for (std::size_t i = 0; i < stored.texts.size(); ++i) {
-            const PlacedEntry& placed = layout.entries[i];
-            const bool overlays = overlay.Overlays(clauses[i].level, placed.redefines);
-            overflow = overflow || IsBeyond32Bits(placed.position);
-            // A copied entry tells the copybook and the line it is written on.
-            std::u16string copybook;
-            std::int32_t copybookLine = 0;
-            if (i < impl_->entryOrigins.size() && impl_->entryOrigins[i].copybook >= 0) {
-                copybook =
-                    impl_->copybooks[static_cast<std::size_t>(impl_->entryOrigins[i].copybook)];
-                copybookLine = impl_->entryOrigins[i].line;
-            }
-            if (LogPlacedEntry(state_.LogOn ? &state_.LogFile : nullptr, i, stored.texts[i], placed,
-                               copybook.empty() ? std::u16string()
-                                                : compiler::CopiedMark(copybook, copybookLine),
-                               scratch)) {
-                state_.ErrorSeen = true;
-            }
-            if (keepRows_) {
-                LayoutRow row =
-                    PlacedRow(stored.texts[i], stored.lines[i], clauses[i], placed, overlays);
-                row.copybook = std::move(copybook);
-                row.copybookLine = copybookLine;
-                impl_->report.rows.push_back(std::move(row));
-            }
-        }
-        if (state_.LogOn && stored.markerSeen) {
-            // The end marker's line stays open, as under the classic rules.
-            MarkWithNumber(scratch, static_cast<std::int64_t>(stored.texts.size()) + 1,
-                           texts::kEndMarker);
-            state_.LogFile.Write(scratch);
-        }
-        const std::size_t width =
-            state_.DataEndColumn > 1 ? static_cast<std::size_t>(state_.DataEndColumn) - 1 : 0;
-        WriteCompilerListing(files.source, files.listing, stored.lines, layout, width,
-                             options_.OptColCalc);
-        SetTotalBytes(layout.total, overflow);
-        failure = CloseStep3Files(files);
-        if (!failure && options_.OptColCalc) {
-            ExpandPositions();
+            LayoutRow row =
+                PlacedRow(stored.texts[i], stored.lines[i], clauses[i], placed, overlays);
+            row.copybook = std::move(copybook);
+            row.copybookLine = copybookLine;
+            impl_->report.rows.push_back(std::move(row));
         }
     }
-    if (failure) {
-        impl_->RecordFileFailure(DescribeFileFailure(texts::kTextWorkFileFailed, failure));
+    if (state_.LogOn && stored.markerSeen) {
+        // The end marker's line stays open, as under the classic rules.
+        MarkWithNumber(scratch, static_cast<std::int64_t>(stored.texts.size()) + 1,
+                       texts::kEndMarker);
+        state_.LogFile.Write(scratch);
     }
-    EndStep3(files);
+    const std::size_t width =
+        state_.DataEndColumn > 1 ? static_cast<std::size_t>(state_.DataEndColumn) - 1 : 0;
+    WriteCompilerListing(files.source, files.listing, stored.lines, layout, width,
+                         options_.OptColCalc);
+    return Step3Layout{layout.total, overflow};
 }
 
 } // namespace zembro

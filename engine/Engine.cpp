@@ -108,7 +108,7 @@ std::u16string DescribeFileFailure(std::u16string_view what, const platform::Fil
 Engine::Engine(EngineHost& host, const EngineOptions& options, platform::WorkFiles& files,
                platform::Clock& clock)
     : host_(host), options_(options), files_(files), clock_(clock),
-      impl_(std::make_unique<Impl>()) {}
+      steps_(&StepsFor(options.OptCountRules)), impl_(std::make_unique<Impl>()) {}
 
 Engine::~Engine() = default;
 
@@ -182,6 +182,7 @@ CountReport Engine::StartCount() {
 CountReport Engine::RunCount() {
     state_.ErrorSeen = false;
     impl_->ResetRun();
+    steps_ = &StepsFor(options_.OptCountRules);
     const double started = clock_.SecondsSinceMidnight();
 
     if (host_.StreamsSourceText()) {

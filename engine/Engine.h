@@ -22,9 +22,12 @@ namespace zembro {
 namespace platform {
 class CopyLibrary;
 }
+class RejectionFile;
 struct Step2Failure;
 struct Step2Files;
+struct Step2Reading;
 struct Step3Files;
+struct Step3Layout;
 
 class Engine {
 public:
@@ -72,6 +75,10 @@ public:
 
 private:
     struct Impl;
+    struct RuleSteps;
+
+    // The steps of the counting rules the options name.
+    static const RuleSteps& StepsFor(CountRules rules);
 
     // Step 1 for a host that streams its text.
     bool Step1CaptureStream();
@@ -95,9 +102,12 @@ private:
     void SetTotalBytes(std::int64_t total, bool overflow);
     platform::FileError CloseStep3Files(Step3Files& files);
     void EndStep3(Step3Files& files);
-    // Steps 2 and 3 under the compiler rules (engine/CompilerSteps.cpp).
-    void Step2CompilerEntries();
-    void Step3CompilerLayout();
+    // Each counting rules' own reading of Steps 2 and 3: the classic rules' in engine/Step2.cpp
+    // and engine/Step3.cpp, the compiler rules' in engine/CompilerSteps.cpp.
+    Step2Reading ReadClassicEntries(Step2Files& files, RejectionFile& rejected);
+    Step3Layout LayOutClassic(Step3Files& files);
+    Step2Reading ReadCompilerEntries(Step2Files& files, RejectionFile& rejected);
+    Step3Layout LayOutCompiler(Step3Files& files);
 
     EngineHost& host_;
     EngineOptions options_;
@@ -107,6 +117,7 @@ private:
     bool comparisonWanted_ = false;
     bool keepRows_ = false;
     platform::CopyLibrary* copyLibrary_ = nullptr;
+    const RuleSteps* steps_;     // of the run's counting rules
     std::unique_ptr<Impl> impl_; // per-run scratch: reports waiting for the end of the run
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/CopyExpansion.h"
 #include "engine/Engine.h"
+#include "engine/Step2Lines.h"
 #include "platform/TextFile.h"
 
 #include <cstdint>
@@ -64,6 +65,30 @@ struct Step3Files {
     platform::TextLineReader source;
     platform::TextLineReader startLines;
     platform::TextFileWriter listing;
+};
+
+// What a counting rules' reading of Step 2 hands the step: the counts of the log's section, and
+// whether a line was rejected (the rejected lines' heading and lines then go into the log).
+struct Step2Reading {
+    Step2LogCounts counts;
+    bool rejected = false;
+};
+
+// What a counting rules' Step 3 hands the step: the total, and whether a size or a position
+// went beyond 32 bits.
+struct Step3Layout {
+    std::int64_t total = 0;
+    bool overflow = false;
+};
+
+// The two steps a counting rules reads its own way: Step 2 joins the captured text's entries
+// into its work files (each rejected line into the rejection file), Step 3 sizes and places
+// them and writes the listing. The banners, the work files, the rejected lines' heading and
+// the end of each step are the engine's, around these (engine/StepFiles.cpp). Chosen once per
+// run from the options.
+struct Engine::RuleSteps {
+    Step2Reading (Engine::*readEntries)(Step2Files& files, RejectionFile& rejected);
+    Step3Layout (Engine::*layOut)(Step3Files& files);
 };
 
 struct Engine::Impl {
@@ -131,9 +156,6 @@ std::u16string FormatGrouped(std::int64_t value);
 std::u16string AlignRight(std::u16string_view text, std::size_t width);
 // An ASCII text as UTF-16.
 std::u16string WidenAscii(std::string_view text);
-// One of Step 2's six count lines: label, the count grouped by thousands right-aligned in 8,
-// " ) 行".
-void WriteCountLine(platform::TextFileWriter& log, std::u16string_view label, std::int64_t count);
 // A line of the listing: the source line cut or padded to width bytes (code page 932), then the
 // position field right-aligned in 10 characters.
 void AppendListingLine(std::string& out, std::string_view raw, std::size_t width,

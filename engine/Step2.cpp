@@ -1,4 +1,5 @@
-// Step 2: keeps the valid lines of the captured text and joins each data description entry.
+// Step 2 under the classic rules: keeps the valid lines of the captured text and joins each data
+// description entry.
 #include "engine/Engine.h"
 #include "engine/EngineImpl.h"
 #include "engine/EngineTexts.h"
@@ -14,8 +15,6 @@
 namespace zembro {
 
 namespace {
-
-using texts::kBannerStepEnd;
 
 // Adds one to a counter of the pass; a count beyond 32 bits ends the program.
 void Increment(std::int32_t& counter) {
@@ -47,102 +46,77 @@ void Engine::ThrowIfStartColumnBelowOne() const {
     }
 }
 
-void Engine::Step2ExtractLines() {
-    if (options_.OptCountRules == CountRules::Compiler) {
-        Step2CompilerEntries();
-        return;
+// The classic reading: each line classified by its indicator area, the valid lines' areas
+// joined into entries as they are read.
+Step2Reading Engine::ReadClassicEntries(Step2Files& files, RejectionFile& rejected) {
+    Impl& run = *impl_;
+    const bool logOn = state_.LogOn;
+    platform::TextFileWriter& log = state_.LogFile;
+    platform::TextLineReader& input = files.input;
+    platform::TextFileWriter& entries = files.entries;
+    platform::TextFileWriter& startLines = files.startLines;
+    const std::size_t startIndex = static_cast<std::size_t>(state_.DataStartColumn) - 1;
+
+    Step2Counts counts;
+    EntryJoiner joiner;
+    std::string_view rawLine;
+    bool ascii = true;
+    while (input.ReadRawLineView(rawLine, ascii)) {
+        Increment(counts.lines);
+        // An ASCII line is read as its bytes; any other is decoded, and its area taken in
+        // the bytes the entry is written in, unless its start tells its kind (a comment).
+        std::u16string_view line;
+        LineKind kind;
+        if (ascii) {
+            kind = ClassifyLine(rawLine, startIndex);
+        } else if (const auto told = ClassifyByLeadingAscii(rawLine, startIndex)) {
+            kind = *told;
+        } else {
+            line = platform::DecodeCp932Over(rawLine, run.line);
+            kind = ClassifyLine(line, startIndex);
+        }
+        if (kind == LineKind::Ignored) {
+            Increment(counts.ignored);
+            continue;
+        }
+        if (kind != LineKind::Valid) {
+            Increment(counts.sequenceRejected);
+            state_.ErrorSeen = true;
+            std::u16string reason(texts::kTextReasonSequence);
+            if (kind == LineKind::IndicatorRejected) {
+                reason.assign(texts::kTextReasonIndicatorHead);
+                AppendDecimal(reason, state_.DataStartColumn);
+                reason += texts::kTextReasonIndicatorTail;
+            }
+            rejected.Write(counts.lines, rawLine, reason);
+            continue;
+        }
+
+        Increment(counts.valid);
+        std::string_view area;
+        if (ascii) {
+            area = TakeArea(rawLine.substr(startIndex));
+        } else {
+            TakeArea(line.substr(startIndex), run.areaBytes);
+            area = run.areaBytes;
+        }
+        const EntryJoiner::Step step = joiner.Add(area, counts.lines);
+        if (step == EntryJoiner::Step::Entry) {
+            Increment(counts.entries);
+            entries.WriteLineBytes(joiner.Entry());
+            if (logOn) {
+                log.Write(MarkWithNumber(run.text, counts.lines, u""));
+                log.WriteLineBytes(joiner.Entry());
+            }
+            WriteStartLine(startLines, joiner.StartLine());
+        } else if (step == EntryJoiner::Step::LevelRejected) {
+            Increment(counts.levelRejected);
+            state_.ErrorSeen = true;
+            rejected.Write(counts.lines, rawLine, texts::kTextReasonLevel);
+        }
     }
-    try {
-        Impl& run = *impl_;
-        const bool logOn = state_.LogOn;
-        platform::TextFileWriter& log = state_.LogFile;
-
-        BeginStep2();
-        RejectionFile rejected(files_, logOn);
-        Step2Files files;
-        OpenStep2Files(files);
-        platform::TextLineReader& input = files.input;
-        platform::TextFileWriter& entries = files.entries;
-        platform::TextFileWriter& startLines = files.startLines;
-        const std::size_t startIndex = static_cast<std::size_t>(state_.DataStartColumn) - 1;
-
-        Step2Counts counts;
-        EntryJoiner joiner;
-        std::string_view rawLine;
-        bool ascii = true;
-        while (input.ReadRawLineView(rawLine, ascii)) {
-            Increment(counts.lines);
-            // An ASCII line is read as its bytes; any other is decoded, and its area taken in
-            // the bytes the entry is written in, unless its start tells its kind (a comment).
-            std::u16string_view line;
-            LineKind kind;
-            if (ascii) {
-                kind = ClassifyLine(rawLine, startIndex);
-            } else if (const auto told = ClassifyByLeadingAscii(rawLine, startIndex)) {
-                kind = *told;
-            } else {
-                line = platform::DecodeCp932Over(rawLine, run.line);
-                kind = ClassifyLine(line, startIndex);
-            }
-            if (kind == LineKind::Ignored) {
-                Increment(counts.ignored);
-                continue;
-            }
-            if (kind != LineKind::Valid) {
-                Increment(counts.sequenceRejected);
-                state_.ErrorSeen = true;
-                std::u16string reason(texts::kTextReasonSequence);
-                if (kind == LineKind::IndicatorRejected) {
-                    reason.assign(texts::kTextReasonIndicatorHead);
-                    AppendDecimal(reason, state_.DataStartColumn);
-                    reason += texts::kTextReasonIndicatorTail;
-                }
-                rejected.Write(counts.lines, rawLine, reason);
-                continue;
-            }
-
-            Increment(counts.valid);
-            std::string_view area;
-            if (ascii) {
-                area = TakeArea(rawLine.substr(startIndex));
-            } else {
-                TakeArea(line.substr(startIndex), run.areaBytes);
-                area = run.areaBytes;
-            }
-            const EntryJoiner::Step step = joiner.Add(area, counts.lines);
-            if (step == EntryJoiner::Step::Entry) {
-                Increment(counts.entries);
-                entries.WriteLineBytes(joiner.Entry());
-                if (logOn) {
-                    log.Write(MarkWithNumber(run.text, counts.lines, u""));
-                    log.WriteLineBytes(joiner.Entry());
-                }
-                WriteStartLine(startLines, joiner.StartLine());
-            } else if (step == EntryJoiner::Step::LevelRejected) {
-                Increment(counts.levelRejected);
-                state_.ErrorSeen = true;
-                rejected.Write(counts.lines, rawLine, texts::kTextReasonLevel);
-            }
-        }
-        ThrowIfFailed(input.Error());
-
-        if (logOn && state_.ErrorSeen) {
-            WriteRejectedHeading();
-            rejected.CopyTo(log, run.raw);
-        }
-        if (logOn) {
-            WriteLogBanner(kBannerStepEnd);
-            for (const std::u16string& countLine : CountReportLines(counts)) {
-                log.WriteLine(countLine);
-            }
-            rejected.CloseAndRemove();
-        }
-
-        // An entry that no period closed is dropped without a message.
-        EndStep2(files);
-    } catch (const Step2Failure& failure) {
-        EndOnStep2Failure(failure);
-    }
+    ThrowIfFailed(input.Error());
+    return Step2Reading{LogCounts(counts), state_.ErrorSeen};
 }
 
 void Engine::EndOnStep2Failure(const Step2Failure& failure) {

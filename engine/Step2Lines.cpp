@@ -131,17 +131,18 @@ std::u16string CountLine(std::u16string_view label, std::int64_t count) {
 
 } // namespace
 
-void WriteCountLine(platform::TextFileWriter& log, std::u16string_view label, std::int64_t count) {
-    log.WriteLine(CountLine(label, count));
-}
-
-std::array<std::u16string, 6> CountReportLines(const Step2Counts& counts) {
+Step2LogCounts LogCounts(const Step2Counts& counts) {
     const std::int64_t invalid =
         static_cast<std::int64_t>(counts.ignored) + counts.sequenceRejected;
+    return {invalid + counts.valid,  counts.valid,        invalid, counts.entries,
+            counts.sequenceRejected, counts.levelRejected};
+}
+
+std::array<std::u16string, 6> CountReportLines(const Step2LogCounts& counts) {
     return {
-        CountLine(texts::kTextCountAllLines, invalid + counts.valid),
+        CountLine(texts::kTextCountAllLines, counts.all),
         CountLine(texts::kTextCountValidLines, counts.valid),
-        CountLine(texts::kTextCountInvalidLines, invalid),
+        CountLine(texts::kTextCountInvalidLines, counts.invalid),
         CountLine(texts::kTextCountEntries, counts.entries),
         CountLine(texts::kTextCountSequenceRejected, counts.sequenceRejected),
         CountLine(texts::kTextCountLevelRejected, counts.levelRejected),

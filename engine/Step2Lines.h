@@ -74,7 +74,20 @@ struct Step2Counts {
     std::int32_t levelRejected = 0;    // entries without a level number
 };
 
+// The six counts that end Step 2's section of the log, under either counting rules.
+struct Step2LogCounts {
+    std::int64_t all = 0;
+    std::int64_t valid = 0;
+    std::int64_t invalid = 0; // ignored and rejected for their sequence or indicator area
+    std::int64_t entries = 0;
+    std::int64_t sequenceRejected = 0;
+    std::int64_t levelRejected = 0;
+};
+
+// The classic pass's counts as the log shows them.
+Step2LogCounts LogCounts(const Step2Counts& counts);
+
 // The six count lines that end Step 2's section of the log, in order.
-std::array<std::u16string, 6> CountReportLines(const Step2Counts& counts);
+std::array<std::u16string, 6> CountReportLines(const Step2LogCounts& counts);
 
 } // namespace zembro

@@ -1,5 +1,5 @@
-// Step 3: walks the entries as a tree by level, sizes them, sums the total and writes the
-// listing with each entry's starting position.
+// Step 3 under the classic rules: walks the entries as a tree by level, sizes them, sums the
+// total and writes the listing with each entry's starting position.
 #include "engine/ClassicComparison.h"
 #include "engine/ClassicRows.h"
 #include "engine/Engine.h"
@@ -23,7 +23,6 @@ namespace zembro {
 namespace {
 
 using texts::kEndMarker;
-using texts::kTextWorkFileFailed;
 // Above every two-digit level: no entry is being skipped.
 constexpr std::int32_t kNoSkip = 100;
 constexpr std::size_t kPositionWidth = 10;
@@ -613,52 +612,35 @@ void ItemWalk::WriteListingLine(std::int64_t target, bool ignored) {
 
 } // namespace
 
-void Engine::Step3AnalyzeItems() {
-    if (options_.OptCountRules == CountRules::Compiler) {
-        Step3CompilerLayout();
-        return;
+// The classic walk: the entries read and placed in one pass, the listing written as it goes.
+Step3Layout Engine::LayOutClassic(Step3Files& files) {
+    // The rows are annotated by the comparison, so keeping them compares too.
+    ClassicComparison comparison;
+    const bool comparing = comparisonWanted_ || keepRows_;
+    std::optional<ClassicRows> rows;
+    if (keepRows_) {
+        rows.emplace();
+        rows->Reserve(impl_->expectedEntries);
     }
-    Step3Files files;
-    platform::FileError failure = BeginStep3(files);
-    if (!failure) {
-        // The rows are annotated by the comparison, so keeping them compares too.
-        ClassicComparison comparison;
-        const bool comparing = comparisonWanted_ || keepRows_;
-        std::optional<ClassicRows> rows;
-        if (keepRows_) {
-            rows.emplace();
-            rows->Reserve(impl_->expectedEntries);
-        }
-        ItemWalk walk(state_, rows ? &*rows : nullptr, comparing ? &comparison : nullptr,
-                      files.entries, files.startLines, files.source, files.listing);
-        const std::int64_t total = walk.AnalyzeItem(0);
-        walk.PlaceEntriesAfterWalk();
-        comparison.End();
-        if (comparing) {
-            impl_->report.compilerCountedOtherwise = comparison.CountedOtherwise();
-        }
-        if (rows) {
-            if (const std::optional<bool> decision = comparison.TakePendingDecision()) {
-                rows->DecidePending(*decision);
-            }
-            rows->EndWalk(total);
-            impl_->report.rows = rows->TakeRows();
-        }
-        SetTotalBytes(total, walk.OverflowSeen() || IsBeyond32Bits(total));
-        if (options_.OptColCalc) {
-            walk.CopyRemainingSource();
-        }
-        failure = CloseStep3Files(files);
-        // A listing that is incomplete must not replace the source box.
-        if (!failure && options_.OptColCalc) {
-            ExpandPositions();
-        }
+    ItemWalk walk(state_, rows ? &*rows : nullptr, comparing ? &comparison : nullptr, files.entries,
+                  files.startLines, files.source, files.listing);
+    const std::int64_t total = walk.AnalyzeItem(0);
+    walk.PlaceEntriesAfterWalk();
+    comparison.End();
+    if (comparing) {
+        impl_->report.compilerCountedOtherwise = comparison.CountedOtherwise();
     }
-    if (failure) {
-        impl_->RecordFileFailure(DescribeFileFailure(kTextWorkFileFailed, failure));
+    if (rows) {
+        if (const std::optional<bool> decision = comparison.TakePendingDecision()) {
+            rows->DecidePending(*decision);
+        }
+        rows->EndWalk(total);
+        impl_->report.rows = rows->TakeRows();
     }
-
-    EndStep3(files);
+    if (options_.OptColCalc) {
+        walk.CopyRemainingSource();
+    }
+    return Step3Layout{total, walk.OverflowSeen() || IsBeyond32Bits(total)};
 }
 
 } // namespace zembro

@@ -1,5 +1,6 @@
-// The parts of Steps 2 and 3 that the classic and the compiler counting rules share: the log
-// section's heading and banners, the opening and closing of the work files, the total.
+// The parts of Steps 2 and 3 that the classic and the compiler counting rules share: the
+// skeleton of each step around the rules' own reading (Engine::RuleSteps), the log section's
+// heading and banners, the opening and closing of the work files, the total.
 #include "engine/Engine.h"
 #include "engine/EngineImpl.h"
 #include "engine/EngineTexts.h"
@@ -213,6 +214,57 @@ void Engine::EndStep3(Step3Files& files) {
         WriteLogBanner(texts::kBannerStepEnd);
         state_.LogFile.WriteLine(u"");
     }
+}
+
+const Engine::RuleSteps& Engine::StepsFor(CountRules rules) {
+    static constexpr RuleSteps kClassic{&Engine::ReadClassicEntries, &Engine::LayOutClassic};
+    static constexpr RuleSteps kCompiler{&Engine::ReadCompilerEntries, &Engine::LayOutCompiler};
+    return rules == CountRules::Compiler ? kCompiler : kClassic;
+}
+
+void Engine::Step2ExtractLines() {
+    try {
+        const bool logOn = state_.LogOn;
+        platform::TextFileWriter& log = state_.LogFile;
+        BeginStep2();
+        RejectionFile rejected(files_, logOn);
+        Step2Files files;
+        OpenStep2Files(files);
+        const Step2Reading reading = (this->*steps_->readEntries)(files, rejected);
+        if (logOn && reading.rejected) {
+            WriteRejectedHeading();
+            rejected.CopyTo(log, impl_->raw);
+        }
+        if (logOn) {
+            WriteLogBanner(texts::kBannerStepEnd);
+            for (const std::u16string& countLine : CountReportLines(reading.counts)) {
+                log.WriteLine(countLine);
+            }
+            rejected.CloseAndRemove();
+        }
+        // An entry that no period closed is dropped without a message.
+        EndStep2(files);
+    } catch (const Step2Failure& failure) {
+        EndOnStep2Failure(failure);
+    }
+}
+
+void Engine::Step3AnalyzeItems() {
+    Step3Files files;
+    platform::FileError failure = BeginStep3(files);
+    if (!failure) {
+        const Step3Layout layout = (this->*steps_->layOut)(files);
+        SetTotalBytes(layout.total, layout.overflow);
+        failure = CloseStep3Files(files);
+        // A listing that is incomplete must not replace the source box.
+        if (!failure && options_.OptColCalc) {
+            ExpandPositions();
+        }
+    }
+    if (failure) {
+        impl_->RecordFileFailure(DescribeFileFailure(texts::kTextWorkFileFailed, failure));
+    }
+    EndStep3(files);
 }
 
 } // namespace zembro

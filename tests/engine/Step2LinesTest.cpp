@@ -183,14 +183,14 @@ TEST(CountReportLines, LabelsEachCountRightAlignedInEight) {
         line(texts::kTextCountSequenceRejected, u"       3"),
         line(texts::kTextCountLevelRejected, u"       1"),
     };
-    EXPECT_EQ(CountReportLines(counts), expected);
+    EXPECT_EQ(CountReportLines(LogCounts(counts)), expected);
 
     // Grouped by thousands; a count wider than eight is kept whole.
     Step2Counts big;
     big.valid = 1234567;
     big.ignored = 2147483647;
     big.sequenceRejected = 2147483647;
-    const std::array<std::u16string, 6> lines = CountReportLines(big);
+    const std::array<std::u16string, 6> lines = CountReportLines(LogCounts(big));
     EXPECT_EQ(lines[0], line(texts::kTextCountAllLines, u"4,296,201,861"));
     EXPECT_EQ(lines[1], line(texts::kTextCountValidLines, u"1,234,567"));
     EXPECT_EQ(lines[2], line(texts::kTextCountInvalidLines, u"4,294,967,294"));
