@@ -494,19 +494,25 @@ PictureFacts ReadPicture(std::u16string_view picture) {
     return facts;
 }
 
-std::int64_t BinarySize(std::int64_t digits) {
-    // Bytes of a binary item by its digits: up to 4 digits 2, up to 9 4, up to 18 8.
-    constexpr std::array<std::pair<std::int64_t, std::int64_t>, 3> kBinarySizes = {
-        {{4, 2}, {9, 4}, {18, 8}}};
+namespace {
+
+// The bytes a table of the dialect gives an item of that many digits; 0 beyond it.
+std::int64_t SizeByDigits(const std::array<DigitsBytes, 3>& sizes, std::int64_t digits) {
     if (digits < 1) {
         return 0;
     }
-    for (const auto& [maxDigits, bytes] : kBinarySizes) {
-        if (digits <= maxDigits) {
+    for (const auto& [mostDigits, bytes] : sizes) {
+        if (digits <= mostDigits) {
             return bytes;
         }
     }
     return 0;
+}
+
+} // namespace
+
+std::int64_t BinarySize(std::int64_t digits) {
+    return SizeByDigits(kDialect.binarySizes, digits);
 }
 
 std::int64_t CompXSize(std::int64_t digits) {
@@ -559,8 +565,8 @@ std::optional<std::int64_t> ItemSize(Usage usage, const EntryClauses& clauses, b
     switch (usage) {
     case Usage::Binary:
     case Usage::Comp5: {
-        // COMP-5 follows the same table: one or two digits take a halfword, as on IBM.
-        const std::int64_t bytes = BinarySize(picture.digits);
+        const std::int64_t bytes = SizeByDigits(
+            usage == Usage::Comp5 ? kDialect.comp5Sizes : kDialect.binarySizes, picture.digits);
         return bytes == 0 ? std::nullopt : std::optional<std::int64_t>(bytes);
     }
     case Usage::Packed:
@@ -578,11 +584,14 @@ std::optional<std::int64_t> ItemSize(Usage usage, const EntryClauses& clauses, b
     default:
         break;
     }
-    const bool wide = usage == Usage::National || usage == Usage::Display1 || picture.national ||
-                      picture.doubleByte;
+    const bool national = usage == Usage::National || picture.national;
+    const bool doubleByte = usage == Usage::Display1 || picture.doubleByte;
     // A separate sign is one more character position.
     const std::int64_t positions = picture.positions + ((signSeparate && picture.hasSign) ? 1 : 0);
-    return wide ? SaturatingMultiply(2, positions) : positions;
+    if (national) {
+        return SaturatingMultiply(kDialect.nationalPositionBytes, positions);
+    }
+    return doubleByte ? SaturatingMultiply(kDialect.doubleBytePositionBytes, positions) : positions;
 }
 
 } // namespace
@@ -811,6 +820,8 @@ std::int64_t AlignSyncItem(PlacedEntry& placed, std::int64_t at) {
 // Every entry of a table keeps its SYNC items aligned: the entry is filled up to a multiple of
 // their alignment (keep), the slack standing at its end. Returns the entry's bytes.
 std::int64_t PadTableEntry(PlacedEntry& self, std::int64_t used, std::int64_t keep) {
+    static_assert(kDialect.tableSlack == TableSlack::AtEntryEnd,
+                  "the slack of a table's SYNC items is placed at each entry's end only");
     if (self.occurs <= 1 || used % keep == 0) {
         return used;
     }

@@ -1,14 +1,13 @@
 // The compiler counting rules: the storage a COBOL compiler gives each data description entry
 // (sizes and offsets as GnuCOBOL 3 lays them out with -std=ibm on a 64-bit machine, with three
-// departures towards IBM Enterprise COBOL: a COMP-5 of one or two digits takes 2 bytes, a
-// national digit or insertion character takes 2 bytes, and the slack bytes that keep the SYNC
-// items of a table aligned end each table entry instead of standing before its last item).
+// departures towards IBM Enterprise COBOL, all kept in kDialect below).
 //
 // Everything here is a pure function of entry texts; the count run calls it from its steps.
 #pragma once
 
 #include "engine/CobolWords.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +15,41 @@
 #include <vector>
 
 namespace zembro::compiler {
+
+// A binary item of up to mostDigits digits takes bytes bytes.
+struct DigitsBytes {
+    std::int64_t mostDigits;
+    std::int64_t bytes;
+};
+
+// Where the slack bytes that keep a table's SYNC items aligned stand.
+enum class TableSlack {
+    AtEntryEnd, // after the last item of each table entry
+};
+
+// The storage facts of the dialect the rules follow, in one value as a compiler keeps its
+// dialect tables: GnuCOBOL 3 with -std=ibm on a 64-bit machine, and where IBM Enterprise COBOL
+// departs from it, IBM's.
+struct Dialect {
+    std::array<DigitsBytes, 3> binarySizes;
+    std::array<DigitsBytes, 3> comp5Sizes;
+    std::int64_t nationalPositionBytes;
+    std::int64_t doubleBytePositionBytes;
+    TableSlack tableSlack;
+};
+
+inline constexpr Dialect kDialect{
+    // BINARY, COMP, COMP-4: 1-4 digits 2 bytes, 5-9 4, 10-18 8; no size beyond.
+    .binarySizes = {{{4, 2}, {9, 4}, {18, 8}}},
+    // IBM: COMP-5 follows the same table, one or two digits taking a halfword (GnuCOBOL: 1).
+    .comp5Sizes = {{{4, 2}, {9, 4}, {18, 8}}},
+    // IBM: each position of a national item, a digit or insertion character too, takes 2 bytes.
+    .nationalPositionBytes = 2,
+    // A double-byte position (G, or an N under DISPLAY-1) takes 2 bytes.
+    .doubleBytePositionBytes = 2,
+    // IBM: the slack of a table's SYNC items ends each entry (GnuCOBOL: before its last item).
+    .tableSlack = TableSlack::AtEntryEnd,
+};
 
 // The usage as COBOL writes it (COMP, COMP-3, POINTER, ...), for the log and the layout.
 std::u16string_view UsageName(Usage usage);
