@@ -54,9 +54,6 @@ constexpr std::u16string_view kTextEncoding = u"文字ｺｰﾄﾞ:";
 constexpr std::u16string_view kTextByteOrder = u"ﾊﾞｲﾄ順:";
 constexpr std::u16string_view kTextGoTo = u"ﾚｺｰﾄﾞ番号:";
 constexpr std::u16string_view kTextGo = u"移動(&G)";
-constexpr std::u16string_view kTextCopy = u"コピー(&C)";
-constexpr std::u16string_view kTextSaveCsv = u"CSVで保存(&S)...";
-constexpr std::u16string_view kTextSaveJson = u"JSONで保存(&J)...";
 constexpr std::u16string_view kTitleOpen = u"ﾃﾞｰﾀﾌｧｲﾙを開く";
 constexpr std::u16string_view kTitleSaveCsv = u"ﾃﾞｰﾀをCSVで保存";
 constexpr std::u16string_view kTitleSaveJson = u"ﾃﾞｰﾀをJSONで保存";
@@ -534,12 +531,13 @@ DataView::DataView(QWidget* owner, LayoutSource source, std::string iniPath)
             [this](const QModelIndex& current) { ShowRecord(current.row()); });
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, &DataView::FollowScroll);
 
-    AddTableCommands(this, table_, third,
-                     {
-                         {"DataCopy", kTextCopy, [this] { CopySelection(); }, false},
-                         {"DataSaveCsv", kTextSaveCsv, [this] { Save(SaveFormat::Csv); }},
-                         {"DataSaveJson", kTextSaveJson, [this] { Save(SaveFormat::Json); }},
-                     });
+    AddTableCommands(
+        this, table_, third,
+        {
+            {"DataCopy", kCaptionTableCopy, [this] { CopySelection(); }, false},
+            {"DataSaveCsv", kCaptionTableSaveCsv, [this] { Save(SaveFormat::Csv); }},
+            {"DataSaveJson", kCaptionTableSaveJson, [this] { Save(SaveFormat::Json); }},
+        });
 
     pane_ = new QTableWidget(this);
     pane_->setObjectName(QStringLiteral("DataRecordPane"));

@@ -35,9 +35,6 @@ namespace zembro {
 namespace {
 
 // The view's own texts.
-constexpr std::u16string_view kTextCopy = u"コピー(&C)";
-constexpr std::u16string_view kTextSaveCsv = u"CSVで保存(&S)...";
-constexpr std::u16string_view kTextSaveJson = u"JSONで保存(&J)...";
 constexpr std::u16string_view kTitleSaveCsv = u"レイアウトをCSVで保存";
 constexpr std::u16string_view kTitleSaveJson = u"レイアウトをJSONで保存";
 constexpr std::u16string_view kTextSaveFailed = u"レイアウトを保存できませんでした。";
@@ -397,12 +394,13 @@ LayoutView::LayoutView(QWidget* owner) : QWidget(owner, Qt::Window) {
     summary_->setObjectName(QStringLiteral("LayoutSummary"));
     summary_->setTextFormat(Qt::PlainText);
     buttons->addWidget(summary_, 1);
-    AddTableCommands(this, table_, buttons,
-                     {
-                         {"LayoutCopy", kTextCopy, [this] { CopySelection(); }, false},
-                         {"LayoutSaveCsv", kTextSaveCsv, [this] { Save(SaveFormat::Csv); }},
-                         {"LayoutSaveJson", kTextSaveJson, [this] { Save(SaveFormat::Json); }},
-                     });
+    AddTableCommands(
+        this, table_, buttons,
+        {
+            {"LayoutCopy", kCaptionTableCopy, [this] { CopySelection(); }, false},
+            {"LayoutSaveCsv", kCaptionTableSaveCsv, [this] { Save(SaveFormat::Csv); }},
+            {"LayoutSaveJson", kCaptionTableSaveJson, [this] { Save(SaveFormat::Json); }},
+        });
 
     // Under the classic rules: what the compiler rules would count otherwise, and the switch.
     auto* note = new QHBoxLayout;

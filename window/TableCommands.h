@@ -12,6 +12,11 @@ class QWidget;
 
 namespace zembro {
 
+// The captions of the commands every table has.
+inline constexpr std::u16string_view kCaptionTableCopy = u"コピー(&C)";
+inline constexpr std::u16string_view kCaptionTableSaveCsv = u"CSVで保存(&S)...";
+inline constexpr std::u16string_view kCaptionTableSaveJson = u"JSONで保存(&J)...";
+
 struct TableCommand {
     const char* name;            // the action's object name; its button's adds "Button"
     std::u16string_view caption; // the menu caption; the button shows it without "..."
