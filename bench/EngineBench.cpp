@@ -42,7 +42,10 @@ void RunEngine(benchmark::State& state, bool withLayout) {
         platform::DiskFiles files(folder);
         Engine engine(host, options, files, clock);
         engine.KeepLayoutRows(withLayout);
-        const CountReport report = engine.StartCount();
+        // As zembro-count counts a text: borrowed from the host, the listing taken over.
+        const CountReport report = engine.StartCount(
+            SourceInput::Borrowed(host.Text()),
+            [&host](std::u16string&& listing) { host.AdoptText(std::move(listing)); });
         benchmark::DoNotOptimize(report.rows.data());
     }
     state.SetItemsProcessed(state.iterations() * 50000);

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineTexts.h"
+#include "engine/SourceInput.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/PooledFiles.h"
@@ -224,26 +225,10 @@ void CountHost::SetSourceText(std::u16string_view text) {
     text_.assign(text);
 }
 
-void CountHost::AdoptSourceText(std::u16string&& text) {
+void CountHost::AdoptText(std::u16string&& text) {
     // The old text goes before the new one is kept: only one of them is held from here on.
     std::u16string().swap(text_);
     text_ = std::move(text);
-}
-
-std::u16string CountHost::SourceTextStart(std::size_t length) {
-    if (stream_ != nullptr) {
-        return stream_->TextStart(length);
-    }
-    return text_.substr(0, length);
-}
-
-platform::FileError
-CountHost::StreamSourceText(const std::function<void(std::string_view bytes)>& write) {
-    if (stream_ == nullptr) {
-        return {};
-    }
-    streamError_ = stream_->WriteTo(write);
-    return streamError_;
 }
 
 MessageAnswer CountHost::ShowMessage(std::u16string_view text, MessageIcon,
@@ -286,8 +271,9 @@ std::size_t WorkFileMemory() {
 namespace {
 
 // One count on the host, its work files in memory and past that in a private folder.
-CountResult CountOnHost(CountHost& host, const EngineOptions& options, bool debugMode,
-                        bool keepRows) {
+// Without a listing sink the listing is only read through.
+CountResult CountOnHost(CountHost& host, SourceInput input, ListingSink listing,
+                        const EngineOptions& options, bool debugMode, bool keepRows) {
     CountResult result;
     platform::SystemClock clock;
     PrivateFolderFiles disk;
@@ -301,14 +287,13 @@ CountResult CountOnHost(CountHost& host, const EngineOptions& options, bool debu
     engine.State().DebugMode = debugMode;
     engine.KeepLayoutRows(keepRows);
     engine.CompareWithCompilerRules(options.OptCountRules == CountRules::Classic);
-    result.report = engine.StartCount();
+    result.report = engine.StartCount(std::move(input), std::move(listing));
 
     result.failed = result.report.endProgram || host.HasEndBeenRequested();
     result.text = host.TakeText();
     if (!result.report.logFile.empty()) {
         result.hasLog = !platform::ReadWholeFile(files, result.report.logFile, result.logBytes);
     }
-    result.readError = host.StreamError();
     // A count that failed has said why; that its total may be wrong is no news then.
     host.WriteMessages(result.failed || result.report.fileFailed);
     return result;
@@ -320,8 +305,14 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
                             bool keepRows, std::ostream& messages, bool keepListing,
                             std::int32_t headerLines) {
     CountHost host(std::move(text), messages);
-    host.SetListingShown(keepListing);
-    CountResult result = CountOnHost(host, options, debugMode, keepRows);
+    // The host keeps the text until the listing replaces it: without one, the text is the
+    // result.
+    ListingSink listing;
+    if (keepListing) {
+        listing = [&host](std::u16string&& text) { host.AdoptText(std::move(text)); };
+    }
+    CountResult result = CountOnHost(host, SourceInput::Borrowed(host.Text()), std::move(listing),
+                                     options, debugMode, keepRows);
     result.report.headerLines = headerLines;
     return result;
 }
@@ -329,9 +320,15 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
 CountResult CountLoadedFile(LoadedSourceStream& stream, const EngineOptions& options,
                             std::ostream& messages) {
     CountHost host(std::u16string(), messages);
-    host.SetListingShown(false);
-    host.SetSourceStream(&stream);
-    CountResult result = CountOnHost(host, options, false, false);
+    platform::FileError readError;
+    SourceInput input =
+        SourceInput::Streamed(stream.TextStart(kDebugOnMark.size()),
+                              [&stream, &readError](const SourceInput::Pieces& write) {
+                                  readError = stream.WriteTo(write);
+                                  return readError;
+                              });
+    CountResult result = CountOnHost(host, std::move(input), nullptr, options, false, false);
+    result.readError = readError;
     result.report.headerLines = 2;
     return result;
 }

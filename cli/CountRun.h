@@ -28,21 +28,8 @@ public:
 
     std::u16string SourceText() override { return text_; }
     void SetSourceText(std::u16string_view text) override;
-    bool IsSourceTextEmpty() override { return stream_ == nullptr && text_.empty(); }
-    // Counts the text the stream gives as the count reads it, instead of a text of its own:
-    // a count whose text nobody looks at afterwards (the totals) never holds it whole.
-    void SetSourceStream(LoadedSourceStream* stream) { stream_ = stream; }
-    bool StreamsSourceText() override { return stream_ != nullptr; }
-    std::u16string SourceTextStart(std::size_t length) override;
-    platform::FileError
-    StreamSourceText(const std::function<void(std::string_view bytes)>& write) override;
-    // The failure of the stream's read, when it met one.
-    const platform::FileError& StreamError() const { return streamError_; }
-    std::u16string_view BorrowSourceText(std::u16string&) override { return text_; }
-    void AdoptSourceText(std::u16string&& text) override;
-    bool IsListingShown() override { return listingShown_; }
-    // Whether the text after the count is wanted (a printed listing); by default it is.
-    void SetListingShown(bool shown) { listingShown_ = shown; }
+    // Keeps a listing the count hands over instead of copying it.
+    void AdoptText(std::u16string&& text);
     void subFontStsSetting() override {}
     void SetStatusText(std::u16string_view text) override { status_ = text; }
     void SetBusyPointer(bool) override {}
@@ -63,14 +50,11 @@ public:
 
 private:
     std::u16string text_;
-    LoadedSourceStream* stream_ = nullptr;
-    platform::FileError streamError_;
     std::u16string status_;
     std::ostream& messages_;
     std::vector<std::u16string> pending_; // the boxes shown, written when the count ends
     bool endRequested_ = false;
     bool closeRequested_ = false;
-    bool listingShown_ = true;
 };
 
 // The run's report, and what the count wrote for the caller to print.

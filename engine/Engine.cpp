@@ -18,7 +18,6 @@ namespace {
 using texts::kBannerStep1;
 using texts::kBannerStepEnd;
 using texts::kTextWorkFileFailed;
-constexpr std::u16string_view kDebugOnMark = u"DEBUG * ON";
 
 // Warnings for a debug log or a batch list line that could not be written: the run goes on
 // and its total stands, so the user learns which file is missing its part.
@@ -112,8 +111,24 @@ Engine::Engine(EngineHost& host, const EngineOptions& options, platform::WorkFil
 
 Engine::~Engine() = default;
 
+SourceInput Engine::HostInput() {
+    return SourceInput::Held(host_.SourceText());
+}
+
+ListingSink Engine::HostListing() {
+    return [this](std::u16string&& listing) { host_.SetSourceText(listing); };
+}
+
 CountReport Engine::StartCount() {
-    if (host_.IsSourceTextEmpty()) {
+    return StartCount(HostInput(), HostListing());
+}
+
+CountReport Engine::RunCount() {
+    return RunCount(HostInput(), HostListing());
+}
+
+CountReport Engine::StartCount(SourceInput input, ListingSink listing) {
+    if (input.IsEmpty()) {
         host_.ShowMessage(texts::kTextNothingToCount, MessageIcon::Warning, MessageButtons::Ok);
         // No run: the report says what the last one left.
         CountReport none;
@@ -126,7 +141,7 @@ CountReport Engine::StartCount() {
     host_.SetBusyPointer(true);
     host_.SetStatusText(u"Count Start");
     state_.ErrorSeen = false;
-    CountReport report = RunCount();
+    CountReport report = RunCount(std::move(input), std::move(listing));
     if (report.endProgram) {
         host_.EndProgram(); // nothing of the run is reported
         return report;
@@ -179,20 +194,16 @@ CountReport Engine::StartCount() {
     return report;
 }
 
-CountReport Engine::RunCount() {
+CountReport Engine::RunCount(SourceInput input, ListingSink listing) {
     state_.ErrorSeen = false;
     impl_->ResetRun();
+    impl_->input = std::move(input);
+    impl_->hasInput = true;
+    impl_->listing = std::move(listing);
     steps_ = &StepsFor(options_.OptCountRules);
     const double started = clock_.SecondsSinceMidnight();
 
-    if (host_.StreamsSourceText()) {
-        state_.LogOn = state_.DebugMode ||
-                       host_.SourceTextStart(kDebugOnMark.size()).starts_with(kDebugOnMark);
-    } else {
-        impl_->capturedView = host_.BorrowSourceText(impl_->capturedText);
-        impl_->hasCapturedText = true;
-        state_.LogOn = state_.DebugMode || impl_->capturedView.starts_with(kDebugOnMark);
-    }
+    state_.LogOn = state_.DebugMode || impl_->input.StartsWithDebugMark();
     if (state_.LogOn) {
         if (const platform::FileError error =
                 state_.LogFile.Open(files_, kLogFileName, platform::TextFileWriter::Mode::Create)) {
@@ -202,8 +213,8 @@ CountReport Engine::RunCount() {
         }
     }
 
-    if (keepRows_ && impl_->hasCapturedText) {
-        const std::u16string_view text = impl_->capturedView;
+    if (keepRows_ && !impl_->input.IsStreamed()) {
+        const std::u16string_view text = impl_->input.Text();
         impl_->expectedEntries =
             static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) + 1;
     }
@@ -254,15 +265,14 @@ CountReport Engine::TakeReport() {
 }
 
 bool Engine::Step1CaptureInput() {
-    if (host_.StreamsSourceText()) {
+    if (!impl_->hasInput) {
+        impl_->input = HostInput();
+        impl_->hasInput = true;
+    }
+    if (impl_->input.IsStreamed()) {
         return Step1CaptureStream();
     }
-    std::u16string_view text;
-    if (impl_->hasCapturedText) {
-        text = impl_->capturedView;
-    } else {
-        text = host_.BorrowSourceText(impl_->capturedText);
-    }
+    const std::u16string_view text = impl_->input.Text();
     const std::u16string time = WidenAscii(clock_.TimeOfDay());
     platform::TextFileWriter& log = state_.LogFile;
     if (state_.LogOn) {
@@ -285,8 +295,8 @@ bool Engine::Step1CaptureInput() {
         files_.Remove(kWorkFile001);
     }
 
-    // The borrowed text is valid only until the next call on the host.
-    impl_->ReleaseCapturedText();
+    // A borrowed text is the caller's again; a held one is freed before the later steps.
+    impl_->ReleaseInput();
 
     if (state_.LogOn) {
         std::u16string banner(kBannerStepEnd);
@@ -313,12 +323,13 @@ bool Engine::Step1CaptureStream() {
     platform::FileError error =
         capture.Open(files_, kWorkFile001, platform::TextFileWriter::Mode::Create);
     const platform::FileError readError =
-        host_.StreamSourceText([&capture, &log, logOn](std::string_view bytes) {
+        impl_->input.Read([&capture, &log, logOn](std::string_view bytes) {
             capture.WriteBytes(bytes);
             if (logOn) {
                 log.WriteBytes(bytes);
             }
         });
+    impl_->ReleaseInput();
     if (logOn) {
         log.WriteBytes("\r\n");
     }
@@ -330,7 +341,7 @@ bool Engine::Step1CaptureStream() {
         impl_->RecordFileFailure(DescribeFileFailure(kTextWorkFileFailed, error));
     }
     if (readError) {
-        // The host has said why; a count of the part read would pass for the file's total.
+        // The reader has said why; a count of the part read would pass for the file's total.
         impl_->report.fileFailed = true;
     }
     if (error || readError) {
@@ -357,7 +368,7 @@ void Engine::ExpandPositions() {
         impl_->report.fileFailed = true;
         host_.subFontStsSetting();
     };
-    if (!host_.IsListingShown()) {
+    if (!impl_->listing) {
         // Nobody reads the listing: it is only read through, so a listing that cannot be read
         // is reported all the same.
         platform::TextLineReader listing;
@@ -389,12 +400,12 @@ void Engine::ExpandPositions() {
         }
         // Never more characters than bytes: decoded straight into a buffer of that size.
         platform::AppendDecodedCp932(kept, text);
-    } // the bytes go before the host takes the text
+    } // the bytes go before the sink takes the text
     // The CR LF that ends the listing's last line; a text cut at a NUL has none to lose.
     if (text.ends_with(u"\r\n")) {
         text.resize(text.size() - 2);
     }
-    host_.AdoptSourceText(std::move(text));
+    impl_->listing(std::move(text));
     host_.subFontStsSetting();
 }
 

@@ -9,6 +9,7 @@
 #include "engine/EngineHost.h"
 #include "engine/EngineOptions.h"
 #include "engine/RunState.h"
+#include "engine/SourceInput.h"
 #include "platform/Clock.h"
 #include "platform/WorkFiles.h"
 
@@ -47,16 +48,20 @@ public:
     // The Start command: the empty-text warning, busy pointer, "Count Start", RunCount, the
     // run's warning box, the batch list line or the warning and the total; the end of the
     // program when the run asks for it. Returns the run's report.
+    CountReport StartCount(SourceInput input, ListingSink listing);
+    // The same for the host's source text, its listing put back into the host.
     CountReport StartCount();
-    // One count of the host's current source text; shows nothing of its report.
+    // One count of input; shows nothing of its report.
+    CountReport RunCount(SourceInput input, ListingSink listing);
     CountReport RunCount();
 
     // False when the text could not be captured: the later steps would count a stale or
-    // missing file.
+    // missing file. Outside a run it captures the host's source text.
     bool Step1CaptureInput();
     void Step2ExtractLines();
     void Step3AnalyzeItems();
-    // Puts the listing wkZembro.004 into the source box and restyles it (OptColCalc on).
+    // Hands the listing wkZembro.004 to the run's listing sink and restyles the source box
+    // (OptColCalc on).
     void ExpandPositions();
 
     // Where the compiler rules read copybooks; not owned. Without one they read them from the
@@ -80,8 +85,11 @@ private:
     // The steps of the counting rules the options name.
     static const RuleSteps& StepsFor(CountRules rules);
 
-    // Step 1 for a host that streams its text.
+    // Step 1 for a streamed text.
     bool Step1CaptureStream();
+    // The host's source text as an input, its listing put back into the host.
+    SourceInput HostInput();
+    ListingSink HostListing();
 
     // The report of the run that ends, with the total and ErrorSeen of RunState.
     CountReport TakeReport();

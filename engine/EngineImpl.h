@@ -96,12 +96,10 @@ struct Engine::Impl {
     // steps meet them.
     CountReport report;
 
-    // The source text RunCount fetched for its DEBUG test, handed to Step 1 so the box's text
-    // is fetched once per run: a view of the host's own text, or of capturedText when the host
-    // hands out copies.
-    std::u16string capturedText;
-    std::u16string_view capturedView;
-    bool hasCapturedText = false;
+    // What the run counts, until Step 1 has captured it, and where its listing goes.
+    SourceInput input;
+    bool hasInput = false;
+    ListingSink listing;
 
     // Reused line buffers, so the steps allocate once per run, not once per line.
     std::string raw;
@@ -124,14 +122,13 @@ struct Engine::Impl {
         report = CountReport{};
         hasWalkTotal = false;
         expectedEntries = 0;
-        ReleaseCapturedText();
+        ReleaseInput();
         copybooks.clear();
         entryOrigins.clear();
     }
-    void ReleaseCapturedText() {
-        capturedView = {};
-        std::u16string().swap(capturedText);
-        hasCapturedText = false;
+    void ReleaseInput() {
+        input.Release();
+        hasInput = false;
     }
     // Keeps the first report of the run; later ones would only repeat the cause.
     void RecordWarning(std::u16string_view message) {

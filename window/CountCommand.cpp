@@ -76,9 +76,10 @@ void CountCommand::StartCount() {
     // COPY looks first in the folder of the last loaded file: the file's own folder for a
     // loaded file, and where pasted text most likely comes from.
     engine_->Options().CopySourceFolder = settings_.OptPath;
+    std::u16string storage;
     if (batchMode_) {
         // The count closes the window, never shown: no layout view will show its layout.
-        engine_->StartCount();
+        engine_->StartCount(CountInput(storage), CountListing());
         batchSource_.reset(); // read once
         return;
     }
@@ -96,7 +97,7 @@ void CountCommand::StartCount() {
         // The rows are made only when the view is opened, by the same walk over the counted
         // text: a count made while it is closed keeps that text and places nothing (keeping
         // the rows would cost each such count a fifth more).
-        CountReport report = engine_->StartCount();
+        CountReport report = engine_->StartCount(CountInput(storage), CountListing());
         counting_ = false;
         countedText_ = nullptr;
         countedOtherwise = report.compilerCountedOtherwise;
@@ -104,7 +105,7 @@ void CountCommand::StartCount() {
     } else {
         // The view is open: the count keeps its rows for it.
         engine_->KeepLayoutRows(true);
-        CountReport report = engine_->StartCount();
+        CountReport report = engine_->StartCount(CountInput(storage), CountListing());
         engine_->KeepLayoutRows(false);
         counting_ = false;
         countedText_ = nullptr;
@@ -181,36 +182,39 @@ void CountCommand::AdoptSourceText(std::u16string&& text) {
     source_.Box().AdoptText(std::move(text));
 }
 
-bool CountCommand::IsListingShown() {
-    // A batch count closes the window after it, never shown: its listing is never looked at.
-    return !batchMode_;
-}
-
-std::u16string CountCommand::SourceTextStart(std::size_t length) {
-    return batchSource_ != nullptr ? batchSource_->TextStart(length) : std::u16string();
-}
-
-platform::FileError
-CountCommand::StreamSourceText(const std::function<void(std::string_view bytes)>& write) {
-    if (batchSource_ == nullptr) {
-        return {};
-    }
-    // A file that opened but fails while it is read is reported as a failed load is; the count
-    // then ends without a total of its own, and the message makes the batch run fail.
-    platform::FileError error = batchSource_->WriteTo(write);
-    if (error) {
-        window_.ShowLoadError(error);
-    }
-    return error;
-}
-
 std::u16string_view CountCommand::BorrowSourceText(std::u16string& storage) {
+    return source_.Box().BorrowText(storage);
+}
+
+SourceInput CountCommand::CountInput(std::u16string& storage) {
+    if (batchSource_ != nullptr) {
+        LoadedSourceStream& source = *batchSource_;
+        return SourceInput::Streamed(source.TextStart(kDebugOnMark.size()),
+                                     [this, &source](const SourceInput::Pieces& write) {
+                                         // A file that opened but fails while it is read is
+                                         // reported as a failed load is; the count then ends
+                                         // without a total of its own, and the message makes the
+                                         // batch run fail.
+                                         platform::FileError error = source.WriteTo(write);
+                                         if (error) {
+                                             window_.ShowLoadError(error);
+                                         }
+                                         return error;
+                                     });
+    }
     if (countedText_ != nullptr) {
         // The count's text is kept for its layout; the listing will replace it in the box.
         source_.Box().TakeText(*countedText_);
-        return *countedText_;
+        return SourceInput::Borrowed(*countedText_);
     }
-    return source_.Box().BorrowText(storage);
+    return SourceInput::Borrowed(BorrowSourceText(storage));
+}
+
+ListingSink CountCommand::CountListing() {
+    if (batchMode_) {
+        return nullptr;
+    }
+    return [this](std::u16string&& listing) { AdoptSourceText(std::move(listing)); };
 }
 
 void CountCommand::subFontStsSetting() {

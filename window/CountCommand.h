@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/EngineHost.h"
+#include "engine/SourceInput.h"
 #include "engine/SourceStream.h"
 #include "platform/Clock.h"
 #include "platform/WorkFiles.h"
@@ -47,18 +48,16 @@ public:
     // The file a batch count reads as it goes, from its load until the count has read it.
     void SetBatchSource(std::unique_ptr<LoadedSourceStream> source);
 
+    // The source box's text without a copy where it can: whether there is any, a view of it
+    // (valid until the box changes; storage filled when the box holds it otherwise), and the
+    // text that replaces it, taken over.
+    bool IsSourceTextEmpty();
+    std::u16string_view BorrowSourceText(std::u16string& storage);
+    void AdoptSourceText(std::u16string&& text);
+
     // EngineHost.
     std::u16string SourceText() override;
     void SetSourceText(std::u16string_view text) override;
-    bool IsSourceTextEmpty() override;
-    std::u16string_view BorrowSourceText(std::u16string& storage) override;
-    void AdoptSourceText(std::u16string&& text) override;
-    bool IsListingShown() override;
-    // A batch count of a file reads the file as the count goes.
-    bool StreamsSourceText() override { return batchSource_ != nullptr; }
-    std::u16string SourceTextStart(std::size_t length) override;
-    platform::FileError
-    StreamSourceText(const std::function<void(std::string_view bytes)>& write) override;
     void subFontStsSetting() override;
     void SetStatusText(std::u16string_view text) override;
     void SetBusyPointer(bool busy) override;
@@ -71,6 +70,12 @@ public:
     void EndProgram() override;
 
 private:
+    // What the count reads: a batch count of a file reads the file as the count goes; a count
+    // that keeps its text takes it out of the box (the listing will replace it there).
+    SourceInput CountInput(std::u16string& storage);
+    // Where the listing goes: into the box, unless nobody will look at it (a batch count closes
+    // the window after it, never shown).
+    ListingSink CountListing();
     // Hands the report of the count just made, with its rows, to the layout view.
     void ShowCountLayout(CountReport report);
     // Hands the view the report of the count just made of counted, its rows to be made when

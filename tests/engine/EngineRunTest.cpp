@@ -452,9 +452,8 @@ TEST_F(FileFailures, AnUnreadableListingGivesTheExpandWarning) {
 
 TEST_F(FileFailures, AListingNobodyShowsIsReadThroughButNotSet) {
     // A host that throws the text away gets no listing, yet an unreadable one is still reported.
-    host.listingShown = false;
     host.sourceText = BoxText(kWelcome);
-    engine->StartCount();
+    engine->StartCount(SourceInput::Held(host.sourceText), nullptr);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(host.setSourceTextCalls, 0);
     EXPECT_EQ(host.sourceText, BoxText(kWelcome));
@@ -465,7 +464,6 @@ TEST_F(FileFailures, AListingNobodyShowsIsReadThroughButNotSet) {
     // Step 3 opens the listing for writing first: the failing opening is the second one.
     for (const FileOperation failing : {FileOperation::Open, FileOperation::Read}) {
         host = RecordingHost{};
-        host.listingShown = false;
         host.sourceText = BoxText(kWelcome);
         int opens = 0;
         files.SetRule([&](std::string_view path, FileOperation op) {
@@ -474,7 +472,7 @@ TEST_F(FileFailures, AListingNobodyShowsIsReadThroughButNotSet) {
             }
             return op != FileOperation::Open || ++opens == 2 ? EIO : 0;
         });
-        engine->StartCount();
+        engine->StartCount(SourceInput::Held(host.sourceText), nullptr);
         files.FailNothing();
         ASSERT_EQ(host.messages.size(), 2u);
         EXPECT_EQ(host.messages[0].text, std::u16string(texts::kTextExpandFailed) + u"\r\n5");

@@ -40,10 +40,7 @@ public:
     int closeCalls = 0;
     int endProgramCalls = 0;
 
-    bool listingShown = true;
-
     std::u16string SourceText() override { return sourceText; }
-    bool IsListingShown() override { return listingShown; }
     void SetSourceText(std::u16string_view text) override {
         sourceText.assign(text);
         ++setSourceTextCalls;

@@ -229,23 +229,12 @@ TEST(LoadedSourceStream, AFailureOfTheAutomaticChoiceEndsTheStream) {
     }
 }
 
-// A host that streams a file's text instead of holding it.
-class StreamingHost : public RecordingHost {
-public:
-    explicit StreamingHost(LoadedSourceStream& stream) : stream_(stream) {}
-    bool StreamsSourceText() override { return true; }
-    bool IsSourceTextEmpty() override { return false; }
-    std::u16string SourceTextStart(std::size_t length) override {
-        return stream_.FirstLine().substr(0, length);
-    }
-    platform::FileError
-    StreamSourceText(const std::function<void(std::string_view bytes)>& write) override {
-        return stream_.WriteTo(write);
-    }
-
-private:
-    LoadedSourceStream& stream_;
-};
+// A file's text streamed instead of held.
+SourceInput StreamedInput(LoadedSourceStream& stream) {
+    return SourceInput::Streamed(
+        stream.FirstLine().substr(0, kDebugOnMark.size()),
+        [&stream](const SourceInput::Pieces& write) { return stream.WriteTo(write); });
+}
 
 // Step 1 of a streamed text writes the log and the capture a held text gives; the count after
 // it is the same.
@@ -263,21 +252,21 @@ TEST(LoadedSourceStream, ACountOfTheStreamIsTheCountOfTheText) {
             holder.sourceText = BuildLoadedSourceTextFromFile(u"/src/A.CBL", contents,
                                                               platform::EncodingChoice::Auto, 7)
                                     .text;
-            holder.listingShown = false;
             Engine heldEngine(holder, options, held, clock);
             heldEngine.State().DebugMode = debug;
-            const CountReport heldOutcome = heldEngine.StartCount();
+            const CountReport heldOutcome =
+                heldEngine.StartCount(SourceInput::Held(holder.sourceText), nullptr);
 
             MemoryFiles source;
             source.Put("A.CBL", contents);
             LoadedSourceStream stream = StreamOf(source, platform::EncodingChoice::Auto, 7);
             ASSERT_FALSE(stream.Prepare());
             MemoryFiles streamedFiles;
-            StreamingHost streamer(stream);
-            streamer.listingShown = false;
+            RecordingHost streamer;
             Engine streamedEngine(streamer, options, streamedFiles, clock);
             streamedEngine.State().DebugMode = debug;
-            const CountReport streamedOutcome = streamedEngine.StartCount();
+            const CountReport streamedOutcome =
+                streamedEngine.StartCount(StreamedInput(stream), nullptr);
 
             EXPECT_EQ(streamedOutcome.total, heldOutcome.total);
             EXPECT_EQ(streamedOutcome.errorSeen, heldOutcome.errorSeen);
@@ -307,13 +296,12 @@ TEST(LoadedSourceStream, ABatchCountOfAReadThatFailsOnTheWayWritesNoListLine) {
     LoadedSourceStream stream = StreamOf(source, platform::EncodingChoice::Cp932, 7);
     ASSERT_FALSE(stream.Prepare());
     MemoryFiles files;
-    StreamingHost host(stream);
-    host.listingShown = false;
+    RecordingHost host;
     host.batchMode = true;
     host.batchPath = u"/src/A.CBL";
     FixedClock clock;
     Engine engine(host, EngineOptions{}, files, clock);
-    const CountReport report = engine.StartCount();
+    const CountReport report = engine.StartCount(StreamedInput(stream), nullptr);
     EXPECT_TRUE(report.fileFailed);
     EXPECT_EQ(host.closeCalls, 1);
     EXPECT_EQ(files.Find("ZembroList.txt"), nullptr);
