@@ -8,6 +8,7 @@
 #include "platform/Cp932.h"
 #include "platform/TextFile.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -306,6 +307,59 @@ TEST(LoadedSourceStream, ABatchCountOfAReadThatFailsOnTheWayWritesNoListLine) {
     EXPECT_EQ(host.closeCalls, 1);
     EXPECT_EQ(files.Find("ZembroList.txt"), nullptr);
     EXPECT_EQ(files.Find(std::string(kWorkFile001)), nullptr) << "no work file of the part read";
+}
+
+// What a run is handed: a short held text (kept inside the string itself) stays whole when the
+// input is moved; a borrowed one is the caller's; a streamed one is never empty and its start
+// carries the DEBUG mark. Once captured, none is held any longer.
+TEST(SourceInput, HeldBorrowedAndStreamedTextsAreWhatTheRunReads) {
+    const std::u16string owned = u"DEBUG * ON\r\n000010 01  A PIC X.";
+    struct Row {
+        const char* name;
+        SourceInput input;
+        bool streamed;
+        bool empty;
+        std::u16string text;
+        bool debug;
+    };
+    std::vector<Row> rows;
+    rows.push_back(
+        {"held, short", SourceInput::Held(u"DEBUG * ON"), false, false, u"DEBUG * ON", true});
+    rows.push_back({"held, empty", SourceInput::Held(u""), false, true, u"", false});
+    rows.push_back({"borrowed", SourceInput::Borrowed(owned), false, false, owned, true});
+    rows.push_back({"borrowed, empty", SourceInput::Borrowed({}), false, true, u"", false});
+    const auto readsNothing = [](const SourceInput::Pieces&) { return platform::FileError{}; };
+    rows.push_back({"streamed", SourceInput::Streamed(u"DEBUG * ON", readsNothing), true, false,
+                    u"DEBUG * ON", true});
+    rows.push_back({"streamed, short start", SourceInput::Streamed(u"DEBUG", readsNothing), true,
+                    false, u"DEBUG", false});
+    rows.push_back(
+        {"streamed, no start", SourceInput::Streamed(u"", readsNothing), true, false, u"", false});
+    for (Row& row : rows) {
+        SourceInput moved = std::move(row.input);
+        EXPECT_EQ(moved.IsStreamed(), row.streamed) << row.name;
+        EXPECT_EQ(moved.IsEmpty(), row.empty) << row.name;
+        EXPECT_EQ(std::u16string(moved.Text()), row.text) << row.name;
+        EXPECT_EQ(moved.StartsWithDebugMark(), row.debug) << row.name;
+        moved.Release();
+        EXPECT_TRUE(moved.Text().empty()) << row.name;
+        EXPECT_FALSE(moved.IsStreamed()) << row.name;
+    }
+    EXPECT_EQ(owned.substr(0, 10), u"DEBUG * ON") << "a borrowed text stays the caller's";
+}
+
+// A streamed input hands the run each piece its reader gives and the reader's failure.
+TEST(SourceInput, AStreamedReadGivesItsPiecesAndItsFailure) {
+    const SourceInput input = SourceInput::Streamed(u"AB", [](const SourceInput::Pieces& write) {
+        write("AB\r\n");
+        write("C");
+        return platform::MakeFileError(EIO, "A.CBL", "cannot read");
+    });
+    std::string read;
+    const platform::FileError error =
+        input.Read([&read](std::string_view bytes) { read += bytes; });
+    EXPECT_EQ(read, "AB\r\nC");
+    EXPECT_EQ(error.code, EIO);
 }
 
 } // namespace
