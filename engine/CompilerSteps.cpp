@@ -465,7 +465,7 @@ Step3Layout Engine::LayOutCompiler(Step3Files& files) {
     bool overflow = IsBeyond32Bits(layout.total);
     OverlayTracker overlay;
     std::u16string scratch;
-    if (keepRows_) {
+    if (keepRows_ && !impl_->rows) {
         impl_->report.rows.reserve(stored.texts.size());
     }
     for (std::size_t i = 0; i < stored.texts.size(); ++i) {
@@ -490,7 +490,7 @@ Step3Layout Engine::LayOutCompiler(Step3Files& files) {
                 PlacedRow(stored.texts[i], stored.lines[i], clauses[i], placed, overlays);
             row.copybook = std::move(copybook);
             row.copybookLine = copybookLine;
-            impl_->report.rows.push_back(std::move(row));
+            impl_->EmitRow(std::move(row));
         }
     }
     if (state_.LogOn && stored.markerSeen) {

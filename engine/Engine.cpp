@@ -200,6 +200,7 @@ CountReport Engine::RunCount(SourceInput input, ListingSink listing) {
     impl_->input = std::move(input);
     impl_->hasInput = true;
     impl_->listing = std::move(listing);
+    impl_->rows = rowSink_;
     steps_ = &StepsFor(options_.OptCountRules);
     const double started = clock_.SecondsSinceMidnight();
 
@@ -213,7 +214,7 @@ CountReport Engine::RunCount(SourceInput input, ListingSink listing) {
         }
     }
 
-    if (keepRows_ && !impl_->input.IsStreamed()) {
+    if (keepRows_ && !rowSink_ && !impl_->input.IsStreamed()) {
         const std::u16string_view text = impl_->input.Text();
         impl_->expectedEntries =
             static_cast<std::size_t>(std::count(text.begin(), text.end(), u'\n')) + 1;

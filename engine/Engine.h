@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zembro {
 
@@ -70,7 +71,15 @@ public:
     // The next runs keep their placed entries in the report's rows, as the walk of the rules
     // places them (under the classic rules annotated by the comparison with the compiler
     // rules, which then runs too).
-    void KeepLayoutRows(bool wanted) { keepRows_ = wanted; }
+    void KeepLayoutRows(bool wanted) {
+        keepRows_ = wanted;
+        rowSink_ = nullptr;
+    }
+    // The same, each row handed to rows as it is placed instead of kept in the report.
+    void SendLayoutRows(RowSink rows) {
+        keepRows_ = static_cast<bool>(rows);
+        rowSink_ = std::move(rows);
+    }
 
     // The next runs under the classic rules count the entries that the compiler rules count
     // otherwise (a lower-case picture or keyword, a usage or clause the classic rules do not
@@ -124,6 +133,7 @@ private:
     RunState state_;
     bool comparisonWanted_ = false;
     bool keepRows_ = false;
+    RowSink rowSink_; // where kept rows go; into the report without one
     platform::CopyLibrary* copyLibrary_ = nullptr;
     const RuleSteps* steps_;     // of the run's counting rules
     std::unique_ptr<Impl> impl_; // per-run scratch: reports waiting for the end of the run

@@ -96,10 +96,20 @@ struct Engine::Impl {
     // steps meet them.
     CountReport report;
 
-    // What the run counts, until Step 1 has captured it, and where its listing goes.
+    // What the run counts, until Step 1 has captured it, and where its listing and its rows go.
     SourceInput input;
     bool hasInput = false;
     ListingSink listing;
+    RowSink rows;
+
+    // A placed row to the run's row sink, or into the report.
+    void EmitRow(LayoutRow&& row) {
+        if (rows) {
+            rows(std::move(row));
+        } else {
+            report.rows.push_back(std::move(row));
+        }
+    }
 
     // Reused line buffers, so the steps allocate once per run, not once per line.
     std::string raw;

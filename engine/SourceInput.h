@@ -2,6 +2,7 @@
 // stream that reads a file as the count goes. And where the run's listing goes.
 #pragma once
 
+#include "engine/Layout.h"
 #include "platform/WorkFiles.h"
 
 #include <cstddef>
@@ -70,5 +71,11 @@ private:
 // with none only reads its listing through (nobody looks at it: a batch count, a count that
 // prints totals), so a listing that cannot be read is reported all the same.
 using ListingSink = std::function<void(std::u16string&& listing)>;
+
+// Takes the rows of a run that keeps its layout, one placed entry at a time, in the order of the
+// entries, each once its rules have placed it for good (a group's length known, a redefinition
+// placed over its area). A caller that writes them out as they come holds no more of the layout
+// than the rules need to place the next one.
+using RowSink = std::function<void(LayoutRow&& row)>;
 
 } // namespace zembro

@@ -635,7 +635,9 @@ Step3Layout Engine::LayOutClassic(Step3Files& files) {
             rows->DecidePending(*decision);
         }
         rows->EndWalk(total);
-        impl_->report.rows = rows->TakeRows();
+        for (LayoutRow& row : rows->TakeRows()) {
+            impl_->EmitRow(std::move(row));
+        }
     }
     if (options_.OptColCalc) {
         walk.CopyRemainingSource();
