@@ -115,9 +115,9 @@ TEST_P(CobolCrossCheck, TotalEqualsTheCompilersRecordLength) {
     std::filesystem::remove(folder / "cobc.txt");
 
     host.sourceText = BoxText(c.lines);
-    engine->StartCount();
-    EXPECT_FALSE(engine->State().ErrorSeen);
-    EXPECT_EQ(engine->State().TotalBytes, expected);
+    const CountReport report = engine->StartCount();
+    EXPECT_FALSE(report.errorSeen);
+    EXPECT_EQ(report.total, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Copybooks, CobolCrossCheck, ::testing::ValuesIn(kCopybooks),

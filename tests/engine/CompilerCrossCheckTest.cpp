@@ -558,7 +558,7 @@ Measured MeasureProgramWithEngine(const fs::path& program, const fs::path& libra
     Engine engine(host, options, files, clock);
     engine.KeepLayoutRows(true);
     const CountReport counted = engine.StartCount();
-    EXPECT_FALSE(engine.State().ErrorSeen);
+    EXPECT_FALSE(counted.errorSeen);
     Measured m;
     std::int64_t recordStart = 1;
     for (const LayoutRow& row : counted.rows) {

@@ -33,9 +33,9 @@ TEST_F(CompilerRun, WelcomeExampleCountsAsUnderTheClassicRules) {
     host.sourceText = BoxText({"000010 01  WORK-AREA.", "000020     03  WK-AAA   PIC  X(5).",
                                "000030     03  WK-BBB   PIC  X(4)  OCCURS  3.",
                                "000040     03  WK-CCC   PIC S9(9)  COMP-3."});
-    engine->StartCount();
-    EXPECT_EQ(engine->State().TotalBytes, 22);
-    EXPECT_FALSE(engine->State().ErrorSeen);
+    const CountReport report = engine->StartCount();
+    EXPECT_EQ(report.total, 22);
+    EXPECT_FALSE(report.errorSeen);
     EXPECT_EQ(Positions(host.sourceText), (std::vector<std::string>{"1", "1", "6", "18"}));
     EXPECT_EQ(host.statusTexts.back(), u"Total  22 Byte");
     EXPECT_TRUE(FolderEntries().empty()); // every work file is gone
@@ -52,11 +52,11 @@ TEST_F(CompilerRun, ListingShowsRealPositionsWhereTheClassicRulesShowR) {
         "000070*    05  X  PIC X.",
         "000080     05  E          PIC S9(4) COMP SYNC.",
     });
-    engine->StartCount();
+    const CountReport report = engine->StartCount();
     // B is larger than A: C follows B's five bytes; D shares C's line (at 7); E is aligned on 2.
     EXPECT_EQ(Positions(host.sourceText),
               (std::vector<std::string>{"1", "1", "1", "1", "3", "6", "", "9"}));
-    EXPECT_EQ(engine->State().TotalBytes, 10);
+    EXPECT_EQ(report.total, 10);
 }
 
 TEST_F(CompilerRun, LogKeepsItsSectionsWithTheCompilersDecisions) {
@@ -73,8 +73,8 @@ TEST_F(CompilerRun, LogKeepsItsSectionsWithTheCompilersDecisions) {
         "000090     05  C   REDEFINES T PIC X(20).",
         "000100     COPY MOREREC.",
     });
-    engine->StartCount();
-    EXPECT_TRUE(engine->State().ErrorSeen); // the COPY statement finds no copybook
+    const CountReport report = engine->StartCount();
+    EXPECT_TRUE(report.errorSeen); // the COPY statement finds no copybook
     const std::vector<std::string> log = SplitLines(ReadText("Zembro.log"));
     const auto has = [&](const std::string& line) {
         return std::find(log.begin(), log.end(), line) != log.end();
@@ -99,29 +99,29 @@ TEST_F(CompilerRun, LogKeepsItsSectionsWithTheCompilersDecisions) {
     EXPECT_TRUE(has("009 行目 05  C   REDEFINES T PIC X(20)    →  20 Byte  再定義"));
     EXPECT_TRUE(has("010 行目 01 dummy eof"));
     EXPECT_TRUE(has("<<< Total 26 Byte >>>          0.00 秒"));
-    EXPECT_EQ(engine->State().TotalBytes, 26);
+    EXPECT_EQ(report.total, 26);
 }
 
 TEST_F(CompilerRun, FreeFormatSourceByTheOption) {
     const std::vector<std::string> free = {"01 R.", "  05 A PIC X(3).", "  05 B PIC 9(4) COMP."};
     host.sourceText = BoxText(free);
-    engine->StartCount();
-    EXPECT_TRUE(engine->State().ErrorSeen); // read as fixed format: "01 R." is the sequence area
+    const CountReport asFixed = engine->StartCount();
+    EXPECT_TRUE(asFixed.errorSeen); // read as fixed format: "01 R." is the sequence area
 
     host.sourceText = BoxText(free);
     engine->Options().SourceFormatFree = true;
-    engine->StartCount();
-    EXPECT_FALSE(engine->State().ErrorSeen);
-    EXPECT_EQ(engine->State().TotalBytes, 5);
+    const CountReport asFree = engine->StartCount();
+    EXPECT_FALSE(asFree.errorSeen);
+    EXPECT_EQ(asFree.total, 5);
 }
 
 TEST_F(CompilerRun, UnsizedEntriesAreReportedAndCountNothing) {
     engine->State().DebugMode = true;
     host.sourceText = BoxText(
         {"000010 01  R.", "000020     05  A   PIC 9(19) COMP.", "000030     05  B   PIC X."});
-    engine->StartCount();
-    EXPECT_TRUE(engine->State().ErrorSeen);
-    EXPECT_EQ(engine->State().TotalBytes, 1);
+    const CountReport report = engine->StartCount();
+    EXPECT_TRUE(report.errorSeen);
+    EXPECT_EQ(report.total, 1);
     const std::string log = ReadText("Zembro.log");
     EXPECT_NE(log.find(" ERR理由 " + U8(texts::kTextUnsized)), std::string::npos);
 }
@@ -188,7 +188,7 @@ TEST_F(CompilerRun, UnnamedEntriesAreFillersAndRenamesGetTheirAreasPlace) {
     EXPECT_EQ(rows[12].length, 4);
     EXPECT_FALSE(rows[13].position.has_value()); // nothing of that name: no place
     EXPECT_FALSE(rows[13].length.has_value());
-    EXPECT_EQ(engine->State().TotalBytes, 26);
+    EXPECT_EQ(counted.total, 26);
 }
 
 TEST_F(CompilerRun, RecordsOfOneFileDescriptionShareItsArea) {
@@ -202,8 +202,8 @@ TEST_F(CompilerRun, RecordsOfOneFileDescriptionShareItsArea) {
         "000060 01  W      PIC X(5).",
     });
     const CountReport counted = engine->StartCount();
-    EXPECT_FALSE(engine->State().ErrorSeen);
-    EXPECT_EQ(engine->State().TotalBytes, 35);
+    EXPECT_FALSE(counted.errorSeen);
+    EXPECT_EQ(counted.total, 35);
     EXPECT_EQ(Positions(host.sourceText), (std::vector<std::string>{"", "", "1", "1", "", "31"}));
     const std::vector<LayoutRow>& rows = counted.rows;
     ASSERT_EQ(rows.size(), 3u);
@@ -218,8 +218,8 @@ TEST_F(CompilerRun, ARedefinitionApartFromItsEntryIsLaidOutAndInDoubt) {
         BoxText({"000010 01  R.", "000020     05  A   PIC X(2).", "000030     05  B   PIC X(4).",
                  "000040     05  C   REDEFINES A PIC X."});
     const CountReport counted = engine->StartCount();
-    EXPECT_TRUE(engine->State().ErrorSeen);
-    EXPECT_EQ(engine->State().TotalBytes, 6);
+    EXPECT_TRUE(counted.errorSeen);
+    EXPECT_EQ(counted.total, 6);
     const std::string log = ReadText("Zembro.log");
     EXPECT_NE(log.find(" ERR理由 " + U8(texts::kTextRedefinesNotAdjacent)), std::string::npos);
     ASSERT_EQ(counted.rows.size(), 4u);
@@ -243,7 +243,7 @@ TEST_F(CompilerRun, TheSiblingAfterARedefinitionIsElementaryAndAnUnsizedEntryIsN
     EXPECT_EQ(rows[5].kind, LayoutRowKind::Elementary);
     EXPECT_FALSE(rows[5].counted);
     EXPECT_EQ(rows[5].note, u"no size: 0 bytes");
-    EXPECT_TRUE(engine->State().ErrorSeen);
+    EXPECT_TRUE(counted.errorSeen);
 }
 
 // A size beyond 32 bits is reported even where OCCURS 0 keeps it out of the total: under the
@@ -331,9 +331,9 @@ TEST_F(CompilerCopyRun, CopiedEntriesAreCountedInPlace) {
                  "000030 01  T.", "000040     05  ROW OCCURS 3.", "000050         COPY TBL.",
                  "000060 01  LAST-ONE PIC X."});
     const CountReport counted = engine->StartCount();
-    EXPECT_FALSE(engine->State().ErrorSeen);
+    EXPECT_FALSE(counted.errorSeen);
     // HEAD 2, C-REC 9, T 3 x 3, LAST-ONE 1.
-    EXPECT_EQ(engine->State().TotalBytes, 21);
+    EXPECT_EQ(counted.total, 21);
     EXPECT_EQ(Positions(host.sourceText),
               (std::vector<std::string>{"1", "3", "12", "12", "12", "21"}));
     const std::vector<LayoutRow>& rows = counted.rows;
@@ -365,8 +365,8 @@ TEST_F(CompilerCopyRun, CopiedEntriesAreCountedInPlace) {
     // The listing holds the user's own lines: counted again it gives the same total.
     const std::u16string listing = host.sourceText;
     host.sourceText = listing;
-    engine->StartCount();
-    EXPECT_EQ(engine->State().TotalBytes, 21);
+    const CountReport report = engine->StartCount();
+    EXPECT_EQ(report.total, 21);
     EXPECT_EQ(host.sourceText, listing);
 }
 
@@ -389,9 +389,9 @@ TEST_F(CompilerCopyRun, AMissingOrRecursiveCopybookIsARejectedLineAndTheRestIsCo
     engine->State().DebugMode = true;
     host.sourceText = BoxText({"000010 01  A PIC X(2).", "000020     COPY NOWHERE.",
                                "000030     COPY SELF.", "000040 01  B PIC X(3)."});
-    engine->StartCount();
-    EXPECT_TRUE(engine->State().ErrorSeen);
-    EXPECT_EQ(engine->State().TotalBytes, 6);
+    const CountReport report = engine->StartCount();
+    EXPECT_TRUE(report.errorSeen);
+    EXPECT_EQ(report.total, 6);
     const std::string log = ReadText("Zembro.log");
     EXPECT_NE(
         log.find("002 行目 000020     COPY NOWHERE.\r\n ERR理由 ｺﾋﾟｰ句 NOWHERE が見つかりません。"
@@ -407,9 +407,9 @@ TEST_F(CompilerCopyRun, AMissingOrRecursiveCopybookIsARejectedLineAndTheRestIsCo
 TEST_F(CompilerCopyRun, TheClassicRulesRejectCopyAsBefore) {
     engine->Options().OptCountRules = CountRules::Classic;
     host.sourceText = BoxText({"000010 01  A PIC X(2).", "000020     COPY CUST."});
-    engine->StartCount();
-    EXPECT_TRUE(engine->State().ErrorSeen);
-    EXPECT_EQ(engine->State().TotalBytes, 2);
+    const CountReport report = engine->StartCount();
+    EXPECT_TRUE(report.errorSeen);
+    EXPECT_EQ(report.total, 2);
     EXPECT_EQ(library.OpenCount("/lib/CUST.cpy"), 0);
 }
 
@@ -435,7 +435,6 @@ TEST_P(ClassicComparisonRun, CountsTheEntriesTheCompilerRulesCountOtherwise) {
     const CountReport compared = engine->StartCount();
     EXPECT_EQ(compared.compilerCountedOtherwise, c.countedOtherwise);
     EXPECT_EQ(compared.total, plain.total);
-    EXPECT_EQ(compared.total, engine->State().TotalBytes);
 }
 
 const ComparisonCase kComparisonCases[] = {

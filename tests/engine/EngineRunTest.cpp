@@ -96,7 +96,6 @@ TEST_F(RunEdges, OneReportSaysWhatTheRunDid) {
         const CountReport report = engine->StartCount();
         EXPECT_EQ(report.rules, CountRules::Classic) << c.label;
         EXPECT_EQ(report.total, c.total) << c.label;
-        EXPECT_EQ(report.total, engine->State().TotalBytes) << c.label;
         EXPECT_FALSE(report.errorSeen) << c.label;
         EXPECT_EQ(report.logFile, c.logFile) << c.label;
         EXPECT_EQ(report.rows.size(), c.rows) << c.label;
@@ -109,9 +108,9 @@ TEST_F(RunEdges, OneReportSaysWhatTheRunDid) {
 
 TEST_F(RunEdges, WelcomeExampleReportsTheTotalAndLeavesNoFiles) {
     host.sourceText = BoxText(kWelcome);
-    engine->StartCount();
-    EXPECT_EQ(engine->State().TotalBytes, 22);
-    EXPECT_FALSE(engine->State().ErrorSeen);
+    const CountReport report = engine->StartCount();
+    EXPECT_EQ(report.total, 22);
+    EXPECT_FALSE(report.errorSeen);
     EXPECT_EQ(host.statusTexts, (std::vector<std::u16string>{u"Count Start", u"Total  22 Byte"}));
     EXPECT_EQ(host.busyPointer, (std::vector<bool>{true, false}));
     EXPECT_TRUE(host.messages.empty());
@@ -140,10 +139,10 @@ TEST_F(RunEdges, TheLogIsOnForDebugModeOrAnExactFirstLine) {
         lines.insert(lines.begin(), c.firstLine);
         host.sourceText = BoxText(lines);
         engine->State().DebugMode = c.debugMode;
-        engine->StartCount();
+        const CountReport report = engine->StartCount();
         EXPECT_EQ(Exists("Zembro.log"), c.logged) << c.firstLine;
         // The first line is a comment or an indicator-column rejection; it adds nothing.
-        EXPECT_EQ(engine->State().TotalBytes, 22) << c.firstLine;
+        EXPECT_EQ(report.total, 22) << c.firstLine;
     }
 }
 
@@ -181,11 +180,11 @@ TEST_F(RunEdges, WorkFilesAreAllDeletedWhateverTheSettings) {
 TEST_F(RunEdges, OptColCalcOffLeavesTheBoxAsItWas) {
     engine->Options().OptColCalc = false;
     host.sourceText = BoxText(kWelcome);
-    engine->StartCount();
+    const CountReport report = engine->StartCount();
     EXPECT_EQ(host.sourceText, BoxText(kWelcome));
     EXPECT_EQ(host.setSourceTextCalls, 0);
     EXPECT_EQ(host.styleCalls, 0);
-    EXPECT_EQ(engine->State().TotalBytes, 22);
+    EXPECT_EQ(report.total, 22);
 }
 
 TEST_F(RunEdges, GroupedTotalInTheStatusPlainDigitsInTheLog) {
@@ -221,7 +220,7 @@ TEST_F(RunEdges, ARunInMemoryWritesWhatARunOnDiskWrites) {
     lines.push_back("000050/    REJECTED BY ITS INDICATOR");
     engine->State().DebugMode = true;
     host.sourceText = BoxText(lines);
-    engine->StartCount();
+    const CountReport report = engine->StartCount();
     const std::u16string diskListing = host.sourceText;
     const std::string diskLog = ReadBytes("Zembro.log");
     ASSERT_FALSE(diskLog.empty());
@@ -231,8 +230,8 @@ TEST_F(RunEdges, ARunInMemoryWritesWhatARunOnDiskWrites) {
     memoryHost.sourceText = BoxText(lines);
     Engine inMemory(memoryHost, options, memory, clock);
     inMemory.State().DebugMode = true;
-    inMemory.StartCount();
-    EXPECT_EQ(inMemory.State().TotalBytes, engine->State().TotalBytes);
+    const CountReport inMemoryReport = inMemory.StartCount();
+    EXPECT_EQ(inMemoryReport.total, report.total);
     EXPECT_EQ(memoryHost.sourceText, diskListing);
     ASSERT_NE(memory.Find("Zembro.log"), nullptr);
     EXPECT_EQ(*memory.Find("Zembro.log"), diskLog);
@@ -260,13 +259,13 @@ TEST_F(BatchRuns, AListFileThatCannotBeWrittenIsReportedAndTheWindowStillCloses)
     host.batchPath = u"A.CBL";
     host.sourceText = BoxText(kWelcome);
     FailFiles(files, "ZembroList.txt", {FileOperation::Open});
-    engine->StartCount();
+    const CountReport report = engine->StartCount();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
     EXPECT_NE(U8(host.messages[0].text).find((folder / "ZembroList.txt").string()),
               std::string::npos);
     EXPECT_NE(U8(host.messages[0].text).find(std::strerror(EACCES)), std::string::npos);
-    EXPECT_TRUE(engine->State().ErrorSeen);
+    EXPECT_TRUE(report.errorSeen);
     EXPECT_EQ(host.closeCalls, 1);
 }
 
@@ -317,7 +316,6 @@ TEST_F(UnexpectedErrors, AWorkFileStep2CannotCreateEndsTheProgram) {
     const CountReport outcome = engine->StartCount();
     EXPECT_FALSE(outcome.endProgram);
     EXPECT_EQ(outcome.total, 22);
-    EXPECT_EQ(engine->State().TotalBytes, 22);
     EXPECT_EQ(host.endProgramCalls, 0);
 }
 
@@ -374,9 +372,9 @@ TEST_F(FileFailures, AnUnwritableFolderIsReportedAndTheNextRunWorks) {
     files.SetRule(
         [](std::string_view, FileOperation op) { return op == FileOperation::Open ? EACCES : 0; });
     host.sourceText = BoxText(kWelcome);
-    engine->StartCount();
+    const CountReport failed = engine->StartCount();
     EXPECT_EQ(host.endProgramCalls, 0);
-    EXPECT_TRUE(engine->State().ErrorSeen);
+    EXPECT_TRUE(failed.errorSeen);
     ASSERT_EQ(host.messages.size(), 2u); // the failure, then the Start command's warning
     const std::string failure = U8(host.messages[0].text);
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
@@ -384,15 +382,15 @@ TEST_F(FileFailures, AnUnwritableFolderIsReportedAndTheNextRunWorks) {
     EXPECT_NE(failure.find(std::strerror(EACCES)), std::string::npos) << failure;
     EXPECT_EQ(host.messages[1].text, StandardWarning());
     EXPECT_EQ(host.sourceText, BoxText(kWelcome));
-    EXPECT_EQ(engine->State().TotalBytes, 0);
+    EXPECT_EQ(failed.total, 0);
     EXPECT_TRUE(FolderEntries().empty());
 
     files.FailNothing();
     host.messages.clear();
-    engine->StartCount();
+    const CountReport next = engine->StartCount();
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_FALSE(engine->State().ErrorSeen);
-    EXPECT_EQ(engine->State().TotalBytes, 22);
+    EXPECT_FALSE(next.errorSeen);
+    EXPECT_EQ(next.total, 22);
     EXPECT_EQ(host.setSourceTextCalls, 1);
 }
 
@@ -403,9 +401,9 @@ TEST_F(FileFailures, AStaleCaptureIsNeverCounted) {
     ASSERT_TRUE(Exists("wkZembro.001"));
     FailFiles(files, "wkZembro.001", {FileOperation::Open});
     host.sourceText = BoxText(kWelcome);
-    engine->StartCount();
-    EXPECT_NE(engine->State().TotalBytes, 99);
-    EXPECT_TRUE(engine->State().ErrorSeen);
+    const CountReport report = engine->StartCount();
+    EXPECT_NE(report.total, 99);
+    EXPECT_TRUE(report.errorSeen);
     EXPECT_EQ(host.sourceText, BoxText(kWelcome));
 }
 
@@ -425,10 +423,10 @@ TEST_F(FileFailures, Step3FailuresLeaveTheBoxAndNameTheFile) {
         host.sourceText = BoxText(kWelcome);
         // Step 2 still writes its files; only Step 3's use of the file fails.
         FailFiles(files, c.name, {c.operation}, EIO);
-        engine->StartCount();
+        const CountReport report = engine->StartCount();
         files.FailNothing();
         EXPECT_EQ(host.endProgramCalls, 0) << c.name;
-        EXPECT_TRUE(engine->State().ErrorSeen) << c.name;
+        EXPECT_TRUE(report.errorSeen) << c.name;
         EXPECT_EQ(host.sourceText, BoxText(kWelcome)) << c.name;
         ASSERT_EQ(host.messages.size(), 2u) << c.name;
         EXPECT_NE(U8(host.messages[0].text).find(c.name), std::string::npos) << c.name;
@@ -439,27 +437,27 @@ TEST_F(FileFailures, Step3FailuresLeaveTheBoxAndNameTheFile) {
 TEST_F(FileFailures, AnUnreadableListingGivesTheExpandWarning) {
     FailFiles(files, "wkZembro.004", {FileOperation::Read}, EIO);
     host.sourceText = BoxText(kWelcome);
-    engine->StartCount();
+    const CountReport report = engine->StartCount();
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0].text, std::u16string(texts::kTextExpandFailed) + u"\r\n5");
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
     EXPECT_EQ(host.messages[1].text, StandardWarning());
     EXPECT_EQ(host.sourceText, BoxText(kWelcome));
     EXPECT_EQ(host.styleCalls, 1);
-    EXPECT_EQ(engine->State().TotalBytes, 22);
+    EXPECT_EQ(report.total, 22);
     EXPECT_TRUE(FolderEntries().empty());
 }
 
 TEST_F(FileFailures, AListingNobodyShowsIsReadThroughButNotSet) {
     // A host that throws the text away gets no listing, yet an unreadable one is still reported.
     host.sourceText = BoxText(kWelcome);
-    engine->StartCount(SourceInput::Held(host.sourceText), nullptr);
+    const CountReport report = engine->StartCount(SourceInput::Held(host.sourceText), nullptr);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(host.setSourceTextCalls, 0);
     EXPECT_EQ(host.sourceText, BoxText(kWelcome));
     EXPECT_EQ(host.styleCalls, 1);
-    EXPECT_EQ(engine->State().TotalBytes, 22);
-    EXPECT_FALSE(engine->State().ErrorSeen);
+    EXPECT_EQ(report.total, 22);
+    EXPECT_FALSE(report.errorSeen);
 
     // Step 3 opens the listing for writing first: the failing opening is the second one.
     for (const FileOperation failing : {FileOperation::Open, FileOperation::Read}) {
@@ -472,14 +470,14 @@ TEST_F(FileFailures, AListingNobodyShowsIsReadThroughButNotSet) {
             }
             return op != FileOperation::Open || ++opens == 2 ? EIO : 0;
         });
-        engine->StartCount(SourceInput::Held(host.sourceText), nullptr);
+        const CountReport report = engine->StartCount(SourceInput::Held(host.sourceText), nullptr);
         files.FailNothing();
         ASSERT_EQ(host.messages.size(), 2u);
         EXPECT_EQ(host.messages[0].text, std::u16string(texts::kTextExpandFailed) + u"\r\n5");
         EXPECT_EQ(host.messages[1].text, StandardWarning());
         EXPECT_EQ(host.setSourceTextCalls, 0);
         EXPECT_EQ(host.styleCalls, 1);
-        EXPECT_EQ(engine->State().TotalBytes, 22);
+        EXPECT_EQ(report.total, 22);
         EXPECT_TRUE(FolderEntries().empty());
     }
 }
@@ -488,9 +486,9 @@ TEST_F(FileFailures, ALogThatCannotBeCreatedIsReportedButTheCountGoesOn) {
     FailFiles(files, "Zembro.log", {FileOperation::Open});
     engine->State().DebugMode = true;
     host.sourceText = BoxText(kWelcome);
-    engine->StartCount();
-    EXPECT_EQ(engine->State().TotalBytes, 22);
-    EXPECT_TRUE(engine->State().ErrorSeen);
+    const CountReport report = engine->StartCount();
+    EXPECT_EQ(report.total, 22);
+    EXPECT_TRUE(report.errorSeen);
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_NE(U8(host.messages[0].text).find("Zembro.log"), std::string::npos);
     EXPECT_EQ(host.setSourceTextCalls, 1);
@@ -513,9 +511,9 @@ TEST_F(RangeFaults, ATotalBeyond32BitsIsReportedNotWrapped) {
     for (const Case& c : cases) {
         host = RecordingHost{};
         host.sourceText = BoxText(c.lines);
-        engine->StartCount();
-        EXPECT_TRUE(engine->State().ErrorSeen);
-        EXPECT_EQ(engine->State().TotalBytes, std::numeric_limits<std::int32_t>::max());
+        const CountReport report = engine->StartCount();
+        EXPECT_TRUE(report.errorSeen);
+        EXPECT_EQ(report.total, std::numeric_limits<std::int32_t>::max());
         ASSERT_EQ(host.messages.size(), 2u);
         EXPECT_NE(U8(host.messages[0].text).find(std::to_string(c.computed) + " Byte"),
                   std::string::npos)
@@ -528,10 +526,10 @@ TEST_F(RangeFaults, AStrayParenthesisIsCountedWithoutItAndLogged) {
     engine->State().DebugMode = true;
     host.sourceText = BoxText({"000010 01  R.", "000020     05  A PIC X(3)).",
                                "000030     05  B PIC (4)X.", "000040     05  C PIC X(-2)."});
-    engine->StartCount();
+    const CountReport report = engine->StartCount();
     // X(3)) pairs its last ")" with "(": 3 bytes; (4)X has nothing to repeat: 1; X(-2): 0.
-    EXPECT_EQ(engine->State().TotalBytes, 4);
-    EXPECT_TRUE(engine->State().ErrorSeen);
+    EXPECT_EQ(report.total, 4);
+    EXPECT_TRUE(report.errorSeen);
     const std::string log = ReadText("Zembro.log");
     const std::string arrow = U8(texts::kTextSizeArrow);
     const std::string reason = "\r\n" + U8(texts::kTextReason);
@@ -607,9 +605,9 @@ TEST_F(Step2Files, StartColumnEightLooksAtColumnEightOnly) {
         "ＡＢ0030  05  WIDE PIC X(9).",   // the sequence test still covers columns 1-6
         "000040      05  A    PIC X(2).",
     });
-    engine->StartCount();
-    EXPECT_EQ(engine->State().TotalBytes, 2);
-    EXPECT_TRUE(engine->State().ErrorSeen);
+    const CountReport report = engine->StartCount();
+    EXPECT_EQ(report.total, 2);
+    EXPECT_TRUE(report.errorSeen);
 }
 
 TEST_F(Step2Files, LineEndsAndTheAreaCut) {
@@ -760,8 +758,8 @@ TEST_F(Rows, LogNumbersEntriesWithFourDigitsFromOneThousand) {
     }
     engine->State().DebugMode = true;
     host.sourceText = BoxText(lines);
-    engine->StartCount();
-    EXPECT_EQ(engine->State().TotalBytes, 999);
+    const CountReport report = engine->StartCount();
+    EXPECT_EQ(report.total, 999);
     const std::string log = ReadText("Zembro.log");
     const std::string mark = U8(texts::kTextLineMark);
     EXPECT_NE(

@@ -98,7 +98,7 @@ TEST_P(GoldenRun, ListingLogAndTotal) {
     const std::string input =
         Replace(Replace(DropFinalLf(ReadFile(dir / "input.cbl")), "\r\n", "\n"), "\n", "\r\n");
     host.sourceText = U16(input);
-    engine->StartCount();
+    const CountReport report = engine->StartCount();
 
     const std::string listing = Replace(U8(host.sourceText), "\r\n", "\n");
     const std::string log = Replace(ReadText(kLogFileName), "\r\n", "\n");
@@ -107,8 +107,8 @@ TEST_P(GoldenRun, ListingLogAndTotal) {
         WriteFile(dir / "log.txt", log);
     }
 
-    EXPECT_EQ(engine->State().TotalBytes, std::stoll(expect["total"]));
-    EXPECT_EQ(engine->State().ErrorSeen, expect["error_seen"] == "1");
+    EXPECT_EQ(report.total, std::stoll(expect["total"]));
+    EXPECT_EQ(report.errorSeen, expect["error_seen"] == "1");
     EXPECT_EQ(listing, DropFinalLf(ReadFile(dir / "listing.txt")));
     EXPECT_EQ(log, ReadFile(dir / "log.txt"));
 

@@ -61,9 +61,9 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
     engine.State().DebugMode = fault.debugMode;
 
     // The listing of a run without the fault, to compare with.
-    engine.StartCount();
+    const CountReport report = engine.StartCount();
     ASSERT_TRUE(host.messages.empty() || fault.file == "wkZembro.0021");
-    ASSERT_EQ(engine.State().TotalBytes, kWelcomeTotal);
+    ASSERT_EQ(report.total, kWelcomeTotal);
     const std::u16string listing = host.sourceText;
     const std::string listPath = PathOf("ZembroList.txt");
     std::filesystem::remove(listPath);
@@ -122,7 +122,7 @@ TEST_P(EngineFault, IsNamedReportedAndTheNextRunWorks) {
     EXPECT_TRUE(WorkFilesLeft().empty());
     if (fault.file != "wkZembro.0021") {
         EXPECT_TRUE(host.messages.empty());
-        EXPECT_FALSE(engine.State().ErrorSeen);
+        EXPECT_FALSE(next.errorSeen);
     }
     if (fault.batch) {
         EXPECT_EQ(ReadBytes(listPath), "/src/A.CBL,22\r\n");
@@ -283,10 +283,10 @@ TEST_P(FullDisk, IsNamedReportedAndTheNextRunWorks) {
     std::filesystem::remove(PathOf(fault.file));
     host.sourceText = std::u16string(kWelcomeSource);
     host.messages.clear();
-    engine.StartCount();
+    const CountReport report = engine.StartCount();
     EXPECT_TRUE(host.messages.empty());
-    EXPECT_FALSE(engine.State().ErrorSeen);
-    EXPECT_EQ(engine.State().TotalBytes, kWelcomeTotal);
+    EXPECT_FALSE(report.errorSeen);
+    EXPECT_EQ(report.total, kWelcomeTotal);
     EXPECT_NE(host.sourceText, kWelcomeSource);
     EXPECT_TRUE(WorkFilesLeft().empty());
 }
