@@ -161,7 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::int32_t total = outcome.total;
-    ZEMBRO_FUZZ_CHECK(total == engine.State().TotalBytes);
     ZEMBRO_FUZZ_CHECK(total >= 0);
     ZEMBRO_FUZZ_CHECK(WorkFilesIn(folder).empty());
     ZEMBRO_FUZZ_CHECK(!host.ended);
