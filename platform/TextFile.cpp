@@ -393,21 +393,7 @@ FileError ReadWholeFileUpTo(WorkFiles& files, std::string_view name, std::string
 class StandardInput final : public FileSource {
 public:
     FileError Read(char* buffer, std::size_t room, std::size_t& got) override {
-        got = 0;
-        while (got < room) {
-            const ssize_t n = ::read(STDIN_FILENO, buffer + got, room - got);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return MakeFileError(errno, "standard input", "cannot read");
-            }
-            if (n == 0) {
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        return {};
+        return ReadDescriptor(STDIN_FILENO, "standard input", buffer, room, got);
     }
 };
 

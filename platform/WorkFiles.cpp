@@ -18,14 +18,7 @@
 namespace zembro::platform {
 
 FileError MakeFileError(int code, std::string_view where, std::string_view what) {
-    FileError error;
-    error.code = code;
-    error.message.assign(where);
-    error.message += ": ";
-    error.message += what;
-    error.message += ": ";
-    error.message += std::strerror(code);
-    return error;
+    return MakeFileError(code, where, what, std::strerror(code));
 }
 
 FileError MakeFileError(int code, std::string_view where, std::string_view what,
@@ -38,6 +31,25 @@ FileError MakeFileError(int code, std::string_view where, std::string_view what,
     error.message += ": ";
     error.message += reason;
     return error;
+}
+
+FileError ReadDescriptor(int fd, std::string_view where, char* buffer, std::size_t room,
+                         std::size_t& got) {
+    got = 0;
+    while (got < room) {
+        const ssize_t n = ::read(fd, buffer + got, room - got);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return MakeFileError(errno, where, "cannot read");
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return {};
 }
 
 namespace {
@@ -88,21 +100,7 @@ public:
     DiskSource& operator=(const DiskSource&) = delete;
 
     FileError Read(char* buffer, std::size_t room, std::size_t& got) override {
-        got = 0;
-        while (got < room) {
-            const ssize_t n = ::read(fd_, buffer + got, room - got);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return MakeFileError(errno, path_, "cannot read");
-            }
-            if (n == 0) {
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        return {};
+        return ReadDescriptor(fd_, path_, buffer, room, got);
     }
     std::size_t SizeHint() const override { return size_; }
 

@@ -49,6 +49,11 @@ public:
     }
 };
 
+// FileSource::Read over an open descriptor: up to room bytes into buffer, got below room at
+// its end; an interrupted read is tried again. where names the file in the error.
+FileError ReadDescriptor(int fd, std::string_view where, char* buffer, std::size_t room,
+                         std::size_t& got);
+
 // The bytes written to one file, in order.
 class FileSink {
 public:
