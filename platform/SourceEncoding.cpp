@@ -2,6 +2,7 @@
 
 #include "platform/ByteScan.h"
 #include "platform/Cp932.h"
+#include "platform/TextRules.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,22 +10,6 @@
 namespace zembro::platform {
 
 namespace {
-
-char AsciiLower(char ch) {
-    return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-}
-
-bool IsSameAsciiWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 struct ChoiceWord {
     EncodingChoice choice;
@@ -50,14 +35,9 @@ std::string_view EncodingChoiceWord(EncodingChoice choice) {
 }
 
 std::optional<EncodingChoice> ReadEncodingChoice(std::string_view word) {
-    while (!word.empty() && (word.front() == ' ' || word.front() == '\t')) {
-        word.remove_prefix(1);
-    }
-    while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) {
-        word.remove_suffix(1);
-    }
+    word = TrimBlanks(word, Blanks::SpaceAndTab);
     for (const ChoiceWord& row : kChoiceWords) {
-        if (IsSameAsciiWord(word, row.word)) {
+        if (EqualsAsciiNoCase(word, row.word)) {
             return row.choice;
         }
     }

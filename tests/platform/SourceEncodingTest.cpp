@@ -32,6 +32,7 @@ TEST(EncodingChoice, ReadsTheThreeWordsInAnyCaseAndNothingElse) {
         {"AUTO", EncodingChoice::Auto},
         {"cp932", EncodingChoice::Cp932},
         {" CP932 ", EncodingChoice::Cp932},
+        {"\tUtf-8 \t", EncodingChoice::Utf8}, // blanks and tabs around it
         {"utf-8", EncodingChoice::Utf8},
         {"UTF-8", EncodingChoice::Utf8},
         {"utf8", std::nullopt},
