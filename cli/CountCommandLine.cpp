@@ -1,33 +1,10 @@
 #include "cli/CountCommandLine.h"
 
+#include "cli/OptionArgument.h"
+
 #include <optional>
 
 namespace zembro::count {
-
-namespace {
-
-// The value of "--name VALUE" or "--name=VALUE"; advances index past a separate value.
-std::optional<std::string> TakeOptionValue(const std::vector<std::string>& arguments,
-                                           std::size_t& index, std::string_view name) {
-    const std::string& argument = arguments[index];
-    if (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 &&
-        argument[name.size()] == '=') {
-        return argument.substr(name.size() + 1);
-    }
-    if (index + 1 >= arguments.size()) {
-        return std::nullopt;
-    }
-    ++index;
-    return arguments[index];
-}
-
-bool IsOption(const std::string& argument, std::string_view name) {
-    return argument == name ||
-           (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 &&
-            argument[name.size()] == '=');
-}
-
-} // namespace
 
 ParsedCommandLine ParseCountArguments(const std::vector<std::string>& arguments) {
     ParsedCommandLine parsed;

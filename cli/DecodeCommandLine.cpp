@@ -1,5 +1,7 @@
 #include "cli/DecodeCommandLine.h"
 
+#include "cli/OptionArgument.h"
+
 #include <array>
 #include <charconv>
 
@@ -10,25 +12,6 @@ namespace {
 constexpr std::array<std::string_view, 7> kDecodeOnlyOptions = {
     "--record",   "--record-format", "--data-encoding", "--byte-order",
     "--redefine", "--records",       "--check"};
-
-bool Named(const std::string& argument, std::string_view name) {
-    return argument == name ||
-           (argument.size() > name.size() && argument.compare(0, name.size(), name) == 0 &&
-            argument[name.size()] == '=');
-}
-
-// The value of "--name VALUE" or "--name=VALUE"; advances index past a separate value.
-std::optional<std::string> ValueOf(const std::vector<std::string>& arguments, std::size_t& index,
-                                   std::string_view name) {
-    const std::string& argument = arguments[index];
-    if (argument.size() > name.size() && argument[name.size()] == '=') {
-        return argument.substr(name.size() + 1);
-    }
-    if (index + 1 >= arguments.size()) {
-        return std::nullopt;
-    }
-    return arguments[++index];
-}
 
 std::optional<std::int64_t> PositiveNumber(std::string_view text) {
     std::int64_t value = 0;
@@ -53,7 +36,7 @@ std::optional<decode::ByteOrder> OrderOf(std::string_view name) {
 
 bool IsDecodeOnlyOption(const std::string& argument) {
     for (const std::string_view name : kDecodeOnlyOptions) {
-        if (Named(argument, name)) {
+        if (IsOption(argument, name)) {
             return true;
         }
     }
@@ -77,14 +60,14 @@ DecodeOptionRead ReadDecodeOption(const std::vector<std::string>& arguments, std
           std::string_view("--record-format"), std::string_view("--data-encoding"),
           std::string_view("--byte-order"), std::string_view("--redefine"),
           std::string_view("--records")}) {
-        if (Named(argument, option)) {
+        if (IsOption(argument, option)) {
             name = option;
         }
     }
     if (name.empty()) {
         return DecodeOptionRead::NotDecodeOption;
     }
-    const std::optional<std::string> value = ValueOf(arguments, index, name);
+    const std::optional<std::string> value = TakeOptionValue(arguments, index, name);
     if (name == "--decode") {
         if (!value || value->empty()) {
             return fail("--decode needs the path of a data file");

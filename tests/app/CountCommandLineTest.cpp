@@ -129,6 +129,31 @@ TEST(ParseCountArguments, RulesAndSourceFormat) {
     }
 }
 
+// The decoding options take their values in both forms, and an option is never read as a
+// shorter one it starts with (--record-format is no --record, --records no --record).
+TEST(ParseCountArguments, DecodeOptionsTakeAValueAfterABlankOrAnEqualsSign) {
+    const std::vector<std::string> forms[] = {
+        {"--rules", "compiler", "--decode", "d.dat", "--record", "R", "--record-format", "line",
+         "--records", "2:3", "c.cpy"},
+        {"--rules=compiler", "--decode=d.dat", "--record=R", "--record-format=line",
+         "--records=2:3", "c.cpy"},
+    };
+    for (const std::vector<std::string>& arguments : forms) {
+        const ParsedCommandLine parsed = ParseCountArguments(arguments);
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.options.mode, OutputMode::Decode);
+        EXPECT_EQ(parsed.options.decode.dataPath, "d.dat");
+        EXPECT_EQ(parsed.options.decode.record, "R");
+        EXPECT_EQ(parsed.options.decode.format, decode::RecordFormat::Line);
+        EXPECT_EQ(parsed.options.decode.first, 2);
+        EXPECT_EQ(parsed.options.decode.count, 3);
+        EXPECT_EQ(parsed.options.files, std::vector<std::string>{"c.cpy"});
+    }
+    // A value left off at the end of the line is an error, not the next option's name.
+    EXPECT_NE(ParseCountArguments({"--rules", "compiler", "c.cpy", "--decode"}).error, "");
+}
+
 TEST(ParseCountArguments, HelpAndVersionNeedNoFile) {
     EXPECT_TRUE(ParseCountArguments({"--help"}).options.help);
     EXPECT_EQ(ParseCountArguments({"--help"}).error, "");
