@@ -23,32 +23,30 @@ using detail::IsDigit;
 using detail::IsNumberBlank;
 using detail::WholeLeadingNumber;
 
-// Half-word, word and double-word binary items by digit count (COMP, BINARY).
-std::int64_t BinarySize(std::int64_t digits) {
-    if (digits >= 1 && digits <= 4) {
-        return 2;
+// A half word, a word or a double word (2, 4 or 8 bytes): the first whose most count holds n
+// (from 1); 0 beyond the last.
+std::int64_t WordSize(std::int64_t n, const std::array<std::int64_t, 3>& mostCounts) {
+    if (n < 1) {
+        return 0;
     }
-    if (digits >= 5 && digits <= 9) {
-        return 4;
-    }
-    if (digits >= 10 && digits <= 18) {
-        return 8;
+    std::int64_t bytes = 2;
+    for (const std::int64_t most : mostCounts) {
+        if (n <= most) {
+            return bytes;
+        }
+        bytes *= 2;
     }
     return 0;
 }
 
+// Binary items by digit count (COMP, BINARY): up to 4, 9 and 18 digits.
+std::int64_t BinarySize(std::int64_t digits) {
+    return WordSize(digits, {4, 9, 18});
+}
+
 // Bytes of an H picture by its position count, the same steps as the binary items.
 std::int64_t HSize(std::int64_t n) {
-    if (n >= 1 && n <= 6) {
-        return 2;
-    }
-    if (n >= 7 && n <= 11) {
-        return 4;
-    }
-    if (n >= 12 && n <= 19) {
-        return 8;
-    }
-    return 0;
+    return WordSize(n, {6, 11, 19});
 }
 
 // Indexes into kPicSizeWords.
