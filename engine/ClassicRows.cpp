@@ -110,9 +110,9 @@ std::size_t ClassicRows::Place(const WalkedEntry& entry) {
     row.occurs = std::max<std::int64_t>(entry.occurs, 0);
     if (entry.kind == WalkedEntry::Kind::AfterWalkEnd) {
         PlaceAfterWalk(entry, row);
-        rows_.push_back(std::move(row));
-        walkGroup_.push_back(false);
-        return rows_.size() - 1;
+        const std::size_t index = Hold(std::move(row), false);
+        HandOnFinished();
+        return index;
     }
     if (entry.level == kConditionLevel) {
         row.kind = LayoutRowKind::Condition;
@@ -130,31 +130,91 @@ std::size_t ClassicRows::Place(const WalkedEntry& entry) {
         PlaceCounted(entry, row);
         walkGroup = entry.kind == WalkedEntry::Kind::Group;
     }
-    rows_.push_back(std::move(row));
-    walkGroup_.push_back(walkGroup);
-    const std::size_t index = rows_.size() - 1;
-    if (walkGroup && rows_.back().kind == LayoutRowKind::Group && !entry.hasOccurs &&
-        IsOwnStorageLevel(entry.level)) {
+    const bool openGroup = walkGroup && row.kind == LayoutRowKind::Group && !entry.hasOccurs &&
+                           IsOwnStorageLevel(entry.level);
+    const std::size_t index = Hold(std::move(row), walkGroup);
+    if (openGroup) {
         openGroups_.push_back(index);
+    }
+    if (entry.kind == WalkedEntry::Kind::Group && entry.hasOccurs) {
+        openTables_.push_back(index); // until the walk ends the table: EndOccursGroup
     }
     if (entry.reading.pending) {
         pendingRow_ = index;
         pendingNote_ = CompilerNote(entry.reading);
     }
+    HandOnFinished();
     return index;
+}
+
+std::size_t ClassicRows::Hold(LayoutRow&& row, bool walkGroup) {
+    const std::size_t index = placed_++;
+    if (IsOwnStorageLevel(row.level)) {
+        if (lastOwnStorage_ && *lastOwnStorage_ >= base_) {
+            held_[*lastOwnStorage_ - base_].nextOwnLevel = row.level;
+        }
+        lastOwnStorage_ = index;
+        NoteSibling(row);
+    }
+    held_.push_back({std::move(row), walkGroup, std::nullopt});
+    return index;
+}
+
+namespace {
+
+// A name as the index of siblings keeps it: ASCII letters in upper case, and an ASCII name as
+// its bytes (short enough to need no allocation), any other as its code units after a byte
+// that no ASCII name holds.
+std::string SiblingKey(std::u16string_view name) {
+    std::string key;
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char16_t ch) { return ch < 0x80; });
+    if (ascii) {
+        key.reserve(name.size());
+        for (const char16_t ch : name) {
+            key += static_cast<char>(platform::AsciiUpper(ch));
+        }
+        return key;
+    }
+    key += '\x80';
+    for (const char16_t ch : name) {
+        const char16_t upper = platform::AsciiUpper(ch);
+        key += static_cast<char>(upper >> 8);
+        key += static_cast<char>(upper & 0xFF);
+    }
+    return key;
+}
+
+} // namespace
+
+void ClassicRows::NoteSibling(const LayoutRow& row) {
+    // An entry of a lower level ends the siblings of every higher one.
+    while (!siblings_.empty() && siblings_.back().level > row.level) {
+        siblings_.pop_back();
+    }
+    if (siblings_.empty() || siblings_.back().level != row.level) {
+        siblings_.push_back({row.level, {}, std::nullopt});
+    }
+    if (!row.position) {
+        return;
+    }
+    LevelSiblings& level = siblings_.back();
+    const std::int64_t start = PositionOffset(*row.position);
+    level.startByName.insert_or_assign(SiblingKey(row.name), start);
+    level.lastStart = start;
 }
 
 void ClassicRows::DecidePending(bool countedOtherwise) {
     if (!pendingRow_) {
         return;
     }
-    LayoutRow& row = rows_[*pendingRow_];
+    LayoutRow& row = RowAt(*pendingRow_);
     if (countedOtherwise) {
         row.note = Join(std::move(row.note), pendingNote_);
     } else {
         row.usage.clear(); // a group: the usage is its members'
     }
     pendingRow_.reset();
+    HandOnFinished();
 }
 
 void ClassicRows::PlaceAfterWalk(const WalkedEntry& entry, LayoutRow& row) {
@@ -181,7 +241,7 @@ void ClassicRows::PlaceCounted(const WalkedEntry& entry, LayoutRow& row) {
     for (const SkippedFrame& frame : skipped_) {
         if (frame.isGroup) {
             openGroups_.push_back(frame.index);
-            walkGroup_[frame.index] = true;
+            held_[frame.index - base_].walkGroup = true;
         }
     }
     skipped_.clear();
@@ -225,7 +285,7 @@ void ClassicRows::PlaceSkipped(const WalkedEntry& entry, LayoutRow& row) {
     if (!IsOwnStorageLevel(entry.level)) {
         return;
     }
-    const bool firstEntry = rows_.empty();
+    const bool firstEntry = placed_ == 0;
     const std::int64_t current = skipped_.empty() ? runningOffset_ : skippedOffset_;
     const bool redefining = entry.hasRedefines || skipped_.empty();
     std::int64_t start = current;
@@ -265,58 +325,60 @@ void ClassicRows::PlaceSkipped(const WalkedEntry& entry, LayoutRow& row) {
     }
     row.counted = false;
     row.note = Join(std::move(note), row.note);
-    skipped_.push_back({rows_.size(), start, current, isGroup, redefining});
+    skipped_.push_back({placed_, start, current, isGroup, redefining});
 }
 
 std::optional<std::int64_t> ClassicRows::RedefinedAreaStart(std::int32_t level,
                                                             std::u16string_view name) const {
     // The entry of that name among the earlier entries of this level in the same group, or
     // else the one just before it, as COBOL requires a redefined entry to be.
-    std::optional<std::int64_t> sibling;
-    for (std::size_t i = rows_.size(); i-- > 0;) {
-        const LayoutRow& earlier = rows_[i];
-        if (earlier.level < level && IsOwnStorageLevel(earlier.level)) {
-            break;
-        }
-        if (earlier.level != level || !earlier.position) {
+    for (auto at = siblings_.rbegin(); at != siblings_.rend() && at->level >= level; ++at) {
+        if (at->level != level) {
             continue;
         }
-        if (EqualsAsciiNoCase(earlier.name, AsciiUpperCopy(name))) {
-            return PositionOffset(*earlier.position);
+        if (const auto found = at->startByName.find(SiblingKey(name));
+            found != at->startByName.end()) {
+            return found->second;
         }
-        if (!sibling) {
-            sibling = PositionOffset(*earlier.position);
-        }
+        return at->lastStart;
     }
-    return sibling;
+    return std::nullopt;
 }
 
 void ClassicRows::EndOccursGroup(std::size_t rowIndex, std::int64_t occurrenceBytes) {
-    if (rowIndex >= rows_.size()) {
+    if (rowIndex >= placed_ || rowIndex < base_) {
         return;
     }
     CloseSkipped();
-    LayoutRow& group = rows_[rowIndex];
-    group.length = occurrenceBytes;
-    if (!group.position) {
-        return;
+    if (const auto table = std::find(openTables_.rbegin(), openTables_.rend(), rowIndex);
+        table != openTables_.rend()) {
+        openTables_.erase(std::next(table).base());
     }
-    // Groups inside the table end with its first occurrence, where their positions lie.
-    const std::int64_t start = PositionOffset(*group.position);
-    runningOffset_ = SaturatingAdd(start, occurrenceBytes);
-    CloseGroupsAbove(rowIndex);
-    runningOffset_ = SaturatingAdd(start, SaturatingMultiply(occurrenceBytes, group.occurs));
+    LayoutRow& group = RowAt(rowIndex);
+    group.length = occurrenceBytes;
+    if (group.position) {
+        // Groups inside the table end with its first occurrence, where their positions lie.
+        const std::int64_t start = PositionOffset(*group.position);
+        runningOffset_ = SaturatingAdd(start, occurrenceBytes);
+        CloseGroupsAbove(rowIndex);
+        runningOffset_ = SaturatingAdd(start, SaturatingMultiply(occurrenceBytes, group.occurs));
+    }
+    HandOnFinished();
 }
 
 void ClassicRows::EndWalk(std::int64_t total) {
     CloseSkipped();
     runningOffset_ = total;
     CloseGroupsAbove(0);
-    Finish();
+    // Nothing is open any more, and no entry follows.
+    walkEnded_ = true;
+    openTables_.clear();
+    pendingRow_.reset();
+    HandOnFinished();
 }
 
 void ClassicRows::CloseGroup(std::size_t index) {
-    LayoutRow& group = rows_[index];
+    LayoutRow& group = RowAt(index);
     if (group.position) {
         group.length = ExtentLength(PositionOffset(*group.position), runningOffset_);
     }
@@ -331,17 +393,17 @@ void ClassicRows::CloseGroupsAbove(std::size_t firstIndex) {
 
 void ClassicRows::CloseGroupsAtOrBelow(std::int32_t level) {
     // Open groups nest, so their levels rise from the front to the back.
-    while (!openGroups_.empty() && rows_[openGroups_.back()].level >= level) {
+    while (!openGroups_.empty() && RowAt(openGroups_.back()).level >= level) {
         CloseGroup(openGroups_.back());
         openGroups_.pop_back();
     }
 }
 
 void ClassicRows::CloseSkippedAtOrBelow(std::int32_t level) {
-    while (!skipped_.empty() && rows_[skipped_.back().index].level >= level) {
+    while (!skipped_.empty() && RowAt(skipped_.back().index).level >= level) {
         const SkippedFrame frame = skipped_.back();
         skipped_.pop_back();
-        LayoutRow& row = rows_[frame.index];
+        LayoutRow& row = RowAt(frame.index);
         if (frame.isGroup) {
             const std::int64_t length = ExtentLength(frame.start, skippedOffset_);
             row.length = length;
@@ -357,33 +419,58 @@ void ClassicRows::CloseSkipped() {
     CloseSkippedAtOrBelow(0);
 }
 
-void ClassicRows::Finish() {
-    // An entry the walk took for a group, with no entry of its own storage under it, is an
-    // elementary entry without a picture (USAGE INDEX, POINTER, COMP-1): no bytes under the
-    // classic rules.
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        LayoutRow& row = rows_[i];
-        if (!walkGroup_[i] || row.kind != LayoutRowKind::Group) {
-            continue;
+void ClassicRows::HandOnFinished() {
+    // Rows from the first one still open on are held.
+    std::size_t limit = placed_;
+    const auto before = [&limit](std::size_t index) { limit = std::min(limit, index); };
+    for (const std::size_t index : openGroups_) {
+        before(index);
+    }
+    for (const std::size_t index : openTables_) {
+        before(index);
+    }
+    for (const SkippedFrame& frame : skipped_) {
+        before(frame.index);
+    }
+    if (pendingRow_) {
+        before(*pendingRow_);
+    }
+    while (!held_.empty() && base_ < limit) {
+        HeldRow& held = held_.front();
+        LayoutRow& row = held.row;
+        if (held.walkGroup && row.kind == LayoutRowKind::Group) {
+            if (!held.nextOwnLevel && !walkEnded_) {
+                break; // whether it has members is told by the next entry of its own storage
+            }
+            if (held.nextOwnLevel && *held.nextOwnLevel > row.level) {
+                row.usage.clear(); // the usage of a group is its members'
+            } else {
+                // An entry the walk took for a group, with no entry of its own storage under
+                // it, is an elementary entry without a picture (USAGE INDEX, POINTER, COMP-1):
+                // no bytes under the classic rules.
+                row.kind = LayoutRowKind::Elementary;
+                row.length.reset();
+                row.counted = false;
+                std::u16string note;
+                if (!row.usage.empty()) {
+                    note = u"USAGE " + row.usage + u" ";
+                }
+                note += u"without a PICTURE clause: the classic rules give it no bytes";
+                row.note = Join(std::move(note), row.note);
+                row.usage.clear();
+            }
         }
-        std::size_t next = i + 1;
-        while (next < rows_.size() && !IsOwnStorageLevel(rows_[next].level)) {
-            ++next;
-        }
-        if (next < rows_.size() && rows_[next].level > row.level) {
-            row.usage.clear(); // the usage of a group is its members'
-            continue;
-        }
-        row.kind = LayoutRowKind::Elementary;
-        row.length.reset();
-        row.counted = false;
-        std::u16string note;
-        if (!row.usage.empty()) {
-            note = u"USAGE " + row.usage + u" ";
-        }
-        note += u"without a PICTURE clause: the classic rules give it no bytes";
-        row.note = Join(std::move(note), row.note);
-        row.usage.clear();
+        HandOn(std::move(row));
+        held_.pop_front();
+        ++base_;
+    }
+}
+
+void ClassicRows::HandOn(LayoutRow&& row) {
+    if (sink_) {
+        sink_(std::move(row));
+    } else {
+        kept_.push_back(std::move(row));
     }
 }
 

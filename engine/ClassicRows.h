@@ -9,12 +9,16 @@
 
 #include "engine/ClassicComparison.h"
 #include "engine/Layout.h"
+#include "engine/SourceInput.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zembro {
@@ -55,8 +59,16 @@ struct WalkedEntry {
 std::u16string_view ClassicUsageName(std::u16string_view picture, bool packed, bool binary,
                                      bool bit);
 
+// Each row goes on (to the sink, or into Rows()) as soon as nothing can change it any more: no
+// group above it is open, no skipped entry or redefinition around it, no decision of the
+// comparison pending on it, and for an entry the walk took for a group, the next entry of its
+// own storage has told whether it is one. What stays is a record's open rows and, per open
+// level, the names and positions of the entries a later REDEFINES may name.
 class ClassicRows {
 public:
+    // Without a sink the rows are kept for Rows() and TakeRows().
+    explicit ClassicRows(RowSink sink = nullptr) : sink_(std::move(sink)) {}
+
     // Places the entry; returns its row's index.
     std::size_t Place(const WalkedEntry& entry);
     // The walk has finished a group that has OCCURS: occurrenceBytes is the size of one
@@ -64,17 +76,12 @@ public:
     void EndOccursGroup(std::size_t rowIndex, std::int64_t occurrenceBytes);
     // The comparison has decided the entry whose reading was pending.
     void DecidePending(bool countedOtherwise);
-    // The walk has ended with this total.
+    // The walk has ended with this total: every row still held goes on.
     void EndWalk(std::int64_t total);
 
-    // Room for this many entries before the walk starts.
-    void Reserve(std::size_t entries) {
-        rows_.reserve(entries);
-        walkGroup_.reserve(entries);
-    }
-
-    const std::vector<LayoutRow>& Rows() const { return rows_; }
-    std::vector<LayoutRow> TakeRows() { return std::move(rows_); }
+    // The rows handed on, without a sink.
+    const std::vector<LayoutRow>& Rows() const { return kept_; }
+    std::vector<LayoutRow> TakeRows() { return std::move(kept_); }
 
 private:
     // An entry the walk skipped, whose extent is still open.
@@ -85,10 +92,28 @@ private:
         bool isGroup;
         bool redefining;
     };
+    // A row not yet handed on.
+    struct HeldRow {
+        LayoutRow row;
+        bool walkGroup = false; // the walk took it for a group
+        // The level of the next row of its own storage, once placed: whether a walk group
+        // has members.
+        std::optional<std::int32_t> nextOwnLevel;
+    };
+    // The entries of one level since the last entry of a lower one: those a REDEFINES at
+    // this level may name. Names in upper case, UTF-8; the latest of a name counts.
+    struct LevelSiblings {
+        std::int32_t level = 0;
+        std::unordered_map<std::string, std::int64_t> startByName;
+        std::optional<std::int64_t> lastStart; // the one just before
+    };
 
+    LayoutRow& RowAt(std::size_t index) { return held_[index - base_].row; }
     void PlaceAfterWalk(const WalkedEntry& entry, LayoutRow& row);
     void PlaceCounted(const WalkedEntry& entry, LayoutRow& row);
     void PlaceSkipped(const WalkedEntry& entry, LayoutRow& row);
+    std::size_t Hold(LayoutRow&& row, bool walkGroup);
+    void NoteSibling(const LayoutRow& row);
     void CloseGroupsAbove(std::size_t firstIndex);
     void CloseGroupsAtOrBelow(std::int32_t level);
     void CloseSkippedAtOrBelow(std::int32_t level);
@@ -96,17 +121,25 @@ private:
     void CloseGroup(std::size_t index);
     std::optional<std::int64_t> RedefinedAreaStart(std::int32_t level,
                                                    std::u16string_view name) const;
-    void Finish();
+    void HandOnFinished();
+    void HandOn(LayoutRow&& row);
 
-    std::vector<LayoutRow> rows_;
-    std::vector<bool> walkGroup_; // the walk took the row for a group
+    RowSink sink_;
+    std::vector<LayoutRow> kept_;               // without a sink
+    std::deque<HeldRow> held_;                  // rows placed and not yet handed on, in order
+    std::size_t base_ = 0;                      // the index of held_.front()
+    std::size_t placed_ = 0;                    // rows placed so far
+    std::optional<std::size_t> lastOwnStorage_; // the latest row of its own storage
+    std::vector<LevelSiblings> siblings_;       // lowest level first
     // Indices of groups without OCCURS whose length is still open, outermost first.
     std::vector<std::size_t> openGroups_;
-    std::vector<SkippedFrame> skipped_; // outermost first
-    std::int64_t runningOffset_ = 0;    // the walk's
-    std::int64_t skippedOffset_ = 0;    // inside the skipped entries
-    std::u16string redefiningName_;     // the outermost redefining entry still open
-    bool walkEndedEarly_ = false;       // an entry whose level reads as 0 has ended the walk
+    std::vector<std::size_t> openTables_; // groups with OCCURS the walk has not ended
+    std::vector<SkippedFrame> skipped_;   // outermost first
+    std::int64_t runningOffset_ = 0;      // the walk's
+    std::int64_t skippedOffset_ = 0;      // inside the skipped entries
+    std::u16string redefiningName_;       // the outermost redefining entry still open
+    bool walkEndedEarly_ = false;         // an entry whose level reads as 0 has ended the walk
+    bool walkEnded_ = false;
     // The row of the entry whose reading is pending, and the note it gets if it is counted
     // otherwise.
     std::optional<std::size_t> pendingRow_;

@@ -619,8 +619,11 @@ Step3Layout Engine::LayOutClassic(Step3Files& files) {
     const bool comparing = comparisonWanted_ || keepRows_;
     std::optional<ClassicRows> rows;
     if (keepRows_) {
-        rows.emplace();
-        rows->Reserve(impl_->expectedEntries);
+        // Each row goes on as soon as the walk has placed it for good.
+        rows.emplace([this](LayoutRow&& row) { impl_->EmitRow(std::move(row)); });
+        if (!impl_->rows) {
+            impl_->report.rows.reserve(impl_->expectedEntries);
+        }
     }
     ItemWalk walk(state_, rows ? &*rows : nullptr, comparing ? &comparison : nullptr, files.entries,
                   files.startLines, files.source, files.listing);
@@ -635,9 +638,6 @@ Step3Layout Engine::LayOutClassic(Step3Files& files) {
             rows->DecidePending(*decision);
         }
         rows->EndWalk(total);
-        for (LayoutRow& row : rows->TakeRows()) {
-            impl_->EmitRow(std::move(row));
-        }
     }
     if (options_.OptColCalc) {
         walk.CopyRemainingSource();

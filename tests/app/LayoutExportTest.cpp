@@ -11,9 +11,19 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace zembro {
 namespace {
+
+// UTF-8 in a test's source, UTF-16 in the rows.
+std::u16string U16(std::string_view utf8) {
+    return platform::Utf16FromUtf8(utf8);
+}
+std::string U8(std::u16string_view utf16) {
+    return platform::Utf8FromUtf16(utf16);
+}
 
 // One event of the walk as Step 3 hands it to the rows.
 struct WalkEvent {
@@ -192,6 +202,63 @@ TEST(ClassicRows, IgnoresAnOccursEndOutsideTheRows) {
     recorder.EndWalk(0);
     ASSERT_EQ(recorder.Rows().size(), 2u);
     EXPECT_EQ(recorder.Rows()[0].length, 0);
+}
+
+// Each row goes on once nothing can change it: a record's rows when the next record the walk
+// counts starts, a redefinition's when the walk counts again, an entry the walk took for a group
+// when the next entry of its own storage tells whether it has members. A REDEFINES still finds the
+// area of a record whose rows have gone.
+TEST(ClassicRows, HandsOnEachRowOnceNothingCanChangeIt) {
+    std::vector<LayoutRow> handedOn;
+    ClassicRows rows([&handedOn](LayoutRow&& row) { handedOn.push_back(std::move(row)); });
+    const struct {
+        WalkEvent event;
+        std::size_t handedOn; // rows handed on after the event
+    } steps[] = {
+        {Group(1, u"R1", 1), 0},
+        {Item(5, u"F1", 1, 3), 0},
+        {Group(5, u"P", 4), 0},     // no picture: a group, or an item if no member follows
+        {Group(88, u"P-ON", 4), 0}, // a condition name is no member
+        {Item(5, u"F2", 4, 2), 0},
+        {Group(1, u"R2", 6), 5},
+        {Item(5, u"F3", 6, 1), 5},
+        {Ignored(1, u"R3", u"REDEFINES R1"), 5}, // R2 ends where the walk counts again
+        {Ignored(5, u"R3A", u"PIC X(2)"), 5},
+        {Item(1, u"Z", 7, 1), 10},
+        {Ignored(1, u"R4", u"REDEFINES r2"), 10},
+        {End(7), 11},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(U8(step.event.entry.name));
+        Replay(rows, {step.event});
+        EXPECT_EQ(handedOn.size(), step.handedOn);
+    }
+    ASSERT_EQ(handedOn.size(), 11u);
+    EXPECT_TRUE(rows.Rows().empty()); // a sink takes them all
+    EXPECT_EQ(handedOn[0].length, 5);
+    EXPECT_EQ(handedOn[2].kind, kE); // P: no member
+    EXPECT_EQ(handedOn[2].length, std::nullopt);
+    EXPECT_EQ(handedOn[5].length, 1);
+    EXPECT_EQ(handedOn[7].position, 1); // R3 over R1
+    EXPECT_EQ(handedOn[8].position, 1);
+    EXPECT_EQ(handedOn[10].position, 6); // R4 over R2, named in lower case
+}
+
+// However many records, the rows held are those of the record still open.
+TEST(ClassicRows, HoldsNoMoreThanTheOpenRecord) {
+    std::size_t handedOn = 0;
+    ClassicRows rows([&handedOn](LayoutRow&&) { ++handedOn; });
+    constexpr std::int64_t kRecords = 20000;
+    std::int64_t position = 1;
+    for (std::int64_t record = 0; record < kRecords; ++record) {
+        const std::u16string name = u"R" + U16(std::to_string(record));
+        Replay(rows, {Group(1, name, position)});
+        ASSERT_EQ(handedOn, static_cast<std::size_t>(record) * 3);
+        Replay(rows, {Item(5, name + u"-A", position, 2), Item(5, name + u"-B", position + 2, 1)});
+        position += 3;
+    }
+    Replay(rows, {End(position - 1)});
+    EXPECT_EQ(handedOn, static_cast<std::size_t>(kRecords) * 3);
 }
 
 TEST(QuoteCsvField, QuotesWhatRfc4180Requires) {
