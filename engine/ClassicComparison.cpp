@@ -30,7 +30,9 @@ void ClassicComparison::CloseGroups(std::int32_t level) {
     while (!groups_.empty() && groups_.back().level >= level) {
         groups_.pop_back();
     }
-    if (pendingLevel_) {
+    // A condition name or a RENAMES entry under the pending item is none of its members: the
+    // next entry of its own storage tells, as it does for the rows.
+    if (pendingLevel_ && level != kConditionLevel && level != kRenamesLevel) {
         const bool otherwise = level <= *pendingLevel_;
         if (otherwise) {
             ++countedOtherwise_; // no subordinate entry: the compiler rules size it

@@ -1,5 +1,6 @@
 #include "engine/LayoutExport.h"
 
+#include "cli/CountRun.h"
 #include "engine/ClassicRows.h"
 #include "engine/EntryWords.h"
 #include "engine/PicSize.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,56 @@ TEST(ClassicRows, HoldsNoMoreThanTheOpenRecord) {
     }
     Replay(rows, {End(position - 1)});
     EXPECT_EQ(handedOn, static_cast<std::size_t>(kRecords) * 3);
+}
+
+// The comparison with the compiler rules and the rows it annotates agree on which entries are
+// counted otherwise: a condition name or a RENAMES entry after an item without a picture is
+// none of its members, for both.
+TEST(ClassicComparison, CountsTheEntriesWhoseRowsItAnnotates) {
+    const struct {
+        const char* title;
+        std::vector<std::string> lines;
+        std::vector<std::string> annotated; // the names of the rows with a compiler note
+    } cases[] = {
+        {"lower-case words, usages and clauses",
+         {"000010 01  lower-rec.", "000020     05  l-name     pic x(10).",
+          "000030     05  L-CODE     PIC S9(4) COMP-5.", "000040     05  L-PTR      POINTER.",
+          "000050     05  L-TEXT     PIC X(3).",
+          "000060     05  L-SIGN     PIC S9(3) SIGN LEADING SEPARATE."},
+         {"l-name", "L-CODE", "L-PTR", "L-SIGN"}},
+        {"condition names under items without a picture",
+         {"000010 01  R.", "000020     05  P    USAGE POINTER.",
+          "000030         88  P-NULL VALUE NULL.", "000040     05  X    PIC X.",
+          "000050     05  I    INDEX.", "000060         88  I-ON VALUE 1.",
+          "000070 66  RN RENAMES X."},
+         {"P", "I"}},
+        {"a pointer group with a condition name before its member",
+         {"000010 01  R.", "000020     05  G    POINTER.", "000030         88  G-NULL VALUE NULL.",
+          "000040         10  G1.", "000050     05  X    PIC X."},
+         {"G1"}},
+        {"an item without a picture last in the source",
+         {"000010 01  R.", "000020     05  P INDEX."},
+         {"P"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::u16string text;
+        for (const std::string& line : c.lines) {
+            text += U16(line) + u"\r\n";
+        }
+        std::ostringstream messages;
+        const count::CountResult result =
+            count::CountSourceText(std::move(text), EngineOptions{}, false, true, messages);
+        std::vector<std::string> annotated;
+        for (const LayoutRow& row : result.report.rows) {
+            if (row.note.find(u"compiler rules: ") != std::u16string::npos) {
+                annotated.push_back(U8(row.name));
+            }
+        }
+        EXPECT_EQ(annotated, c.annotated);
+        EXPECT_EQ(result.report.compilerCountedOtherwise,
+                  static_cast<std::int64_t>(c.annotated.size()));
+    }
 }
 
 TEST(QuoteCsvField, QuotesWhatRfc4180Requires) {
