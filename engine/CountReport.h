@@ -49,14 +49,21 @@ inline std::string_view LayoutRulesName(CountRules rules) {
 }
 
 // The line of the source itself (the file, or the pasted text) on which a row's entry starts;
-// for a copied entry, the line of the COPY statement that brought it in.
+// for a copied entry, the line of the COPY statement that brought it in. headerLines: the
+// report's, known before the count to a caller that writes the rows as they come.
+inline std::int64_t LayoutSourceLine(std::int32_t headerLines, const LayoutRow& row) {
+    return static_cast<std::int64_t>(row.line) - headerLines;
+}
 inline std::int64_t LayoutSourceLine(const CountReport& report, const LayoutRow& row) {
-    return static_cast<std::int64_t>(row.line) - report.headerLines;
+    return LayoutSourceLine(report.headerLines, row);
 }
 
 // The line the export shows: in the copybook for a copied entry, in the source otherwise.
+inline std::int64_t LayoutShownLine(std::int32_t headerLines, const LayoutRow& row) {
+    return row.copybook.empty() ? LayoutSourceLine(headerLines, row) : row.copybookLine;
+}
 inline std::int64_t LayoutShownLine(const CountReport& report, const LayoutRow& row) {
-    return row.copybook.empty() ? LayoutSourceLine(report, row) : row.copybookLine;
+    return LayoutShownLine(report.headerLines, row);
 }
 
 } // namespace zembro

@@ -44,7 +44,7 @@ std::u16string_view LayoutRowKindName(LayoutRowKind kind) {
     return u"";
 }
 
-std::u16string LayoutFieldText(const CountReport& report, const LayoutRow& row,
+std::u16string LayoutFieldText(std::int32_t headerLines, const LayoutRow& row,
                                LayoutColumn column) {
     const auto number = [](const std::optional<std::int64_t>& value) {
         std::u16string text;
@@ -57,7 +57,7 @@ std::u16string LayoutFieldText(const CountReport& report, const LayoutRow& row,
     case LayoutColumn::File:
         return {};
     case LayoutColumn::Line:
-        return number(LayoutShownLine(report, row));
+        return number(LayoutShownLine(headerLines, row));
     case LayoutColumn::Level:
         return number(row.level);
     case LayoutColumn::Name:
@@ -190,26 +190,38 @@ std::string FormatLayoutCsvHeader() {
     return out;
 }
 
+LayoutCsvRowWriter::LayoutCsvRowWriter(std::string_view fileName, std::int32_t headerLines,
+                                       CsvReader reader)
+    : headerLines_(headerLines), spreadsheet_(reader == CsvReader::Spreadsheet) {
+    const std::string file = LayoutFileText(fileName);
+    fileCell_ = QuoteCsvField(spreadsheet_ ? SpreadsheetSafeText(file) : file);
+}
+
+void LayoutCsvRowWriter::Append(const LayoutRow& row, std::string& out) const {
+    out += fileCell_;
+    for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
+        const auto id = static_cast<LayoutColumn>(column);
+        std::u16string text = LayoutFieldText(headerLines_, row, id);
+        if (spreadsheet_ && IsLayoutTextColumn(id)) {
+            text = SpreadsheetSafeText(text);
+        }
+        out += ',';
+        out += QuoteCsvField(platform::Utf8FromUtf16(text));
+    }
+    out += "\r\n";
+}
+
 std::string FormatLayoutCsvRows(const CountReport& report, std::string_view fileName,
                                 CsvReader reader) {
-    const bool spreadsheet = reader == CsvReader::Spreadsheet;
-    const auto field = spreadsheet ? LayoutSpreadsheetFieldText : LayoutFieldText;
+    const LayoutCsvRowWriter writer(fileName, report.headerLines, reader);
     std::string out;
-    std::string file = LayoutFileText(fileName);
-    file = QuoteCsvField(spreadsheet ? SpreadsheetSafeText(file) : file);
     for (const LayoutRow& row : report.rows) {
-        out += file;
-        for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
-            out += ',';
-            out += QuoteCsvField(
-                platform::Utf8FromUtf16(field(report, row, static_cast<LayoutColumn>(column))));
-        }
-        out += "\r\n";
+        writer.Append(row, out);
     }
     return out;
 }
 
-std::string FormatLayoutJsonLine(const CountReport& report, std::string_view fileName) {
+std::string FormatLayoutJsonHead(const CountReport& report, std::string_view fileName) {
     std::string out = "{\"file\":" + QuoteJsonString(LayoutFileText(fileName));
     if (!platform::IsValidUtf8(fileName)) {
         // The cell is for people; the bytes name the file exactly.
@@ -226,31 +238,68 @@ std::string FormatLayoutJsonLine(const CountReport& report, std::string_view fil
            ",\"total\":" + std::to_string(report.walkTotal) +
            ",\"listingTotal\":" + std::to_string(report.total) +
            ",\"errorSeen\":" + (report.errorSeen ? "true" : "false") + ",\"entries\":[";
+    return out;
+}
+
+void AppendLayoutJsonEntry(std::int32_t headerLines, const LayoutRow& row, std::string& out) {
+    out += '{';
+    for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
+        const auto id = static_cast<LayoutColumn>(column);
+        if (column > 1) {
+            out += ',';
+        }
+        out += '"';
+        out += kLayoutColumnNames[column];
+        out += "\":";
+        const std::string text = platform::Utf8FromUtf16(LayoutFieldText(headerLines, row, id));
+        if (text.empty()) {
+            out += "null";
+        } else if (IsLayoutTextColumn(id)) {
+            out += QuoteJsonString(text);
+        } else {
+            out += text; // a number, or true or false
+        }
+    }
+    out += '}';
+}
+
+std::string FormatLayoutJsonLine(const CountReport& report, std::string_view fileName) {
+    std::string out = FormatLayoutJsonHead(report, fileName);
     bool firstRow = true;
     for (const LayoutRow& row : report.rows) {
-        out += firstRow ? "{" : ",{";
-        firstRow = false;
-        for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
-            const auto id = static_cast<LayoutColumn>(column);
-            if (column > 1) {
-                out += ',';
-            }
-            out += '"';
-            out += kLayoutColumnNames[column];
-            out += "\":";
-            const std::string text = platform::Utf8FromUtf16(LayoutFieldText(report, row, id));
-            if (text.empty()) {
-                out += "null";
-            } else if (IsLayoutTextColumn(id)) {
-                out += QuoteJsonString(text);
-            } else {
-                out += text; // a number, or true or false
-            }
+        if (!firstRow) {
+            out += ',';
         }
-        out += '}';
+        firstRow = false;
+        AppendLayoutJsonEntry(report.headerLines, row, out);
     }
-    out += "]}\n";
+    out += kLayoutJsonEnd;
     return out;
+}
+
+void LayoutJsonLineWriter::Add(const LayoutRow& row) {
+    entry_.clear();
+    if (!first_) {
+        entry_ += ',';
+    }
+    first_ = false;
+    AppendLayoutJsonEntry(headerLines_, row, entry_);
+    entries_.Append(entry_);
+}
+
+platform::FileError
+LayoutJsonLineWriter::WriteLine(const CountReport& report, std::string_view fileName,
+                                const std::function<void(std::string_view)>& write) {
+    first_ = true;
+    if (entries_.Failed()) {
+        return entries_.Drain(write); // no line rather than one without its entries
+    }
+    write(FormatLayoutJsonHead(report, fileName));
+    if (platform::FileError error = entries_.Drain(write)) {
+        return error;
+    }
+    write(kLayoutJsonEnd);
+    return {};
 }
 
 } // namespace zembro

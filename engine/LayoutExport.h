@@ -4,12 +4,15 @@
 
 #include "engine/CountReport.h"
 #include "engine/Layout.h"
+#include "platform/SpillBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zembro {
@@ -50,9 +53,12 @@ inline bool IsLayoutTextColumn(LayoutColumn column) {
 }
 
 // A row's value in one column as the export writes it; empty for an empty value. The file
-// column is the caller's.
-std::u16string LayoutFieldText(const CountReport& report, const LayoutRow& row,
-                               LayoutColumn column);
+// column is the caller's. headerLines: those of the count's report (CountReport::headerLines).
+std::u16string LayoutFieldText(std::int32_t headerLines, const LayoutRow& row, LayoutColumn column);
+inline std::u16string LayoutFieldText(const CountReport& report, const LayoutRow& row,
+                                      LayoutColumn column) {
+    return LayoutFieldText(report.headerLines, row, column);
+}
 
 // Who reads a CSV. A program takes every cell as written. A spreadsheet runs a cell that starts
 // like a formula, so there every text cell is written in its safe form (SpreadsheetSafeText);
@@ -81,11 +87,52 @@ std::string FormatLayoutCsvHeader();
 std::string FormatLayoutCsvRows(const CountReport& report, std::string_view fileName,
                                 CsvReader reader = CsvReader::Program);
 
+// The CSV records of one count's rows, one row at a time, as they come.
+class LayoutCsvRowWriter {
+public:
+    LayoutCsvRowWriter(std::string_view fileName, std::int32_t headerLines,
+                       CsvReader reader = CsvReader::Program);
+    // Appends the row's record, CR LF included, to out.
+    void Append(const LayoutRow& row, std::string& out) const;
+
+private:
+    std::string fileCell_; // quoted, and safe for a spreadsheet when it reads them
+    std::int32_t headerLines_;
+    bool spreadsheet_;
+};
+
 // One line of JSON Lines: {"file","rules","total","listingTotal","errorSeen","entries":[...]}
 // and LF; numbers as numbers, empty values as null. "total" is the walk's 64-bit total and
 // "listingTotal" the 32-bit one the listing and the status show. A file name that is not UTF-8
 // also gets "file_bytes", its bytes in hex, after "file".
 std::string FormatLayoutJsonLine(const CountReport& report, std::string_view fileName);
+
+// The line's parts: all before the first entry, one entry (its object), and the end.
+std::string FormatLayoutJsonHead(const CountReport& report, std::string_view fileName);
+void AppendLayoutJsonEntry(std::int32_t headerLines, const LayoutRow& row, std::string& out);
+inline constexpr std::string_view kLayoutJsonEnd = "]}\n";
+
+// The JSON line of one count whose rows come one at a time: its head needs the total, known
+// only when the count ends, so the entries are put aside as they come (in memory up to
+// entryMemory bytes, past that in a temporary file) and written after it.
+class LayoutJsonLineWriter {
+public:
+    static constexpr std::size_t kEntryMemory = 4 * 1024 * 1024;
+    explicit LayoutJsonLineWriter(std::int32_t headerLines, std::size_t entryMemory = kEntryMemory)
+        : headerLines_(headerLines), entries_(entryMemory) {}
+    void Add(const LayoutRow& row);
+    // The count has ended: its whole line to write, in pieces, with the entries added since
+    // the last line. A failure of the temporary file is returned; the line is then not
+    // written whole.
+    platform::FileError WriteLine(const CountReport& report, std::string_view fileName,
+                                  const std::function<void(std::string_view)>& write);
+
+private:
+    std::int32_t headerLines_;
+    platform::SpillBuffer entries_;
+    bool first_ = true;
+    std::string entry_;
+};
 
 // Text as valid UTF-8: every byte that does not form UTF-8 becomes U+FFFD.
 std::string ValidUtf8(std::string_view bytes);

@@ -377,6 +377,51 @@ TEST(FormatLayout, WritesEmptyValuesAsEmptyFieldsAndNulls) {
     EXPECT_EQ(json.find('\n'), json.size() - 1); // one line per file
 }
 
+// Rows written one at a time as they come give the lines the whole report gives, whether the
+// entries waited in memory or in a temporary file, for one file or several in turn.
+TEST(FormatLayout, RowsWrittenAsTheyComeGiveTheWholeReportsText) {
+    std::vector<WalkEvent> events;
+    std::int64_t position = 1;
+    for (int record = 0; record < 300; ++record) {
+        const std::u16string name = u"R" + U16(std::to_string(record));
+        events.push_back(Group(1, name, position));
+        events.push_back(Item(5, name + u"-A", position, 2));
+        events.push_back(Ignored(5, name + u"-B", u"REDEFINES " + name + u"-A PIC X"));
+        events.push_back(Group(88, name + u"-ON", position + 2));
+        events.push_back(Item(5, u"=\"" + name, position + 2, 3));
+        position += 5;
+    }
+    events.push_back(End(position - 1));
+    CountReport report;
+    report.walkTotal = position - 1;
+    report.total = static_cast<std::int32_t>(position - 1);
+    report.headerLines = 2;
+    {
+        ClassicRows rows;
+        Replay(rows, events);
+        report.rows = rows.TakeRows();
+    }
+    for (const std::size_t memory :
+         {std::size_t{0}, std::size_t{100}, LayoutJsonLineWriter::kEntryMemory}) {
+        SCOPED_TRACE(memory);
+        LayoutJsonLineWriter json(report.headerLines, memory);
+        const LayoutCsvRowWriter csv("a.cbl", report.headerLines, CsvReader::Spreadsheet);
+        for (const char* file : {"a.cbl", "b\xff.cbl"}) {
+            std::string csvText;
+            for (const LayoutRow& row : report.rows) {
+                json.Add(row);
+                csv.Append(row, csvText);
+            }
+            std::string line;
+            const platform::FileError error =
+                json.WriteLine(report, file, [&line](std::string_view piece) { line += piece; });
+            EXPECT_FALSE(error) << error.message;
+            EXPECT_EQ(line, FormatLayoutJsonLine(report, file));
+            EXPECT_EQ(csvText, FormatLayoutCsvRows(report, "a.cbl", CsvReader::Spreadsheet));
+        }
+    }
+}
+
 TEST(ValidUtf8, ReplacesEveryByteThatIsNotUtf8) {
     const std::pair<std::string, std::string> cases[] = {
         {"a.cbl", "a.cbl"},
