@@ -930,48 +930,6 @@ std::int64_t RecordSize(const RecordTree& tree, std::size_t r, const RecordLayou
     return size;
 }
 
-// Places the records one after the other. The records of one file description share its
-// record area, and so does a redefining record the area of the record it redefines (the
-// nearest earlier record of that name); an area takes its largest record's size. Returns each
-// record's start and sets the total.
-std::vector<std::int64_t> PlaceRecords(Layout& layout, const RecordTree& tree, RecordLayout& out) {
-    std::vector<std::int64_t> recordStart(tree.records.size(), 0);
-    std::int64_t next = 0;
-    RedefinedNames names;
-    std::int32_t openFileArea = 0;
-    std::int64_t fileAreaStart = 0;
-    for (std::size_t r = 0; r < tree.records.size(); ++r) {
-        const Record& record = tree.records[r];
-        layout.Place(record.root, 0, Usage::Display, nullptr);
-        const std::size_t rootEntry = tree.nodes[record.root].entry;
-        const std::int64_t size = RecordSize(tree, r, out);
-        if (record.fileArea != openFileArea) {
-            openFileArea = record.fileArea;
-            fileAreaStart = next;
-        }
-        std::int64_t start = openFileArea != 0 ? fileAreaStart : next;
-        bool plain = true;
-        if (!record.redefines.empty()) {
-            const std::optional<RedefinedNames::Found> redefined = names.Find(record.redefines);
-            if (redefined) {
-                start = recordStart[redefined->at];
-                plain = false;
-            }
-            if (rootEntry != kNoEntry) {
-                PlacedEntry& root = out.entries[rootEntry];
-                root.redefines = true;
-                root.redefinesFound = redefined.has_value();
-                root.redefinesAdjacent = !redefined || redefined->adjacent;
-            }
-        }
-        names.Add(r, record.name, plain);
-        recordStart[r] = start;
-        next = std::max(next, Plus(start, size));
-    }
-    out.total = next;
-    return recordStart;
-}
-
 // The entries met so far that a RENAMES entry may name: the last of each name, with its record.
 // Only the last one matters: an earlier one of that name in the same record lies behind it.
 class RenamedNames {
@@ -1014,13 +972,114 @@ void PlaceRenames(const std::vector<EntryClauses>& entries, const RenamedNames& 
 
 } // namespace
 
-RecordLayout LayOutEntries(const std::vector<EntryClauses>& entries,
-                           const std::vector<std::int32_t>& fileAreas) {
-    RecordLayout out;
-    out.entries.resize(entries.size());
+// What the records placed so far leave for the records still to come: where the next one
+// starts, the area of the open file description, the last entry that took storage (a condition
+// name stands over it), and for REDEFINES each record name's last record and where it starts.
+struct RecordPlacer::State {
+    struct NamedRecord {
+        std::size_t record = 0;
+        std::int64_t start = 0;
+    };
+
+    // BeginsRecord's view of the record open now.
+    bool anyRecord = false;
+    std::int32_t recordFileArea = 0;
+    bool recordIs77 = false;
+
+    std::size_t records = 0; // placed so far
+    std::int64_t next = 0;   // the end of the furthest record area so far
+    std::int32_t openFileArea = 0;
+    std::int64_t fileAreaStart = 0;
+    std::unordered_map<std::u16string, NamedRecord> named;
+    std::size_t lastPlain = kNoEntry; // the last record that redefines nothing (that is there)
+    // The last entry that took storage: offset, usage, record.
+    std::optional<PlacedEntry> lastStored;
+
+    RecordLayout unit; // the record being placed, its buffers kept for the next one
+};
+
+RecordPlacer::RecordPlacer() : state_(std::make_unique<State>()) {}
+RecordPlacer::~RecordPlacer() = default;
+RecordPlacer::RecordPlacer(RecordPlacer&&) noexcept = default;
+RecordPlacer& RecordPlacer::operator=(RecordPlacer&&) noexcept = default;
+
+bool RecordPlacer::BeginsRecord(std::int32_t level, std::int32_t fileArea) {
+    State& s = *state_;
+    bool begins = false;
+    if (level == 88 || level == 66) {
+        begins = !s.anyRecord;
+    } else if (level == 1 || level == 77) {
+        begins = true;
+    } else {
+        // Nothing is subordinate to a level-77 item, and a record does not run from one file's
+        // record area into another's.
+        begins = !s.anyRecord || s.recordFileArea != fileArea || s.recordIs77;
+    }
+    if (begins) {
+        s.anyRecord = true;
+        s.recordFileArea = fileArea;
+        s.recordIs77 = level == 77;
+    }
+    return begins;
+}
+
+std::int64_t RecordPlacer::Total() const {
+    return state_->next;
+}
+
+// The records are placed one after the other. The records of one file description share its
+// record area, and so does a redefining record the area of the record it redefines (the nearest
+// earlier record of that name); an area takes its largest record's size.
+void RecordPlacer::PlaceRecord(const std::vector<EntryClauses>& entries,
+                               const std::vector<std::int32_t>& fileAreas,
+                               std::vector<PlacedEntry>& placed) {
+    State& s = *state_;
+    RecordLayout& out = s.unit;
+    out.entries.swap(placed);
+    out.entries.assign(entries.size(), PlacedEntry{});
     const RecordTree tree = BuildRecordTree(entries, fileAreas, out);
     Layout layout(entries, tree.nodes, out);
-    const std::vector<std::int64_t> recordStart = PlaceRecords(layout, tree, out);
+    const std::size_t record = s.records;
+    std::int64_t start = s.next;
+    if (!tree.records.empty()) {
+        // The entries from one that begins a record up to the next such form one record.
+        const Record& first = tree.records.front();
+        layout.Place(first.root, 0, Usage::Display, nullptr);
+        const std::size_t rootEntry = tree.nodes[first.root].entry;
+        const std::int64_t size = RecordSize(tree, 0, out);
+        if (first.fileArea != s.openFileArea) {
+            s.openFileArea = first.fileArea;
+            s.fileAreaStart = s.next;
+        }
+        start = s.openFileArea != 0 ? s.fileAreaStart : s.next;
+        bool plain = true;
+        if (!first.redefines.empty()) {
+            const auto redefined = s.named.find(std::u16string(first.redefines));
+            const bool found = redefined != s.named.end();
+            // The compiler wants the redefined record to be the last one that redefines
+            // nothing, or only other redefinitions of it to come between.
+            const bool adjacent =
+                !found || (s.lastPlain != kNoEntry && redefined->second.record >= s.lastPlain);
+            if (found) {
+                start = redefined->second.start;
+                plain = false;
+            }
+            if (rootEntry != kNoEntry) {
+                PlacedEntry& root = out.entries[rootEntry];
+                root.redefines = true;
+                root.redefinesFound = found;
+                root.redefinesAdjacent = adjacent;
+            }
+        }
+        if (!first.name.empty()) {
+            s.named.insert_or_assign(std::u16string(first.name), State::NamedRecord{record, start});
+        }
+        if (plain) {
+            s.lastPlain = record;
+        }
+        s.next = std::max(s.next, Plus(start, size));
+        s.records += tree.records.size();
+    }
 
     // Positions, and the entries without storage of their own: a condition name stands where
     // its conditional variable (the nearest earlier entry with storage) starts and takes no
@@ -1029,28 +1088,58 @@ RecordLayout LayOutEntries(const std::vector<EntryClauses>& entries,
         std::any_of(entries.begin(), entries.end(),
                     [](const EntryClauses& entry) { return entry.level == 66; });
     RenamedNames renamed;
-    std::optional<std::size_t> lastStored;
     for (std::size_t e = 0; e < entries.size(); ++e) {
-        PlacedEntry& placed = out.entries[e];
-        placed.record = static_cast<std::int32_t>(tree.recordOf[e]);
-        if (placed.role == EntryRole::Condition) {
-            if (lastStored) {
-                const PlacedEntry& variable = out.entries[*lastStored];
-                placed.offset = variable.offset;
-                placed.usage = variable.usage;
-                placed.record = variable.record;
+        PlacedEntry& entry = out.entries[e];
+        entry.record = static_cast<std::int32_t>(record);
+        std::int64_t offset = entry.offset;
+        if (entry.role == EntryRole::Condition) {
+            if (s.lastStored) {
+                entry.offset = s.lastStored->offset;
+                entry.usage = s.lastStored->usage;
+                entry.record = s.lastStored->record;
             }
-            placed.size = 0;
-        } else if (placed.role == EntryRole::Renames) {
+            entry.size = 0;
+            offset = entry.offset;
+        } else if (entry.role == EntryRole::Renames) {
             PlaceRenames(entries, renamed, tree.recordOf[e], out, e);
+            offset = entry.offset;
         } else {
-            lastStored = e;
+            s.lastStored = entry;
             if (anyRenames) {
                 renamed.Add(e, tree.recordOf[e], entries[e].name);
             }
         }
-        placed.position = Plus(Plus(recordStart[tree.recordOf[e]], placed.offset), 1);
+        entry.position = Plus(Plus(start, offset), 1);
     }
+    out.entries.swap(placed);
+}
+
+RecordLayout LayOutEntries(const std::vector<EntryClauses>& entries,
+                           const std::vector<std::int32_t>& fileAreas) {
+    RecordLayout out;
+    out.entries.reserve(entries.size());
+    RecordPlacer placer;
+    std::vector<EntryClauses> unit;
+    std::vector<std::int32_t> unitAreas;
+    std::vector<PlacedEntry> placed;
+    const auto placeUnit = [&] {
+        if (!unit.empty()) {
+            placer.PlaceRecord(unit, unitAreas, placed);
+            out.entries.insert(out.entries.end(), placed.begin(), placed.end());
+            unit.clear();
+            unitAreas.clear();
+        }
+    };
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+        const std::int32_t fileArea = e < fileAreas.size() ? fileAreas[e] : 0;
+        if (placer.BeginsRecord(entries[e].level, fileArea)) {
+            placeUnit();
+        }
+        unit.push_back(entries[e]);
+        unitAreas.push_back(fileArea);
+    }
+    placeUnit();
+    out.total = placer.Total();
     return out;
 }
 

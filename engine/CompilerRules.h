@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -162,6 +163,35 @@ struct PlacedEntry {
 struct RecordLayout {
     std::vector<PlacedEntry> entries; // one per input entry, same order
     std::int64_t total = 0;           // bytes of all records; a redefining record shares its area
+};
+
+// Lays out the records one at a time, in source order, so a long source need not be held
+// whole: each entry goes to BeginsRecord first, in order; the entries from one that begins a
+// record up to the next such are one record, placed by PlaceRecord once it is complete. What a
+// record can need of the records before it is kept between them: where the next record starts,
+// the open file description's area, the last entry with storage, and for each record name the
+// last record of that name and its start (a record REDEFINES one of those).
+class RecordPlacer {
+public:
+    RecordPlacer();
+    ~RecordPlacer();
+    RecordPlacer(RecordPlacer&&) noexcept;
+    RecordPlacer& operator=(RecordPlacer&&) noexcept;
+
+    // Whether an entry of that level number, in that file description's record area (0: none),
+    // begins a record after the entries given so far: an 01 or 77 entry; an entry after a 77
+    // item, or in another record area than its record's; the first entry of all.
+    bool BeginsRecord(std::int32_t level, std::int32_t fileArea);
+    // Places one record's entries (fileAreas as for LayOutEntries, one per entry); placed gets
+    // one PlacedEntry per entry, its buffer reused.
+    void PlaceRecord(const std::vector<EntryClauses>& entries,
+                     const std::vector<std::int32_t>& fileAreas, std::vector<PlacedEntry>& placed);
+    // Bytes of all records placed so far.
+    std::int64_t Total() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Builds the records from the entries (level numbers 01-49 by number; 01 and 77 start a record;
