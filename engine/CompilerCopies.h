@@ -44,13 +44,15 @@ struct ExpandedReading {
     std::vector<std::u16string> copybooks; // the copybooks' paths as shown
 };
 
-// Reads the captured text through COPY expansion into reader. onTooManyLines is called (and
-// must throw) when the reader's line count would pass 32 bits.
+// Reads the captured text through COPY expansion into reader, filling reading as it goes: a
+// reader that hands its entries on as they end (SendTo) finds in it the origin of every line
+// read so far, the COPY statements met and the copybooks they opened. onTooManyLines is called
+// (and must throw) when the reader's line count would pass 32 bits.
 template <typename OnTooManyLines>
-ExpandedReading ReadExpandedSource(platform::TextLineReader& input, CompilerSourceReader& reader,
-                                   const copybook::ExpansionOptions& options,
-                                   copybook::CopyLibrary& library, std::u16string& line,
-                                   OnTooManyLines onTooManyLines);
+void ReadExpandedSource(platform::TextLineReader& input, CompilerSourceReader& reader,
+                        const copybook::ExpansionOptions& options, copybook::CopyLibrary& library,
+                        std::u16string& line, OnTooManyLines onTooManyLines,
+                        ExpandedReading& reading);
 
 // The paths of copybooks as the log and the layout show them.
 std::u16string CopybookPathText(const std::string& path);
@@ -67,11 +69,21 @@ std::u16string CopyProblemText(const copybook::CopyNote& note);
 std::u16string CopiedMark(const std::u16string& copybook, std::int32_t line);
 
 template <typename OnTooManyLines>
-ExpandedReading ReadExpandedSource(platform::TextLineReader& input, CompilerSourceReader& reader,
-                                   const copybook::ExpansionOptions& options,
-                                   copybook::CopyLibrary& library, std::u16string& line,
-                                   OnTooManyLines onTooManyLines) {
-    ExpandedReading reading;
+void ReadExpandedSource(platform::TextLineReader& input, CompilerSourceReader& reader,
+                        const copybook::ExpansionOptions& options, copybook::CopyLibrary& library,
+                        std::u16string& line, OnTooManyLines onTooManyLines,
+                        ExpandedReading& reading) {
+    const copybook::CopyExpander* opened = nullptr;
+    // The copybooks' paths as shown, for those opened since the last look.
+    const auto showCopybooks = [&] {
+        if (opened == nullptr) {
+            return;
+        }
+        const std::vector<std::string>& paths = opened->Copybooks();
+        while (reading.copybooks.size() < paths.size()) {
+            reading.copybooks.push_back(CopybookPathText(paths[reading.copybooks.size()]));
+        }
+    };
     copybook::CopyExpander expander(
         options, library,
         [&](copybook::LineForm form, std::u16string_view text, const copybook::LineOrigin& origin) {
@@ -79,6 +91,7 @@ ExpandedReading ReadExpandedSource(platform::TextLineReader& input, CompilerSour
                 onTooManyLines();
             }
             reading.origins.Add(origin);
+            showCopybooks();
             if (form == copybook::LineForm::Raw) {
                 reader.AddLine(text);
             } else {
@@ -86,18 +99,17 @@ ExpandedReading ReadExpandedSource(platform::TextLineReader& input, CompilerSour
             }
         },
         [&](const copybook::CopyNote& note) {
+            showCopybooks();
             reading.copies.push_back(MetCopy{reader.Counts().lines, note});
         });
+    opened = &expander;
     std::string_view raw;
     while (input.ReadRawLineView(raw)) {
         expander.AddLine(platform::DecodeCp932Over(raw, line));
     }
     expander.Finish();
+    showCopybooks();
     reader.Finish();
-    for (const std::string& path : expander.Copybooks()) {
-        reading.copybooks.push_back(CopybookPathText(path));
-    }
-    return reading;
 }
 
 } // namespace zembro::compiler

@@ -183,7 +183,7 @@ void CompilerSourceReader::TakeLine(std::u16string_view line, bool programText) 
         // A source padded with NUL characters: the compiler reads them as blanks.
         blanked.assign(line);
         std::replace(blanked.begin(), blanked.end(), u'\0', u' ');
-        rejects_.push_back(SourceReject{lineNumber_, blanked, RejectReason::NulCharacter});
+        Reject(lineNumber_, blanked, RejectReason::NulCharacter);
         line = blanked;
     }
     raw_ = line;
@@ -211,7 +211,7 @@ void CompilerSourceReader::Finish() {
     EndPendingEntry();
     if (!open_.empty()) {
         ++counts_.entriesRejected;
-        rejects_.push_back(SourceReject{openLine_, openRaw_, RejectReason::NoPeriod});
+        Reject(openLine_, openRaw_, RejectReason::NoPeriod);
         open_.clear();
     }
 }
@@ -268,8 +268,7 @@ void CompilerSourceReader::ReadLine(std::u16string_view line) {
             continuation = true;
         } else if (mark != u' ') {
             ++counts_.indicatorRejected;
-            rejects_.push_back(
-                SourceReject{lineNumber_, std::u16string(line), RejectReason::Indicator});
+            Reject(lineNumber_, line, RejectReason::Indicator);
             return;
         }
         if (Trim(text).empty()) {
@@ -415,16 +414,36 @@ void CompilerSourceReader::EndEntry(std::int32_t endLine) {
         fileArea_ = (firstIs(u"FD") || firstIs(u"SD")) ? ++fileAreas_ : 0;
     } else if (IsDataLevel(first)) {
         ++counts_.entries;
-        entries_.push_back(SourceEntry{open_, openLine_, endLine, fileArea_});
+        if (sink_ != nullptr) {
+            // The entry's text changes places with the buffer of the one handed on before.
+            ended_.text.swap(open_);
+            ended_.startLine = openLine_;
+            ended_.endLine = endLine;
+            ended_.fileArea = fileArea_;
+            sink_->OnEntry(ended_);
+        } else {
+            entries_.push_back(SourceEntry{open_, openLine_, endLine, fileArea_});
+        }
     } else {
         ++counts_.entriesRejected;
         const RejectReason reason = (firstIs(u"COPY") || firstIs(u"EXEC") || firstIs(u"INCLUDE"))
                                         ? RejectReason::NotExpanded
                                         : RejectReason::Level;
         const std::u16string_view raw = openRawLine_ == openLine_ ? openRaw_ : raw_;
-        rejects_.push_back(SourceReject{openLine_, std::u16string(raw), reason});
+        Reject(openLine_, raw, reason);
     }
     open_.clear();
+}
+
+void CompilerSourceReader::Reject(std::int32_t line, std::u16string_view raw, RejectReason reason) {
+    if (sink_ != nullptr) {
+        reject_.line = line;
+        reject_.raw.assign(raw);
+        reject_.reason = reason;
+        sink_->OnReject(reject_);
+    } else {
+        rejects_.push_back(SourceReject{line, std::u16string(raw), reason});
+    }
 }
 
 SourceReading ReadCompilerSource(const std::vector<std::u16string>& lines,

@@ -46,6 +46,17 @@ struct SourceCounts {
     std::int32_t entriesRejected = 0; // entries rejected (level, not expanded)
 };
 
+// Where a reader's entries and rejected lines go as they are read, so that a long source is
+// never held whole; each is valid during the call only.
+class SourceSink {
+public:
+    virtual void OnEntry(const SourceEntry& entry) = 0;
+    virtual void OnReject(const SourceReject& reject) = 0;
+
+protected:
+    ~SourceSink() = default;
+};
+
 class CompilerSourceReader {
 public:
     // indicatorColumn: 1-based column of the indicator in fixed format (7 by default).
@@ -58,6 +69,10 @@ public:
     void AddProgramText(std::u16string_view text);
     // Ends the input: an entry that no period closed is rejected, as the compiler rejects it.
     void Finish();
+
+    // The entries and rejected lines from now on go to sink as they are read, not into
+    // Entries() and Rejects().
+    void SendTo(SourceSink& sink) { sink_ = &sink; }
 
     const std::vector<SourceEntry>& Entries() const { return entries_; }
     const std::vector<SourceReject>& Rejects() const { return rejects_; }
@@ -74,6 +89,7 @@ private:
     // A period that ended its line ends the entry, now that the next line is no continuation.
     void EndPendingEntry();
     bool HandleDirective(std::u16string_view text);
+    void Reject(std::int32_t line, std::u16string_view raw, RejectReason reason);
 
     std::int32_t indicatorColumn_;
     bool free_;
@@ -96,6 +112,9 @@ private:
     std::int32_t fileArea_ = 0;  // the one whose records follow; 0 after a section header
     bool execBlock_ = false;     // inside EXEC ... END-EXEC
 
+    SourceSink* sink_ = nullptr;
+    SourceEntry ended_;   // the entry handed to the sink, its buffer reused
+    SourceReject reject_; // the same for a rejected line
     std::vector<SourceEntry> entries_;
     std::vector<SourceReject> rejects_;
     SourceCounts counts_;

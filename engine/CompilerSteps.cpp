@@ -143,84 +143,113 @@ std::u16string EntryName(std::u16string_view text, const compiler::EntryClauses&
 // or after them ("FD 0"): no entry begins with a letter.
 constexpr std::u16string_view kFileAreaMark = u"FD ";
 
-// Each entry into wkZembro.002, the line of the source it starts on (for a copied entry the
-// line of its COPY statement) into wkZembro.003, and with the log on its log line under the
-// number of the line it ends on, each COPY statement's line before the entries it copied.
-// Where the entries enter or leave a file description's record area, a mark line goes into
-// both files first. Returns each entry's origin.
-std::vector<copybook::LineOrigin>
-WriteSourceEntries(const std::vector<compiler::SourceEntry>& sourceEntries,
-                   const compiler::ExpandedReading& reading, Step2Files& files,
-                   platform::TextFileWriter* log, std::u16string& scratch) {
-    std::vector<copybook::LineOrigin> origins;
-    origins.reserve(sourceEntries.size());
-    std::size_t nextCopy = 0;
-    const auto logCopies = [&](std::int32_t linesRead) {
-        for (; nextCopy < reading.copies.size() && reading.copies[nextCopy].linesRead < linesRead;
-             ++nextCopy) {
-            const copybook::CopyNote& note = reading.copies[nextCopy].note;
-            if (log != nullptr) {
-                MarkWithNumber(scratch, note.origin.sourceLine,
-                               compiler::CopyNoteText(note, reading.copybooks));
-                log->WriteLine(scratch);
-            }
+// The reader's entries and rejected lines as they are read: each entry into wkZembro.002, the
+// line of the source it starts on (for a copied entry the line of its COPY statement) into
+// wkZembro.003, and with the log on its log line under the number of the line it ends on, each
+// COPY statement's line before the entries it copied; where the entries enter or leave a file
+// description's record area, a mark line goes into both files first. With the log on, each
+// rejected line goes to the rejected lines, and after them each COPY statement that copied
+// nothing. Nothing of an entry is kept but where a copied one is written.
+class EntryWriter final : public compiler::SourceSink {
+public:
+    EntryWriter(const compiler::ExpandedReading& reading, Step2Files& files,
+                platform::TextFileWriter* log, RejectionFile* rejected, std::int32_t startColumn,
+                std::vector<CopiedEntry>& copied, std::u16string& scratch)
+        : reading_(reading), files_(files), log_(log), rejected_(rejected),
+          startColumn_(startColumn), copied_(copied), scratch_(scratch) {}
+
+    void OnEntry(const compiler::SourceEntry& entry) override {
+        const copybook::LineOrigin origin = reading_.origins.Of(entry.startLine);
+        if (origin.copybook >= 0) {
+            copied_.push_back(CopiedEntry{entries_, origin.copybook, origin.line});
         }
-    };
-    std::int32_t fileArea = 0;
-    for (const compiler::SourceEntry& entry : sourceEntries) {
-        const copybook::LineOrigin origin = reading.origins.Of(entry.startLine);
-        origins.push_back(origin);
-        if (entry.fileArea != fileArea) {
-            fileArea = entry.fileArea;
-            scratch.assign(kFileAreaMark);
-            AppendDecimal(scratch, fileArea);
-            files.entries.WriteLine(scratch);
-            WriteStartLine(files.startLines, origin.sourceLine);
+        ++entries_;
+        if (entry.fileArea != fileArea_) {
+            fileArea_ = entry.fileArea;
+            scratch_.assign(kFileAreaMark);
+            AppendDecimal(scratch_, fileArea_);
+            files_.entries.WriteLine(scratch_);
+            WriteStartLine(files_.startLines, origin.sourceLine);
         }
-        files.entries.WriteLine(entry.text);
-        WriteStartLine(files.startLines, origin.sourceLine);
-        if (log != nullptr) {
-            logCopies(entry.startLine);
-            MarkWithNumber(scratch, reading.origins.Of(entry.endLine).sourceLine, entry.text);
+        files_.entries.WriteLine(entry.text);
+        WriteStartLine(files_.startLines, origin.sourceLine);
+        if (log_ != nullptr) {
+            LogCopies(entry.startLine);
+            MarkWithNumber(scratch_, reading_.origins.Of(entry.endLine).sourceLine, entry.text);
             if (origin.copybook >= 0) {
-                scratch += compiler::CopiedMark(
-                    reading.copybooks[static_cast<std::size_t>(origin.copybook)], origin.line);
+                scratch_ += compiler::CopiedMark(
+                    reading_.copybooks[static_cast<std::size_t>(origin.copybook)], origin.line);
             }
-            log->WriteLine(scratch);
+            log_->WriteLine(scratch_);
         }
     }
-    logCopies(INT32_MAX);
-    return origins;
-}
 
-// Each rejected line as read under the number of its line in the source, then the reason it
-// was rejected (with the copybook and line of a copied one); then each COPY statement that
-// copied nothing.
-void WriteRejectedLines(const std::vector<compiler::SourceReject>& rejects,
-                        const compiler::ExpandedReading& reading, std::int32_t startColumn,
-                        RejectionFile& rejected) {
-    for (const compiler::SourceReject& reject : rejects) {
-        const copybook::LineOrigin origin = reading.origins.Of(reject.line);
-        std::u16string reason = compiler::RejectReasonText(reject.reason, startColumn);
+    // Each rejected line as read under the number of its line in the source, then the reason
+    // it was rejected (with the copybook and line of a copied one).
+    void OnReject(const compiler::SourceReject& reject) override {
+        ++rejects_;
+        if (rejected_ == nullptr) {
+            return;
+        }
+        const copybook::LineOrigin origin = reading_.origins.Of(reject.line);
+        std::u16string reason = compiler::RejectReasonText(reject.reason, startColumn_);
         if (origin.copybook >= 0) {
             reason += compiler::CopiedMark(
-                reading.copybooks[static_cast<std::size_t>(origin.copybook)], origin.line);
+                reading_.copybooks[static_cast<std::size_t>(origin.copybook)], origin.line);
         }
-        rejected.WriteText(origin.sourceLine, reject.raw, reason);
+        rejected_->WriteText(origin.sourceLine, reject.raw, reason);
     }
-    for (const compiler::MetCopy& copy : reading.copies) {
-        if (copy.note.problem) {
-            std::u16string reason = compiler::CopyProblemText(copy.note);
-            const std::int32_t book = copy.note.origin.copybook;
-            if (book >= 0 && static_cast<std::size_t>(book) < reading.copybooks.size()) {
-                // A COPY statement inside a copybook: where it is written.
-                reason += compiler::CopiedMark(reading.copybooks[static_cast<std::size_t>(book)],
-                                               copy.note.origin.line);
+
+    // After the reading: the COPY statements not yet logged, then each that copied nothing
+    // among the rejected lines.
+    void Finish() {
+        if (log_ != nullptr) {
+            LogCopies(INT32_MAX);
+        }
+        if (rejected_ == nullptr) {
+            return;
+        }
+        for (const compiler::MetCopy& copy : reading_.copies) {
+            if (copy.note.problem) {
+                std::u16string reason = compiler::CopyProblemText(copy.note);
+                const std::int32_t book = copy.note.origin.copybook;
+                if (book >= 0 && static_cast<std::size_t>(book) < reading_.copybooks.size()) {
+                    // A COPY statement inside a copybook: where it is written.
+                    reason += compiler::CopiedMark(
+                        reading_.copybooks[static_cast<std::size_t>(book)], copy.note.origin.line);
+                }
+                rejected_->WriteText(copy.note.origin.sourceLine, copy.note.raw, reason);
             }
-            rejected.WriteText(copy.note.origin.sourceLine, copy.note.raw, reason);
         }
     }
-}
+
+    std::int64_t Rejects() const { return rejects_; }
+
+private:
+    // The COPY statements that ended before the reader's line linesRead.
+    void LogCopies(std::int32_t linesRead) {
+        for (;
+             nextCopy_ < reading_.copies.size() && reading_.copies[nextCopy_].linesRead < linesRead;
+             ++nextCopy_) {
+            const copybook::CopyNote& note = reading_.copies[nextCopy_].note;
+            MarkWithNumber(scratch_, note.origin.sourceLine,
+                           compiler::CopyNoteText(note, reading_.copybooks));
+            log_->WriteLine(scratch_);
+        }
+    }
+
+    const compiler::ExpandedReading& reading_;
+    Step2Files& files_;
+    platform::TextFileWriter* log_;
+    RejectionFile* rejected_;
+    std::int32_t startColumn_;
+    std::vector<CopiedEntry>& copied_;
+    std::u16string& scratch_;
+    std::size_t entries_ = 0;
+    std::int64_t rejects_ = 0;
+    std::size_t nextCopy_ = 0;
+    std::int32_t fileArea_ = 0;
+};
 
 bool HasCopyProblem(const compiler::ExpandedReading& reading) {
     return std::any_of(reading.copies.begin(), reading.copies.end(),
@@ -233,58 +262,6 @@ Step2LogCounts SourceLogCounts(const compiler::SourceCounts& counts) {
         static_cast<std::int64_t>(counts.ignoredLines) + counts.indicatorRejected;
     return {counts.lines,   counts.lines - invalid,   invalid,
             counts.entries, counts.indicatorRejected, counts.entriesRejected};
-}
-
-// The entries of wkZembro.002 up to the end marker, with their start lines and the record
-// areas of file descriptions they are in.
-struct StoredEntries {
-    std::u16string text;                    // the entries' texts one after the other
-    std::vector<std::u16string_view> texts; // each entry's, in text
-    std::vector<std::int64_t> lines;
-    std::vector<std::int32_t> fileAreas;
-    bool markerSeen = false;
-};
-
-// Into stored (whose texts then point into it: it stays where it is).
-void ReadStoredEntries(platform::TextLineReader& entryFile, platform::TextLineReader& startFile,
-                       StoredEntries& stored) {
-    std::u16string text;
-    std::u16string lineText;
-    std::int32_t fileArea = 0;
-    std::vector<std::size_t> ends;
-    while (entryFile.ReadLine(text)) {
-        if (!startFile.ReadLine(lineText)) {
-            lineText.clear();
-        }
-        if (text == texts::kEndMarker) {
-            stored.markerSeen = true;
-            break;
-        }
-        if (text.starts_with(kFileAreaMark)) {
-            fileArea = static_cast<std::int32_t>(
-                RoundedLeadingNumber(std::u16string_view(text).substr(kFileAreaMark.size())));
-            continue;
-        }
-        stored.fileAreas.push_back(fileArea);
-        stored.lines.push_back(RoundedLeadingNumber(lineText));
-        stored.text += text;
-        ends.push_back(stored.text.size());
-    }
-    stored.texts.reserve(ends.size());
-    std::size_t start = 0;
-    for (const std::size_t end : ends) {
-        stored.texts.push_back(std::u16string_view(stored.text).substr(start, end - start));
-        start = end;
-    }
-}
-
-std::vector<compiler::EntryClauses> ReadAllClauses(const std::vector<std::u16string_view>& texts) {
-    std::vector<compiler::EntryClauses> clauses;
-    clauses.reserve(texts.size());
-    for (const std::u16string_view entry : texts) {
-        clauses.push_back(compiler::ReadEntryClauses(entry));
-    }
-    return clauses;
 }
 
 // Follows the entries in order: a redefining entry and its members (up to the next entry of
@@ -380,44 +357,67 @@ bool LogPlacedEntry(platform::TextFileWriter* log, std::size_t index, std::u16st
     return inDoubt;
 }
 
-// The listing: each entry's position beside the line it starts on (the first entry of a line
-// when several share it); the source lines after the last entry's too when allLines.
-void WriteCompilerListing(platform::TextLineReader& source, platform::TextFileWriter& listing,
-                          const std::vector<std::int64_t>& lines,
-                          const compiler::RecordLayout& layout, std::size_t width, bool allLines) {
-    const std::int64_t lastLine = lines.empty() ? 0 : lines.back();
-    std::size_t next = 0;
-    std::int64_t lineNumber = 0;
-    std::string raw;
-    std::string out;
-    char position[24];
-    while ((lineNumber < lastLine || allLines) && source.ReadRawLine(raw)) {
-        ++lineNumber;
-        out.clear();
-        if (next < lines.size() && lines[next] <= lineNumber) {
-            const std::size_t length = static_cast<std::size_t>(
-                std::to_chars(position, position + sizeof position, layout.entries[next].position)
-                    .ptr -
-                position);
-            AppendListingLine(out, raw, width, std::string_view(position, length));
-            while (next < lines.size() && lines[next] <= lineNumber) {
-                ++next;
-            }
-        } else {
-            out = raw;
+// The listing, written as the entries are placed: each entry's position beside the line it
+// starts on (the first entry of a line when several share it). The entries' start lines only
+// grow (a copied entry stands at its COPY statement's line), so each source line is written
+// once, when the first entry that starts on it or after it is placed.
+class CompilerListing {
+public:
+    CompilerListing(platform::TextLineReader& source, platform::TextFileWriter& listing,
+                    std::size_t width)
+        : source_(source), listing_(listing), width_(width) {}
+
+    // The source lines up to the entry's start line, that one with the entry's position.
+    void Entry(std::int64_t line, std::int64_t position) {
+        if (line <= lineNumber_) {
+            return; // an earlier entry starts on that line
         }
-        out += "\r\n";
-        listing.WriteBytes(out);
+        while (!ended_ && lineNumber_ < line) {
+            if (!source_.ReadRawLine(raw_)) {
+                ended_ = true;
+                break;
+            }
+            ++lineNumber_;
+            out_.clear();
+            if (lineNumber_ == line) {
+                const std::size_t length = static_cast<std::size_t>(
+                    std::to_chars(position_, position_ + sizeof position_, position).ptr -
+                    position_);
+                AppendListingLine(out_, raw_, width_, std::string_view(position_, length));
+            } else {
+                out_ = raw_;
+            }
+            out_ += "\r\n";
+            listing_.WriteBytes(out_);
+        }
     }
-}
+
+    // After the last entry: the source lines after its line too when allLines.
+    void Finish(bool allLines) {
+        while (allLines && !ended_ && source_.ReadRawLine(raw_)) {
+            ++lineNumber_;
+            raw_ += "\r\n";
+            listing_.WriteBytes(raw_);
+        }
+    }
+
+private:
+    platform::TextLineReader& source_;
+    platform::TextFileWriter& listing_;
+    std::size_t width_;
+    std::int64_t lineNumber_ = 0;
+    bool ended_ = false;
+    std::string raw_;
+    std::string out_;
+    char position_[24];
+};
 
 } // namespace
 
-// The compiler rules' reading: the whole source read as a compiler reads it (COPY statements
-// expanded), then its entries written, then its rejected lines.
+// The compiler rules' reading: the source read as a compiler reads it (COPY statements
+// expanded), each entry written as it ends, each rejected line as it is met.
 Step2Reading Engine::ReadCompilerEntries(Step2Files& files, RejectionFile& rejected) {
     const bool logOn = state_.LogOn;
-    platform::TextFileWriter& log = state_.LogFile;
     compiler::CompilerSourceReader reader(state_.DataStartColumn, options_.SourceFormatFree);
     copybook::ExpansionOptions expansion;
     expansion.indicatorColumn = state_.DataStartColumn;
@@ -425,26 +425,25 @@ Step2Reading Engine::ReadCompilerEntries(Step2Files& files, RejectionFile& rejec
     expansion.sourceFolder = options_.CopySourceFolder;
     expansion.searchFolders = options_.CopyFolders;
     platform::DiskCopyLibrary disk(options_.CopybookEncoding);
-    compiler::ExpandedReading reading = compiler::ReadExpandedSource(
+    compiler::ExpandedReading reading;
+    EntryWriter writer(reading, files, logOn ? &state_.LogFile : nullptr,
+                       logOn ? &rejected : nullptr, state_.DataStartColumn, impl_->copiedEntries,
+                       impl_->text);
+    reader.SendTo(writer);
+    compiler::ReadExpandedSource(
         files.input, reader, expansion, copyLibrary_ != nullptr ? *copyLibrary_ : disk, impl_->line,
         [] {
             throw Step2Failure{EOVERFLOW, std::u16string(texts::kTextCounterOverflow)};
-        });
+        },
+        reading);
     if (const platform::FileError& error = files.input.Error()) {
         ThrowFileFailure(error);
     }
-
-    std::u16string& scratch = impl_->text;
-    impl_->entryOrigins =
-        WriteSourceEntries(reader.Entries(), reading, files, logOn ? &log : nullptr, scratch);
+    writer.Finish();
     impl_->copybooks = reading.copybooks;
-    const std::vector<compiler::SourceReject>& rejects = reader.Rejects();
-    const bool anyRejected = !rejects.empty() || HasCopyProblem(reading);
+    const bool anyRejected = writer.Rejects() > 0 || HasCopyProblem(reading);
     if (anyRejected) {
         state_.ErrorSeen = true;
-    }
-    if (logOn && anyRejected) {
-        WriteRejectedLines(rejects, reading, state_.DataStartColumn, rejected);
     }
     // A COPY statement that copied nothing counts as an entry that could not be read.
     compiler::SourceCounts counts = reader.Counts();
@@ -454,56 +453,131 @@ Step2Reading Engine::ReadCompilerEntries(Step2Files& files, RejectionFile& rejec
     return Step2Reading{SourceLogCounts(counts), anyRejected};
 }
 
-// The compiler rules' layout: every record laid out before anything is listed, because a
-// redefinition or a table's slack bytes decide positions only the whole record knows.
-Step3Layout Engine::LayOutCompiler(Step3Files& files) {
-    StoredEntries stored;
-    ReadStoredEntries(files.entries, files.startLines, stored);
-    const std::vector<compiler::EntryClauses> clauses = ReadAllClauses(stored.texts);
-    const compiler::RecordLayout layout = compiler::LayOutEntries(clauses, stored.fileAreas);
+namespace {
 
-    bool overflow = IsBeyond32Bits(layout.total);
-    OverlayTracker overlay;
-    std::u16string scratch;
-    if (keepRows_ && !impl_->rows) {
-        impl_->report.rows.reserve(stored.texts.size());
+// The entries of one record as Step 3 reads them from wkZembro.002: their texts one after the
+// other in one buffer, their start lines, record areas and clauses; the buffers are kept from
+// one record to the next.
+struct RecordEntries {
+    std::u16string text;
+    std::vector<std::size_t> ends; // each entry's end in text
+    std::vector<std::int64_t> lines;
+    std::vector<std::int32_t> fileAreas;
+    std::vector<compiler::EntryClauses> clauses;
+    std::vector<PlacedEntry> placed;
+    std::size_t first = 0; // the place of its first entry among all entries
+
+    std::size_t Size() const { return ends.size(); }
+    std::u16string_view Text(std::size_t i) const {
+        const std::size_t start = i == 0 ? 0 : ends[i - 1];
+        return std::u16string_view(text).substr(start, ends[i] - start);
     }
-    for (std::size_t i = 0; i < stored.texts.size(); ++i) {
-        const PlacedEntry& placed = layout.entries[i];
-        const bool overlays = overlay.Overlays(clauses[i].level, placed.redefines);
-        overflow = overflow || IsBeyond32Bits(placed.position);
-        // A copied entry tells the copybook and the line it is written on.
-        std::u16string copybook;
-        std::int32_t copybookLine = 0;
-        if (i < impl_->entryOrigins.size() && impl_->entryOrigins[i].copybook >= 0) {
-            copybook = impl_->copybooks[static_cast<std::size_t>(impl_->entryOrigins[i].copybook)];
-            copybookLine = impl_->entryOrigins[i].line;
-        }
-        if (LogPlacedEntry(state_.LogOn ? &state_.LogFile : nullptr, i, stored.texts[i], placed,
-                           copybook.empty() ? std::u16string()
-                                            : compiler::CopiedMark(copybook, copybookLine),
-                           scratch)) {
-            state_.ErrorSeen = true;
-        }
-        if (keepRows_) {
-            LayoutRow row =
-                PlacedRow(stored.texts[i], stored.lines[i], clauses[i], placed, overlays);
-            row.copybook = std::move(copybook);
-            row.copybookLine = copybookLine;
-            impl_->EmitRow(std::move(row));
-        }
+    void Add(std::u16string_view entry, std::int64_t line, std::int32_t fileArea,
+             compiler::EntryClauses&& entryClauses) {
+        text += entry;
+        ends.push_back(text.size());
+        lines.push_back(line);
+        fileAreas.push_back(fileArea);
+        clauses.push_back(std::move(entryClauses));
     }
-    if (state_.LogOn && stored.markerSeen) {
-        // The end marker's line stays open, as under the classic rules.
-        MarkWithNumber(scratch, static_cast<std::int64_t>(stored.texts.size()) + 1,
-                       texts::kEndMarker);
-        state_.LogFile.Write(scratch);
+    void Clear() {
+        first += ends.size();
+        text.clear();
+        ends.clear();
+        lines.clear();
+        fileAreas.clear();
+        clauses.clear();
     }
+};
+
+} // namespace
+
+// The compiler rules' layout, record by record: a record is placed once its last entry is read
+// (a redefinition or a table's slack bytes decide positions only the whole record knows), then
+// its entries are logged, their rows handed on and their lines listed, before the next record
+// is read.
+Step3Layout Engine::LayOutCompiler(Step3Files& files) {
     const std::size_t width =
         state_.DataEndColumn > 1 ? static_cast<std::size_t>(state_.DataEndColumn) - 1 : 0;
-    WriteCompilerListing(files.source, files.listing, stored.lines, layout, width,
-                         options_.OptColCalc);
-    return Step3Layout{layout.total, overflow};
+    CompilerListing listing(files.source, files.listing, width);
+    compiler::RecordPlacer placer;
+    RecordEntries record;
+    bool overflow = false;
+    OverlayTracker overlay;
+    std::u16string scratch;
+    std::size_t nextCopied = 0;
+    const auto placeRecord = [&] {
+        if (record.Size() == 0) {
+            return;
+        }
+        placer.PlaceRecord(record.clauses, record.fileAreas, record.placed);
+        for (std::size_t r = 0; r < record.Size(); ++r) {
+            const std::size_t i = record.first + r;
+            const PlacedEntry& placed = record.placed[r];
+            const std::u16string_view text = record.Text(r);
+            const bool overlays = overlay.Overlays(record.clauses[r].level, placed.redefines);
+            overflow = overflow || IsBeyond32Bits(placed.position);
+            // A copied entry tells the copybook and the line it is written on.
+            std::u16string copybook;
+            std::int32_t copybookLine = 0;
+            const std::vector<CopiedEntry>& copied = impl_->copiedEntries;
+            while (nextCopied < copied.size() && copied[nextCopied].entry < i) {
+                ++nextCopied;
+            }
+            if (nextCopied < copied.size() && copied[nextCopied].entry == i) {
+                copybook = impl_->copybooks[static_cast<std::size_t>(copied[nextCopied].copybook)];
+                copybookLine = copied[nextCopied].line;
+            }
+            if (LogPlacedEntry(state_.LogOn ? &state_.LogFile : nullptr, i, text, placed,
+                               copybook.empty() ? std::u16string()
+                                                : compiler::CopiedMark(copybook, copybookLine),
+                               scratch)) {
+                state_.ErrorSeen = true;
+            }
+            if (keepRows_) {
+                LayoutRow row =
+                    PlacedRow(text, record.lines[r], record.clauses[r], placed, overlays);
+                row.copybook = std::move(copybook);
+                row.copybookLine = copybookLine;
+                impl_->EmitRow(std::move(row));
+            }
+            listing.Entry(record.lines[r], placed.position);
+        }
+        record.Clear();
+    };
+
+    std::u16string text;
+    std::u16string lineText;
+    std::int32_t fileArea = 0;
+    bool markerSeen = false;
+    while (files.entries.ReadLine(text)) {
+        if (!files.startLines.ReadLine(lineText)) {
+            lineText.clear();
+        }
+        if (text == texts::kEndMarker) {
+            markerSeen = true;
+            break;
+        }
+        if (text.starts_with(kFileAreaMark)) {
+            fileArea = static_cast<std::int32_t>(
+                RoundedLeadingNumber(std::u16string_view(text).substr(kFileAreaMark.size())));
+            continue;
+        }
+        compiler::EntryClauses clauses = compiler::ReadEntryClauses(text);
+        if (placer.BeginsRecord(clauses.level, fileArea)) {
+            placeRecord();
+        }
+        record.Add(text, RoundedLeadingNumber(lineText), fileArea, std::move(clauses));
+    }
+    placeRecord();
+    overflow = overflow || IsBeyond32Bits(placer.Total());
+    if (state_.LogOn && markerSeen) {
+        // The end marker's line stays open, as under the classic rules.
+        MarkWithNumber(scratch, static_cast<std::int64_t>(record.first) + 1, texts::kEndMarker);
+        state_.LogFile.Write(scratch);
+    }
+    listing.Finish(options_.OptColCalc);
+    return Step3Layout{placer.Total(), overflow};
 }
 
 } // namespace zembro

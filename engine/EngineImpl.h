@@ -91,6 +91,14 @@ struct Engine::RuleSteps {
     Step3Layout (Engine::*layOut)(Step3Files& files);
 };
 
+// Compiler rules: an entry of wkZembro.002 (by its place among them) copied from a copybook
+// (an index into the run's copybooks), and the line of the copybook it is written on.
+struct CopiedEntry {
+    std::size_t entry = 0;
+    std::int32_t copybook = 0;
+    std::int32_t line = 0;
+};
+
 struct Engine::Impl {
     // What the run will report; its warning and its end of the program are filled as the
     // steps meet them.
@@ -118,10 +126,11 @@ struct Engine::Impl {
     std::u16string entry;
     std::u16string text;
 
-    // Compiler rules: the copybooks of the run (paths as shown), and for each entry of
-    // wkZembro.002 the copybook and line it is written on (copybook -1: the source itself).
+    // Compiler rules: the copybooks of the run (paths as shown), and each copied entry of
+    // wkZembro.002 with the copybook and line it is written on; an entry of the source itself
+    // takes no room here.
     std::vector<std::u16string> copybooks;
-    std::vector<copybook::LineOrigin> entryOrigins;
+    std::vector<CopiedEntry> copiedEntries;
     // A walk has set the report's 64-bit total.
     bool hasWalkTotal = false;
     // For a count that keeps its rows: no more entries than lines, so room for that many rows
@@ -134,7 +143,7 @@ struct Engine::Impl {
         expectedEntries = 0;
         ReleaseInput();
         copybooks.clear();
-        entryOrigins.clear();
+        copiedEntries.clear();
     }
     void ReleaseInput() {
         input.Release();
