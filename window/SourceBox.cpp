@@ -40,6 +40,24 @@ bool IsTextKeptAsGiven(std::u16string_view text) {
     return true;
 }
 
+// Where the raw text of the box ends a line at or after from (raw.size() when it does not): a
+// block's end, or a line break typed or pasted inside a block.
+std::size_t FindBoxLineEnd(std::u16string_view raw, std::size_t from) {
+    // No unit between LF and U+2028 ends a line: those are passed eight at a time.
+    constexpr char16_t kAfterLf = u'\n' + 1;
+    constexpr char16_t kBeforeLineSeparator = u'\u2027';
+    for (from = platform::FindUnitOutside(raw, from, kAfterLf, kBeforeLineSeparator);
+         from < raw.size();
+         from = platform::FindUnitOutside(raw, from + 1, kAfterLf, kBeforeLineSeparator)) {
+        const char16_t ch = raw[from];
+        if (ch == u'\n' || ch == char16_t{QChar::ParagraphSeparator} ||
+            ch == char16_t{QChar::LineSeparator}) {
+            return from;
+        }
+    }
+    return raw.size();
+}
+
 } // namespace
 
 SourceBox::SourceBox(QWidget* parent) : QPlainTextEdit(parent) {
@@ -62,28 +80,22 @@ std::u16string SourceBox::Text() const {
     }
     // The raw text keeps U+00A0 (code page 932 0xA0), which toPlainText would make a blank.
     const QString plain = document()->toRawText();
-    const QChar* in = plain.constData();
-    const std::size_t size = static_cast<std::size_t>(plain.size());
-    const auto isLineEnd = [](char16_t ch) {
-        return ch == u'\n' || ch == char16_t{QChar::ParagraphSeparator} ||
-               ch == char16_t{QChar::LineSeparator};
-    };
-    // Counted first, so the text is written once into a buffer of its final size.
+    const std::u16string_view raw(reinterpret_cast<const char16_t*>(plain.constData()),
+                                  static_cast<std::size_t>(plain.size()));
+    // Counted first, so the text is written once into a buffer of its final size; the lines
+    // between the ends go over whole.
     std::size_t lineEnds = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        lineEnds += isLineEnd(in[i].unicode()) ? 1 : 0;
+    for (std::size_t i = FindBoxLineEnd(raw, 0); i < raw.size(); i = FindBoxLineEnd(raw, i + 1)) {
+        ++lineEnds;
     }
-    std::u16string text(size + lineEnds, u'\0');
-    char16_t* out = text.data();
-    for (std::size_t i = 0; i < size; ++i) {
-        const char16_t ch = in[i].unicode();
-        if (isLineEnd(ch)) {
-            *out++ = u'\r';
-            *out++ = u'\n';
-        } else {
-            *out++ = ch;
-        }
+    std::u16string text;
+    text.reserve(raw.size() + lineEnds);
+    std::size_t start = 0;
+    for (std::size_t i = FindBoxLineEnd(raw, 0); i < raw.size(); i = FindBoxLineEnd(raw, i + 1)) {
+        text.append(raw.substr(start, i - start)).append(u"\r\n");
+        start = i + 1;
     }
+    text.append(raw.substr(start));
     return text;
 }
 

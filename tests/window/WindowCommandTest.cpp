@@ -895,6 +895,47 @@ TEST_F(WindowTest, SetSourceTextBreaksLinesAtCrLfAndLoneCr) {
     }
 }
 
+// The box's text as the count reads it: every block's end, and every line break inside a
+// block (U+2028, as typed or pasted), as CR LF; everything else as the document holds it. Each
+// break is met at every place of a line, so at every position of a block of eight code units,
+// beside kana and kanji, which the scan for breaks looks at one by one.
+TEST_F(WindowTest, TheBoxTextEndsEveryLineWithCrLf) {
+    using namespace std::string_view_literals;
+    // The document's text, converted one unit at a time.
+    const auto expectedText = [this] {
+        std::u16string text;
+        for (const QChar ch : Box().document()->toRawText()) {
+            if (ch == u'\n' || ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
+                text += u"\r\n";
+            } else {
+                text += ch.unicode();
+            }
+        }
+        return text;
+    };
+    const std::u16string line = u"000100 01  \u53D7\u6CE8-\u30C7\u30FC\u30BF PIC N(5).";
+    for (const std::u16string_view special :
+         {u""sv, u"\r\n"sv, u"\u2028"sv, u"\u2029"sv, u"\u2028\u2028"sv, u"\r\n\r\n"sv,
+          u"\u2027\u202A\x0B\x09"sv, u"\u3042"sv}) {
+        for (std::size_t at = 0; at <= line.size(); ++at) {
+            std::u16string text = line + u"\r\n" + line;
+            text.insert(at, special);
+            W().SetSourceText(text);
+            const std::u16string expected = expectedText();
+            EXPECT_EQ(FromView(W().SourceText()), FromView(expected))
+                << FromView(text).toStdString();
+            std::u16string storage;
+            EXPECT_EQ(FromView(W().BorrowSourceText(storage)), FromView(expected));
+        }
+    }
+    // A break typed inside a block is a line end as well.
+    W().SetSourceText(u"AB");
+    QTextCursor cursor(Box().document());
+    cursor.setPosition(1);
+    cursor.insertText(QString(QChar::LineSeparator));
+    EXPECT_EQ(FromView(W().SourceText()), QStringLiteral("A\r\nB"));
+}
+
 // A text the engine hands over is read back exactly as the box itself gives it, for every kind
 // of line end and for characters the box might treat apart.
 TEST_F(WindowTest, AdoptedTextReadsBackAsTheBoxHoldsIt) {
