@@ -168,6 +168,19 @@ void MeasureShape(const char* shape, const std::string& copybookBytes,
     if (box->document()->firstBlock().text().size() != listing.section(u'\n', 0, 0).size()) {
         std::printf("  (the click did not count: the box holds no listing)\n");
     }
+    // The same after the copybook was opened as a file, as a user brings one in (Open, a drop,
+    // the command line): its listing has the load's two header lines.
+    const auto loadCopybook = [&] { window.LoadSourceFile(QString::fromStdString(copybookPath)); };
+    loadCopybook();
+    window.StartCount();
+    const QString loadedListing = ToQt(window.SourceText());
+    Compare(
+        "click of Start, opened file", "bare setPlainText, painted", compareRuns, loadCopybook,
+        [&] {
+            paintWatch.RunUntilPainted([&] { QTest::mouseClick(startButton, Qt::LeftButton); });
+        },
+        loadCopybook,
+        [&] { paintWatch.RunUntilPainted([&] { box->setPlainText(loadedListing); }); }, 1.25);
 
     window.SetSourceText(copybook);
     const double readText = BestOf(
