@@ -118,23 +118,28 @@ struct CountInput {
     bool readAsUtf8File = false; // a FILE that the encoding choice decoded as UTF-8
 };
 
-// The source text as the window would hold it: a loaded file with its two header lines (its
-// name as the window shows it), or standard input as pasted text.
-bool ReadCountInput(const std::string& file, const AppSettings& settings, CountInput& input) {
+// Says why a FILE (or standard input) could not be read.
+void ReportReadFailure(const std::string& file, const platform::FileError& error) {
     if (file == "-") {
-        std::string bytes;
-        if (const platform::FileError error = platform::ReadStandardInput(bytes)) {
-            std::cerr << "zembro-count: " << error.message << '\n';
-            return false;
-        }
+        std::cerr << "zembro-count: " << error.message << '\n';
+    } else {
+        std::cerr << "zembro-count: cannot read " << file << ": " << error.message << '\n';
+    }
+}
+
+// The source text as the window would hold it, read whole: a loaded file with its two header
+// lines (its name as the window shows it), or standard input as pasted text.
+bool ReadCountInput(const std::string& file, const AppSettings& settings, CountInput& input) {
+    std::string bytes;
+    if (const platform::FileError error = file == "-" ? platform::ReadStandardInput(bytes)
+                                                      : platform::ReadUserFile(file, bytes)) {
+        ReportReadFailure(file, error);
+        return false;
+    }
+    if (file == "-") {
         // A text box holds pasted lines separated by CR LF.
         input.text = NormaliseLineEnds(platform::Utf16FromUtf8(bytes));
         return true;
-    }
-    std::string bytes;
-    if (const platform::FileError error = platform::ReadUserFile(file, bytes)) {
-        std::cerr << "zembro-count: cannot read " << file << ": " << error.message << '\n';
-        return false;
     }
     LoadedSourceText loaded =
         BuildLoadedSourceTextFromFile(platform::DecodeFileNameForDisplay(file), bytes,
@@ -144,17 +149,68 @@ bool ReadCountInput(const std::string& file, const AppSettings& settings, CountI
     return true;
 }
 
-// The count of a file streamed as it is read; readError holds a file that could not be read.
-CountResult CountStreamedFile(const std::string& file, const AppSettings& settings,
-                              const EngineOptions& engineOptions) {
+// Standard output as the converted text is made.
+void WriteOut(std::string_view utf8) {
+    g_out << utf8;
+}
+
+// The count of a FILE (or of standard input) streamed as it is read, its listing or log written
+// to standard output as they come. False when it could not be read (said on standard error).
+bool CountStreamedInput(const std::string& file, OutputMode mode, const AppSettings& settings,
+                        const EngineOptions& engineOptions, CountResult& result) {
     LoadedSourceStream stream =
-        LoadedSourceStream::OfUserFile(file, settings.OptEncoding, settings.OptLinePos1);
-    if (platform::FileError error = stream.Prepare()) {
-        CountResult result;
-        result.readError = std::move(error);
-        return result;
+        file == "-"
+            ? LoadedSourceStream::OfStandardInput()
+            : LoadedSourceStream::OfUserFile(file, settings.OptEncoding, settings.OptLinePos1);
+    platform::FileError error = stream.Prepare();
+    if (!error && mode == OutputMode::Log && !stream.IsPasted()) {
+        error = stream.SettleEncodingFirst(); // the log of a UTF-8 file is named before it
     }
-    return CountLoadedFile(stream, engineOptions, std::cerr);
+    if (error) {
+        ReportReadFailure(file, error);
+        return false;
+    }
+    CountOutputs outputs;
+    Utf8TextOutput listing(Utf8TextOutput::Form::Listing, WriteOut);
+    bool listingEnded = false;
+    Utf8LogSink log(WriteOut);
+    switch (mode) {
+    case OutputMode::Listing:
+        outputs.listing = [&listing, &listingEnded](std::string_view bytes, bool last) {
+            listing.Add(bytes);
+            if (last) {
+                listing.End();
+                listingEnded = true;
+            }
+        };
+        break;
+    case OutputMode::Log:
+        outputs.debugMode = true;
+        outputs.log = &log;
+        outputs.logName = "standard output";
+        // A file read as code page 932 gives the classic log alone; one read as UTF-8 is named
+        // on a line of its own before it.
+        if (!stream.IsPasted() && stream.Encoding() == platform::TextEncoding::Utf8) {
+            g_out << FileEncodingNoteText(platform::TextEncoding::Utf8) << '\n';
+        }
+        break;
+    case OutputMode::Layout:
+        outputs.keepRows = true;
+        break;
+    case OutputMode::Totals:
+    case OutputMode::Decode:
+        break;
+    }
+    result = CountStream(stream, engineOptions, outputs, std::cerr);
+    if (result.readError) {
+        ReportReadFailure(file, result.readError);
+        return false;
+    }
+    if (mode == OutputMode::Listing && !listingEnded && !result.failed &&
+        !result.report.fileFailed) {
+        listing.End(); // nothing was counted (an empty text): the box keeps it, empty
+    }
+    return true;
 }
 
 int RunCountCommand(const CountOptions& options, const std::string& programFolder) {
@@ -208,32 +264,21 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         // COPY looks first in the folder of the file; standard input has none.
         engineOptions.CopySourceFolder =
             file == "-" ? std::nullopt : std::optional<std::string>(platform::FolderOf(file));
-        if (options.mode == OutputMode::Totals && file != "-") {
-            // Only the total is printed: the file is counted as it is read, never held whole.
-            result = CountStreamedFile(file, settings, engineOptions);
-            if (result.readError) {
-                std::cerr << "zembro-count: cannot read " << file << ": "
-                          << result.readError.message << '\n';
-                status = std::max(status, kExitUsage);
-                continue;
-            }
-        } else {
+        if (options.mode == OutputMode::Listing && !engineOptions.OptColCalc) {
+            // Without the positions the listing is the counted text itself, as read.
             CountInput input;
             if (!ReadCountInput(file, settings, input)) {
                 status = std::max(status, kExitUsage);
                 continue;
             }
-            result = CountSourceText(std::move(input.text), engineOptions,
-                                     options.mode == OutputMode::Log, layout, std::cerr,
-                                     options.mode == OutputMode::Listing, file == "-" ? 0 : 2);
-            if (options.mode == OutputMode::Log && result.hasLog) {
-                // A file read as code page 932 gives the classic log alone; one read as UTF-8
-                // is named on a line of its own before it.
-                if (input.readAsUtf8File) {
-                    g_out << FileEncodingNoteText(platform::TextEncoding::Utf8) << '\n';
-                }
-                g_out << FormatLogText(result.logBytes);
+            result = CountSourceText(std::move(input.text), engineOptions, false, false, std::cerr,
+                                     true, file == "-" ? 0 : 2);
+            if (!result.failed && !result.report.fileFailed) {
+                g_out << FormatListingText(result.text);
             }
+        } else if (!CountStreamedInput(file, options.mode, settings, engineOptions, result)) {
+            status = std::max(status, kExitUsage);
+            continue;
         }
         const CountReport& report = result.report;
         if (result.failed || report.fileFailed) {
@@ -247,9 +292,7 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         case OutputMode::Totals:
             g_out << QuoteCsvField(file) << ',' << report.total << '\n';
             break;
-        case OutputMode::Listing:
-            g_out << FormatListingText(result.text);
-            break;
+        case OutputMode::Listing: // written as the count made it
         case OutputMode::Log:
         case OutputMode::Decode: // run apart above
             break;

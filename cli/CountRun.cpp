@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/EngineTexts.h"
 #include "engine/SourceInput.h"
+#include "platform/ByteScan.h"
 #include "platform/Clock.h"
 #include "platform/Cp932.h"
 #include "platform/PooledFiles.h"
@@ -271,9 +272,9 @@ std::size_t WorkFileMemory() {
 namespace {
 
 // One count on the host, its work files in memory and past that in a private folder.
-// Without a listing sink the listing is only read through.
+// Without a listing sink (or pieces) the listing is only read through.
 CountResult CountOnHost(CountHost& host, SourceInput input, ListingSink listing,
-                        const EngineOptions& options, bool debugMode, bool keepRows) {
+                        const EngineOptions& options, const CountOutputs& outputs) {
     CountResult result;
     platform::SystemClock clock;
     PrivateFolderFiles disk;
@@ -284,14 +285,20 @@ CountResult CountOnHost(CountHost& host, SourceInput input, ListingSink listing,
     }
     platform::WorkFiles& files = pooled ? static_cast<platform::WorkFiles&>(*pooled) : disk;
     Engine engine(host, options, files, clock);
-    engine.State().DebugMode = debugMode;
-    engine.KeepLayoutRows(keepRows);
+    engine.State().DebugMode = outputs.debugMode;
+    if (outputs.rows) {
+        engine.SendLayoutRows(outputs.rows);
+    } else {
+        engine.KeepLayoutRows(outputs.keepRows);
+    }
+    engine.SendListingPieces(outputs.listing);
+    engine.SendLog(outputs.log, outputs.logName);
     engine.CompareWithCompilerRules(options.OptCountRules == CountRules::Classic);
     result.report = engine.StartCount(std::move(input), std::move(listing));
 
     result.failed = result.report.endProgram || host.HasEndBeenRequested();
     result.text = host.TakeText();
-    if (!result.report.logFile.empty()) {
+    if (outputs.log == nullptr && !result.report.logFile.empty()) {
         result.hasLog = !platform::ReadWholeFile(files, result.report.logFile, result.logBytes);
     }
     // A count that failed has said why; that its total may be wrong is no news then.
@@ -311,26 +318,155 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
     if (keepListing) {
         listing = [&host](std::u16string&& text) { host.AdoptText(std::move(text)); };
     }
-    CountResult result = CountOnHost(host, SourceInput::Borrowed(host.Text()), std::move(listing),
-                                     options, debugMode, keepRows);
+    CountOutputs outputs;
+    outputs.debugMode = debugMode;
+    outputs.keepRows = keepRows;
+    CountResult result =
+        CountOnHost(host, SourceInput::Borrowed(host.Text()), std::move(listing), options, outputs);
     result.report.headerLines = headerLines;
     return result;
 }
 
-CountResult CountLoadedFile(LoadedSourceStream& stream, const EngineOptions& options,
-                            std::ostream& messages) {
+CountResult CountStream(LoadedSourceStream& stream, const EngineOptions& options,
+                        const CountOutputs& outputs, std::ostream& messages) {
     CountHost host(std::u16string(), messages);
     platform::FileError readError;
+    // Pasted text with nothing in it is an empty source box: the count says there is nothing
+    // to count.
     SourceInput input =
-        SourceInput::Streamed(stream.TextStart(kDebugOnMark.size()),
-                              [&stream, &readError](const SourceInput::Pieces& write) {
-                                  readError = stream.WriteTo(write);
-                                  return readError;
-                              });
-    CountResult result = CountOnHost(host, std::move(input), nullptr, options, false, false);
+        stream.IsEmpty()
+            ? SourceInput::Held(std::u16string())
+            : SourceInput::Streamed(stream.TextStart(kDebugOnMark.size()),
+                                    [&stream, &readError](const SourceInput::Pieces& write) {
+                                        readError = stream.WriteTo(write);
+                                        return readError;
+                                    });
+    CountResult result = CountOnHost(host, std::move(input), nullptr, options, outputs);
     result.readError = readError;
-    result.report.headerLines = 2;
+    result.report.headerLines = stream.HeaderLines();
     return result;
+}
+
+Utf8TextOutput::Utf8TextOutput(Form form, Writer write) : form_(form), write_(std::move(write)) {}
+
+namespace {
+
+// Where bytes may be cut so that what comes before converts as it would in the whole text:
+// just after the last byte below 0x40 that is no CR. Such a byte is never the second byte of
+// a double-byte character (a lead byte before it decodes alone, as U+FFFD), and a CR waits to
+// see whether an LF follows.
+std::size_t SafeCutLength(std::string_view bytes) {
+    for (std::size_t i = bytes.size(); i > 0; --i) {
+        const auto byte = static_cast<unsigned char>(bytes[i - 1]);
+        if (byte < 0x40 && byte != '\r') {
+            return i;
+        }
+    }
+    return 0;
+}
+
+// Appends the UTF-8 of text, which holds no surrogate (code page 932 decodes to none).
+void AppendUtf8(std::u16string_view text, std::string& out) {
+    for (const char16_t unit : text) {
+        const unsigned cp = unit;
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+}
+
+} // namespace
+
+void Utf8TextOutput::Add(std::string_view bytes) {
+    if (cut_) {
+        return;
+    }
+    if (form_ == Form::Listing) {
+        if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos) {
+            bytes = bytes.substr(0, nul);
+            cut_ = true;
+        }
+    }
+    if (bytes.empty()) {
+        return;
+    }
+    lastTwo_[0] = bytes.size() >= 2 ? bytes[bytes.size() - 2] : lastTwo_[1];
+    lastTwo_[1] = bytes.back();
+    if (held_.empty()) {
+        // Most of a piece converts where it is; only its unfinished end is kept.
+        const std::size_t safe = SafeCutLength(bytes);
+        Convert(bytes.substr(0, safe));
+        held_.assign(bytes.substr(safe));
+    } else {
+        held_.append(bytes);
+        const std::size_t safe = SafeCutLength(held_);
+        Convert(std::string_view(held_).substr(0, safe));
+        held_.erase(0, safe);
+    }
+    if (!out_.empty()) {
+        write_(out_);
+        out_.clear();
+    }
+}
+
+void Utf8TextOutput::Convert(std::string_view bytes) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        unsigned high = 0;
+        const char* cr = platform::FindCr(p, end, high);
+        const char* const stop = cr != nullptr ? cr : end;
+        const std::string_view run(p, static_cast<std::size_t>(stop - p));
+        if (high == 0) {
+            out_.append(run); // ASCII is the same bytes in both
+        } else {
+            AppendUtf8(platform::DecodeCp932Over(run, decoded_), out_);
+        }
+        if (cr == nullptr) {
+            break;
+        }
+        out_.push_back('\n');
+        p = cr + 1;
+        if (p < end && *p == '\n') {
+            ++p;
+        }
+    }
+}
+
+void Utf8TextOutput::End() {
+    // What is held has no byte after it: a lead byte at the end decodes alone, a CR ends a line.
+    Convert(held_);
+    held_.clear();
+    if (form_ == Form::Listing && !(lastTwo_[0] == '\r' && lastTwo_[1] == '\n')) {
+        out_.push_back('\n'); // one LF after the last line (its own CR LF is that LF)
+    }
+    if (!out_.empty()) {
+        write_(out_);
+        out_.clear();
+    }
+}
+
+Utf8LogSink::Utf8LogSink(Utf8TextOutput::Writer write)
+    : output_(Utf8TextOutput::Form::Log, std::move(write)) {}
+
+platform::FileError Utf8LogSink::Write(std::string_view bytes) {
+    output_.Add(bytes);
+    return {};
+}
+
+platform::FileError Utf8LogSink::Close() {
+    if (!closed_) {
+        closed_ = true;
+        output_.End();
+    }
+    return {};
 }
 
 std::string FileEncodingNoteText(platform::TextEncoding encoding) {

@@ -5,11 +5,13 @@
 #include "engine/CountReport.h"
 #include "engine/EngineHost.h"
 #include "engine/EngineOptions.h"
+#include "engine/SourceInput.h"
 #include "engine/SourceStream.h"
 #include "platform/SourceEncoding.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -61,11 +63,26 @@ private:
 struct CountResult {
     CountReport report;
     bool failed = false;  // the count ended unexpectedly; its message went to standard error
-    std::u16string text;  // the source text after the count
+    std::u16string text;  // the source text after the count (CountSourceText only)
     std::string logBytes; // the log the report names (code page 932), read back
     bool hasLog = false;
     // A streamed source that could not be read to its end: nothing was counted.
     platform::FileError readError;
+};
+
+// What a streamed count gives besides its report, each to where the caller wants it.
+struct CountOutputs {
+    bool debugMode = false; // the run writes its log
+    // The listing's pieces as they are read (with OptColCalc on); none: the listing is only
+    // read through.
+    ListingPieces listing;
+    // Where a logged run writes its log (code page 932, CR LF, as the engine writes it), named
+    // logName in the report; none: Zembro.log of the private store, which goes with it.
+    platform::FileSink* log = nullptr;
+    std::string logName;
+    // Each placed entry as it is placed; none: with keepRows, the rows are kept in the report.
+    RowSink rows;
+    bool keepRows = false;
 };
 
 // The memory a count keeps its work files in, unless ZEMBRO_COUNT_WORK_MEMORY gives another
@@ -86,10 +103,50 @@ CountResult CountSourceText(std::u16string text, const EngineOptions& options, b
                             bool keepRows, std::ostream& messages, bool keepListing = true,
                             std::int32_t headerLines = 0);
 
-// The same for a file the stream reads as the count goes (after its Prepare); only the totals
-// of such a count are kept, never its text.
-CountResult CountLoadedFile(LoadedSourceStream& stream, const EngineOptions& options,
-                            std::ostream& messages);
+// The same for a text the stream reads as the count goes (a file or standard input, after its
+// Prepare), never held whole; its outputs go where outputs say.
+CountResult CountStream(LoadedSourceStream& stream, const EngineOptions& options,
+                        const CountOutputs& outputs, std::ostream& messages);
+
+// Code page 932 text given in pieces of any size, written as UTF-8 with every CR LF and lone
+// CR made LF, exactly as the whole text converted at once: a double-byte character or a CR LF
+// split between two pieces is held until the next. As a listing (FormatListingText of
+// ListingTextOf), the text ends at its first NUL and gets one LF after its last line; as a
+// log (FormatLogText), it is converted as it is.
+class Utf8TextOutput {
+public:
+    enum class Form { Log, Listing };
+    using Writer = std::function<void(std::string_view utf8)>;
+
+    Utf8TextOutput(Form form, Writer write);
+    void Add(std::string_view bytes);
+    // Writes what was held back, and the listing's last line end.
+    void End();
+
+private:
+    // Converts bytes, which end with no CR and no lead byte waiting for its second byte.
+    void Convert(std::string_view bytes);
+
+    Form form_;
+    Writer write_;
+    bool cut_ = false;     // a listing met its NUL: nothing more of it is written
+    std::string held_;     // bytes that may belong with the next piece's first ones
+    char lastTwo_[2] = {}; // the last two bytes kept, for the listing's last line
+    std::string out_;
+    std::u16string decoded_;
+};
+
+// A sink that writes the log's bytes as Utf8TextOutput's log form gives them; Close ends it.
+class Utf8LogSink final : public platform::FileSink {
+public:
+    explicit Utf8LogSink(Utf8TextOutput::Writer write);
+    platform::FileError Write(std::string_view bytes) override;
+    platform::FileError Close() override;
+
+private:
+    Utf8TextOutput output_;
+    bool closed_ = false;
+};
 
 // The source box text for output: UTF-8, CR LF as LF, one LF after the last line.
 std::string FormatListingText(std::u16string_view text);

@@ -97,6 +97,23 @@ void AppendListingLine(std::string& out, std::string_view raw, std::size_t width
     out.append(position);
 }
 
+std::u16string ListingTextOf(std::string_view bytes) {
+    // The text ends at a NUL. Only a 0 byte decodes to one, and no double-byte character has it
+    // as its second byte, so the cut can be made in the bytes.
+    std::string_view kept(bytes);
+    if (const std::size_t nul = kept.find('\0'); nul != std::string_view::npos) {
+        kept = kept.substr(0, nul);
+    }
+    // The CR LF that ends the listing's last line; a text cut at a NUL has none to lose.
+    if (kept.ends_with("\r\n")) {
+        kept.remove_suffix(2);
+    }
+    // Never more characters than bytes: decoded straight into a buffer of that size.
+    std::u16string text;
+    platform::AppendDecodedCp932(kept, text);
+    return text;
+}
+
 std::u16string DescribeFileFailure(std::u16string_view what, const platform::FileError& error) {
     std::u16string text(what);
     text += u"\r\n";
@@ -205,7 +222,10 @@ CountReport Engine::RunCount(SourceInput input, ListingSink listing) {
     const double started = clock_.SecondsSinceMidnight();
 
     state_.LogOn = state_.DebugMode || impl_->input.StartsWithDebugMark();
-    if (state_.LogOn) {
+    if (state_.LogOn && logSink_ != nullptr) {
+        state_.LogFile.Open(*logSink_, logSinkName_);
+        impl_->report.logFile = logSinkName_;
+    } else if (state_.LogOn) {
         if (const platform::FileError error =
                 state_.LogFile.Open(files_, kLogFileName, platform::TextFileWriter::Mode::Create)) {
             impl_->RecordFileFailure(DescribeFileFailure(kTextLogFailed, error));
@@ -369,7 +389,26 @@ void Engine::ExpandPositions() {
         impl_->report.fileFailed = true;
         host_.subFontStsSetting();
     };
-    if (!impl_->listing) {
+    if (listingPieces_ && !impl_->report.fileFailed) {
+        // Piece by piece as read; the reader's last reading gives the store its memory back.
+        platform::TextLineReader listing;
+        platform::FileError error = listing.OpenForLastRead(files_, kWorkFile004);
+        if (!error) {
+            std::string_view piece;
+            while (listing.ReadPiece(piece)) {
+                listingPieces_(piece, false);
+            }
+            error = listing.Error();
+        }
+        if (error) {
+            reportFailure(error);
+            return;
+        }
+        listingPieces_({}, true);
+        host_.subFontStsSetting();
+        return;
+    }
+    if (!impl_->listing || listingPieces_) {
         // Nobody reads the listing: it is only read through, so a listing that cannot be read
         // is reported all the same.
         platform::TextLineReader listing;
@@ -393,19 +432,8 @@ void Engine::ExpandPositions() {
             reportFailure(error);
             return;
         }
-        // The text ends at a NUL. Only a 0 byte decodes to one, and no double-byte character
-        // has it as its second byte, so the cut can be made in the bytes.
-        std::string_view kept(bytes);
-        if (const std::size_t nul = kept.find('\0'); nul != std::string_view::npos) {
-            kept = kept.substr(0, nul);
-        }
-        // Never more characters than bytes: decoded straight into a buffer of that size.
-        platform::AppendDecodedCp932(kept, text);
+        text = ListingTextOf(bytes);
     } // the bytes go before the sink takes the text
-    // The CR LF that ends the listing's last line; a text cut at a NUL has none to lose.
-    if (text.ends_with(u"\r\n")) {
-        text.resize(text.size() - 2);
-    }
     impl_->listing(std::move(text));
     host_.subFontStsSetting();
 }

@@ -81,6 +81,16 @@ public:
         rowSink_ = std::move(rows);
     }
 
+    // The next runs hand their listing to pieces as it is read, instead of to the listing sink
+    // a run is given; none: the sink's form again.
+    void SendListingPieces(ListingPieces pieces) { listingPieces_ = std::move(pieces); }
+    // The next logged runs write their log to sink (not owned; each run opens and closes it)
+    // named where, instead of to Zembro.log of the store; null: Zembro.log again.
+    void SendLog(platform::FileSink* sink, std::string where) {
+        logSink_ = sink;
+        logSinkName_ = std::move(where);
+    }
+
     // The next runs under the classic rules count the entries that the compiler rules count
     // otherwise (a lower-case picture or keyword, a usage or clause the classic rules do not
     // read, a tab), for the report. Counted only when asked for: the comparison reads every
@@ -134,10 +144,17 @@ private:
     bool comparisonWanted_ = false;
     bool keepRows_ = false;
     RowSink rowSink_; // where kept rows go; into the report without one
+    ListingPieces listingPieces_;
+    platform::FileSink* logSink_ = nullptr;
+    std::string logSinkName_;
     platform::CopyLibrary* copyLibrary_ = nullptr;
     const RuleSteps* steps_;     // of the run's counting rules
     std::unique_ptr<Impl> impl_; // per-run scratch: reports waiting for the end of the run
 };
+
+// The listing's text as the source box takes it from the bytes of wkZembro.004: cut at a NUL,
+// without the CR LF of its last line, decoded from code page 932.
+std::u16string ListingTextOf(std::string_view bytes);
 
 // Work-file and program-file names.
 inline constexpr std::string_view kWorkFile001 = "wkZembro.001";

@@ -72,6 +72,13 @@ private:
 // prints totals), so a listing that cannot be read is reported all the same.
 using ListingSink = std::function<void(std::u16string&& listing)>;
 
+// The same listing in pieces, as the run reads them from its work file: code page 932 bytes,
+// lines separated by CR LF, not yet cut at a NUL, with the CR LF of the last line (what the
+// whole-text form drops). The call with last set ends the listing; a listing whose read fails
+// part-way gets none (the run reports the failure), and a run that failed before its listing
+// hands no piece at all.
+using ListingPieces = std::function<void(std::string_view bytes, bool last)>;
+
 // Takes the rows of a run that keeps its layout, one placed entry at a time, in the order of the
 // entries, each once its rules have placed it for good (a group's length known, a redefinition
 // placed over its area). A caller that writes them out as they come holds no more of the layout

@@ -71,6 +71,14 @@ platform::FileError LoadedSourceStream::Prepare() {
     if (platform::FileError error = open_(source)) {
         return error;
     }
+    if (pasted_) {
+        // Read once, as it comes: the first piece now, for the start of the text.
+        read_ = 0;
+        std::size_t got = 0;
+        encoding_ = platform::TextEncoding::Utf8;
+        source_ = std::move(source);
+        return ReadPiece(*source_, start_, got);
+    }
     if (source->SizeHint() > limit_) {
         return platform::MakeFileError(EFBIG, where_, "cannot read",
                                        std::to_string(source->SizeHint()) +
@@ -107,13 +115,19 @@ platform::FileError LoadedSourceStream::SettleEncoding(std::string_view line) {
         encoding_ = detector.Verdict();
         return {};
     }
-    // Otherwise the choice needs every byte: a pass of its own over the whole file, beside the
-    // one that writes. The pieces are only looked at: one buffer, never filled with zeros.
+    // Otherwise the choice needs every byte.
+    return SettleEncodingByReading();
+}
+
+platform::FileError LoadedSourceStream::SettleEncodingByReading() {
+    // A pass of its own over the whole file, beside the one that writes. The pieces are only
+    // looked at: one buffer, never filled with zeros.
+    encodingSettled_ = true;
     std::unique_ptr<platform::FileSource> source;
     if (platform::FileError error = open_(source)) {
         return error;
     }
-    detector = platform::EncodingDetector();
+    platform::EncodingDetector detector;
     const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
     std::uint64_t read = 0;
     for (;;) {
@@ -130,12 +144,19 @@ platform::FileError LoadedSourceStream::SettleEncoding(std::string_view line) {
     return {};
 }
 
+platform::FileError LoadedSourceStream::SettleEncodingFirst() {
+    return encodingSettled_ ? platform::FileError{} : SettleEncodingByReading();
+}
+
 std::u16string LoadedSourceStream::FirstLine() const {
-    return LoadedFileHeaderLine(path_, optLinePos1_);
+    return pasted_ ? std::u16string() : LoadedFileHeaderLine(path_, optLinePos1_);
 }
 
 std::u16string LoadedSourceStream::TextStart(std::size_t length) const {
-    std::u16string start = FirstLine();
+    // Pasted text starts with its first piece; a character cut at the piece's end only comes
+    // after more characters than a start is asked for.
+    std::u16string start =
+        pasted_ ? NormaliseLineEnds(platform::Utf16FromUtf8(start_)) : FirstLine();
     start.resize(std::min(start.size(), length));
     return start;
 }
@@ -149,6 +170,22 @@ LoadedSourceStream LoadedSourceStream::OfUserFile(const std::string& path,
             return platform::UserPaths().OpenReader(path, source);
         },
         platform::UserPaths().Where(path), choice, optLinePos1, platform::kMaxUserFileBytes);
+}
+
+LoadedSourceStream LoadedSourceStream::Pasted(Opener open, std::string where, std::uint64_t limit) {
+    LoadedSourceStream stream(std::u16string(), std::move(open), std::move(where),
+                              platform::EncodingChoice::Utf8, 0, limit);
+    stream.pasted_ = true;
+    return stream;
+}
+
+LoadedSourceStream LoadedSourceStream::OfStandardInput() {
+    return Pasted(
+        [](std::unique_ptr<platform::FileSource>& source) {
+            source = platform::OpenStandardInput();
+            return platform::FileError{};
+        },
+        std::string(platform::kStandardInputName), platform::kMaxUserFileBytes);
 }
 
 platform::FileError LoadedSourceStream::EncodeLine(std::string_view line, std::string_view& out) {
@@ -217,25 +254,41 @@ platform::FileError LoadedSourceStream::WriteLines(std::string_view bytes, const
 }
 
 platform::FileError LoadedSourceStream::WriteTo(const Writer& write) {
-    std::u16string header = LoadedFileHeaderLine(path_, optLinePos1_);
-    header += u"\r\n";
-    header += platform::RulerText;
-    header += u"\r\n";
-    write(platform::EncodeCp932(header));
-
     std::unique_ptr<platform::FileSource> source;
-    if (platform::FileError error = open_(source)) {
-        return error;
-    }
-    read_ = 0;
     std::string buffer; // an unfinished line, then the piece read after it
-    bool first = true;
+    bool first = true;  // a mark may still be looked for
+    bool startTaken = true;
+    if (pasted_) {
+        // Pasted text has no header lines, and a mark at its start is a character of it.
+        source = std::move(source_);
+        buffer = std::move(start_);
+        start_.clear();
+        first = false;
+        startTaken = false;
+    } else {
+        std::u16string header = LoadedFileHeaderLine(path_, optLinePos1_);
+        header += u"\r\n";
+        header += platform::RulerText;
+        header += u"\r\n";
+        write(platform::EncodeCp932(header));
+        if (platform::FileError error = open_(source)) {
+            return error;
+        }
+        read_ = 0;
+    }
+    if (!source) {
+        return platform::MakeFileError(EBADF, where_, "cannot read", "already read");
+    }
     for (;;) {
         // The unfinished line kept from the last piece holds no line end but perhaps its last
         // byte, a CR held back.
-        const std::size_t kept = buffer.size();
+        std::size_t kept = buffer.size();
         std::size_t got = 0;
-        if (platform::FileError error = ReadPiece(*source, buffer, got)) {
+        if (!startTaken) {
+            startTaken = true; // the piece Prepare read
+            kept = 0;
+            got = buffer.size();
+        } else if (platform::FileError error = ReadPiece(*source, buffer, got)) {
             return error;
         }
         const bool atEnd = got < kPiece;

@@ -2,6 +2,8 @@
 // every line end made CR LF, encoded in code page 932 as Step 1 writes it, produced piece by
 // piece while the file is read. zembro-count counts a file this way without ever holding its
 // whole text; what it writes is byte for byte the encoding of BuildLoadedSourceTextFromFile.
+// Standard input streams the same way as pasted text: UTF-8, no header lines, no mark dropped,
+// the bytes of NormaliseLineEnds of its decoding.
 #pragma once
 
 #include "platform/SourceEncoding.h"
@@ -29,15 +31,29 @@ public:
     // at most kMaxUserFileBytes, named in the header line as shown.
     static LoadedSourceStream OfUserFile(const std::string& path, platform::EncodingChoice choice,
                                          int optLinePos1);
+    // Pasted text that open gives (opened once: its first piece is read by Prepare, for
+    // TextStart, the rest by WriteTo), at most limit bytes.
+    static LoadedSourceStream Pasted(Opener open, std::string where, std::uint64_t limit);
+    // Standard input so, at most kMaxUserFileBytes.
+    static LoadedSourceStream OfStandardInput();
 
     // Opens the file: one that cannot be opened, or is larger than the limit, fails here.
     platform::FileError Prepare();
+    // Settles the automatic choice now, by a pass of its own over the file when the first
+    // bytes do not settle it, for a caller that must know the encoding before the text is
+    // written (after Prepare). Nothing for a named encoding.
+    platform::FileError SettleEncodingFirst();
+    // Pasted text (standard input): no header lines, and a text with no bytes is empty.
+    bool IsPasted() const { return pasted_; }
+    bool IsEmpty() const { return pasted_ && start_.empty(); }
+    // The lines before the source's own: the two header lines of a loaded file, none pasted.
+    std::int32_t HeaderLines() const { return pasted_ ? 0 : 2; }
     // The encoding the file is read in: after Prepare for an encoding the choice names; for the
     // automatic choice, after WriteTo (an ASCII file reads the same in either, as code page 932).
     platform::TextEncoding Encoding() const { return encoding_; }
-    // The first header line, the start of the text.
+    // The first header line, the start of the text (none for pasted text).
     std::u16string FirstLine() const;
-    // The first length characters of the text (they stand in its first line).
+    // The first length characters of the text (for a file they stand in its first line).
     std::u16string TextStart(std::size_t length) const;
 
     // Writes the text, after Prepare, in pieces; a failure to read the file ends it early.
@@ -56,6 +72,8 @@ private:
     // The automatic choice, the first time a line (one of atHand_, after lines of ASCII alone)
     // needs the encoding; nothing for a named encoding or once settled.
     platform::FileError SettleEncoding(std::string_view line);
+    // The automatic choice from a pass of its own over the whole file.
+    platform::FileError SettleEncodingByReading();
     // Writes the lines of bytes, each with CR LF after it; bytes ends right after a line end.
     platform::FileError WriteLines(std::string_view bytes, const Writer& write);
     // The bytes one line (without its end) is written as: the line itself, or encoded_.
@@ -74,7 +92,10 @@ private:
     bool encodingSettled_ = true; // false until the automatic choice is made
     std::string_view atHand_;     // the bytes read and not yet written, from the next line on
     bool atHandEndsFile_ = false; // no bytes of the file follow atHand_
-    std::u16string decoded_;      // scratch of a line that is not ASCII
+    bool pasted_ = false;
+    std::unique_ptr<platform::FileSource> source_; // pasted: opened by Prepare, read once
+    std::string start_;                            // pasted: the first piece, read by Prepare
+    std::u16string decoded_;                       // scratch of a line that is not ASCII
     std::string encoded_;
 };
 

@@ -46,6 +46,31 @@ FileError TextFileWriter::Open(WorkFiles& files, std::string_view name, Mode mod
     return error_;
 }
 
+namespace {
+
+// A sink the caller keeps, written through.
+class BorrowedSink final : public FileSink {
+public:
+    explicit BorrowedSink(FileSink& sink) : sink_(sink) {}
+    FileError Write(std::string_view bytes) override { return sink_.Write(bytes); }
+    FileError Close() override { return sink_.Close(); }
+
+private:
+    FileSink& sink_;
+};
+
+} // namespace
+
+void TextFileWriter::Open(FileSink& sink, std::string where) {
+    if (sink_ != nullptr) {
+        Close();
+    }
+    path_ = std::move(where);
+    error_ = {};
+    used_ = 0;
+    sink_ = std::make_unique<BorrowedSink>(sink);
+}
+
 void TextFileWriter::Fail(FileError error) {
     if (!error_ && error) {
         error_ = std::move(error);
@@ -328,6 +353,21 @@ bool TextLineReader::ReadThrough() {
     return !error_;
 }
 
+bool TextLineReader::ReadPiece(std::string_view& piece) {
+    if (source_ == nullptr) {
+        return false;
+    }
+    if (pos_ >= end_) {
+        pos_ = end_;
+        if (!Fill()) {
+            return false;
+        }
+    }
+    piece = std::string_view(data_ + pos_, end_ - pos_);
+    pos_ = end_;
+    return true;
+}
+
 void TextLineReader::Close() {
     source_.reset();
     data_ = buffer_.data();
@@ -393,7 +433,7 @@ FileError ReadWholeFileUpTo(WorkFiles& files, std::string_view name, std::string
 class StandardInput final : public FileSource {
 public:
     FileError Read(char* buffer, std::size_t room, std::size_t& got) override {
-        return ReadDescriptor(STDIN_FILENO, "standard input", buffer, room, got);
+        return ReadDescriptor(STDIN_FILENO, kStandardInputName, buffer, room, got);
     }
 };
 
@@ -410,7 +450,11 @@ FileError ReadUserFile(const std::string& path, std::string& bytes) {
 FileError ReadStandardInput(std::string& bytes) {
     bytes.clear();
     StandardInput input;
-    return ReadAll(input, "standard input", bytes, kMaxUserFileBytes);
+    return ReadAll(input, kStandardInputName, bytes, kMaxUserFileBytes);
+}
+
+std::unique_ptr<FileSource> OpenStandardInput() {
+    return std::make_unique<StandardInput>();
 }
 
 FileError ReplaceWholeFile(WorkFiles& files, std::string_view name, std::string_view bytes) {

@@ -29,6 +29,9 @@ public:
     FileError Open(WorkFiles& files, std::string_view name, Mode mode);
     // Opens a file by its path on disk.
     FileError Open(const std::string& path, Mode mode) { return Open(DiskPaths(), path, mode); }
+    // Writes to a sink the caller gives (not owned: Close closes it, and it must outlive the
+    // writer's use of it); where names it in failures.
+    void Open(FileSink& sink, std::string where);
     bool IsOpen() const { return sink_ != nullptr; }
 
     // Appends text encoded in code page 932 (no line end).
@@ -118,6 +121,9 @@ public:
     bool AtEnd();
     // Reads the rest of the file without splitting it into lines; false on a read error.
     bool ReadThrough();
+    // The next bytes of the file as they come, not split into lines, as a view valid until the
+    // next call on the reader. False at the end of the file or on a read error (see Error()).
+    bool ReadPiece(std::string_view& piece);
 
     void Close();
     const FileError& Error() const { return error_; }
@@ -176,6 +182,11 @@ FileError ReadUserFile(const std::string& path, std::string& bytes);
 
 // Reads standard input to its end, at most kMaxUserFileBytes.
 FileError ReadStandardInput(std::string& bytes);
+
+// Standard input as a source read piece by piece (whatever it is: a file, a pipe, a terminal);
+// it is named "standard input" in a failure.
+std::unique_ptr<FileSource> OpenStandardInput();
+inline constexpr std::string_view kStandardInputName = "standard input";
 
 // Writes a whole file in one step (WorkFiles::Replace): through a temporary file beside it and
 // a rename, so a crash or a full disk never leaves a half-written file in place of the old one.

@@ -1,6 +1,9 @@
 // Runs the built zembro-count on the fixture files, as a script would.
 #include "cli/CountRun.h"
+#include "engine/Engine.h"
 #include "engine/EngineTexts.h"
+#include "engine/LayoutExport.h"
+#include "engine/SourceText.h"
 #include "platform/Cp932.h"
 #include "tests/support/EncodingCases.h"
 #include "tests/support/LineBreaks.h"
@@ -194,6 +197,85 @@ TEST_F(CountToolTest, ReadsPastedTextFromStandardInput) {
     const RunResult listing = Run({"--listing", "-"}, pasted);
     EXPECT_EQ(listing.status, 0) << listing.err;
     EXPECT_EQ(listing.out, Fixture("welcome-pasted.listing"));
+}
+
+// The times of day and the seconds a log shows.
+std::string WithoutTimes(const std::string& log) {
+    static const std::regex times("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]|[0-9]+\\.[0-9][0-9]");
+    return std::regex_replace(log, times, "#");
+}
+
+// Every mode counts its input as it is read, a FILE or standard input, and prints exactly what
+// a count of the whole text gives: on a text of several read pieces, with Japanese across
+// their ends, every kind of line end, and (for a file) its first character that is no ASCII
+// after the first piece, so the encoding is settled late.
+TEST_F(CountToolTest, EveryModeStreamsItsInputAndPrintsWhatTheWholeTextGives) {
+    std::string ascii;
+    std::string utf8;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string number = std::to_string(100000 + i).substr(1);
+        const std::string end = i % 7 == 0 ? "\r" : i % 5 == 0 ? "\n" : "\r\n";
+        const std::string entry = number + "     05  F" + number + " PIC X(3)." + end;
+        ascii += i == 0 ? "000000 01  REC." + end : entry;
+        utf8 += i == 0        ? "000000 01  REC." + end
+                : i % 97 == 0 ? number + "*    日本語の注記です、ｶﾅも。" + end
+                              : entry;
+    }
+    const std::string late = ascii + "000000*    日本語\r\n";
+    using zembro::platform::EncodeCp932;
+    using zembro::platform::Utf16FromUtf8;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool pasted;
+    } inputs[] = {
+        {"pasted", utf8, true},
+        {"utf-8 file", utf8, false},
+        {"code page 932 file", EncodeCp932(Utf16FromUtf8(utf8)), false},
+        {"utf-8 late", late, false},
+        {"code page 932 late", EncodeCp932(Utf16FromUtf8(late)), false},
+        {"pasted late", late, true},
+    };
+    const zembro::EngineOptions options;
+    for (const auto& input : inputs) {
+        WriteFileBytes(dir_ / "big.cbl", input.bytes);
+        const std::string file = input.pasted ? "-" : "big.cbl";
+        bool utf8File = false;
+        std::u16string text;
+        if (input.pasted) {
+            text = zembro::NormaliseLineEnds(Utf16FromUtf8(input.bytes));
+        } else {
+            zembro::LoadedSourceText loaded = zembro::BuildLoadedSourceTextFromFile(
+                u"big.cbl", input.bytes, zembro::platform::EncodingChoice::Auto, 7);
+            text = std::move(loaded.text);
+            utf8File = loaded.encoding == zembro::platform::TextEncoding::Utf8;
+        }
+        const std::int32_t headerLines = input.pasted ? 0 : 2;
+        std::ostringstream messages;
+        const zembro::count::CountResult whole =
+            zembro::count::CountSourceText(text, options, false, true, messages, true, headerLines);
+        const zembro::count::CountResult logged = zembro::count::CountSourceText(
+            text, options, true, false, messages, false, headerLines);
+        ASSERT_TRUE(logged.hasLog) << input.name;
+
+        const std::string stdinBytes = input.pasted ? input.bytes : "";
+        const RunResult totals = Run({file}, stdinBytes);
+        EXPECT_EQ(totals.out, file + "," + std::to_string(whole.report.total) + "\n") << input.name;
+        const RunResult listing = Run({"--listing", file}, stdinBytes);
+        EXPECT_EQ(listing.out, zembro::count::FormatListingText(whole.text)) << input.name;
+        const RunResult log = Run({"--log", file}, stdinBytes);
+        const std::string note = utf8File ? "ﾌｧｲﾙの文字ｺｰﾄﾞ: UTF-8\n" : "";
+        EXPECT_EQ(WithoutTimes(log.out),
+                  WithoutTimes(note + zembro::count::FormatLogText(logged.logBytes)))
+            << input.name;
+        const RunResult layout = Run({"--layout", file}, stdinBytes);
+        EXPECT_EQ(layout.out,
+                  zembro::FormatLayoutCsvHeader() + zembro::FormatLayoutCsvRows(whole.report, file))
+            << input.name;
+        for (const RunResult* run : {&totals, &listing, &log, &layout}) {
+            EXPECT_EQ(run->status, whole.report.errorSeen ? 1 : 0) << input.name << run->err;
+        }
+    }
 }
 
 TEST_F(CountToolTest, ListingCarriesThePositions) {
@@ -1171,6 +1253,89 @@ TEST_F(CountToolTest, LayoutPositionsAgreeWithGnuCobol) {
         actual.push_back({std::stoi(f[2]), f[3], std::stoll(f[8]), position - recordPosition});
     }
     EXPECT_EQ(actual, expected);
+}
+
+// Text that is hard to convert in pieces: line ends of every kind, a double-byte character,
+// a lead byte before a line end or at the end, bytes that decode to nothing, NULs (where the
+// listing ends), a CR LF just before that NUL or at the very end.
+std::vector<std::string> TrickyCp932Texts() {
+    using namespace std::string_literals;
+    return {
+        ""s,
+        "abc"s,
+        "abc\r\n"s,
+        "abc\r\n\r\n"s,
+        "a\r"s,
+        "a\r\r\n"s,
+        "\r\n"s,
+        "\n"s,
+        "a\rb\nc\r\nd\n\re"s,
+        "000010 01  \x93\xfa\x96{.\r\n000020 05 \x82\xa0 PIC N.\r\n"s,
+        "\x95\x5c\x81\x40\xed\x40\xfa\x5c\x87\x40\r\n"s,
+        "abc\x93\r\nxyz\x82\n\x93"s,
+        "\x93\x93\xfa\x93\x30\x81\x7f\x81\r"s,
+        "\x80\xa0\xfd\xfe\xff\xb1\xb2\xdf\r\n"s,
+        "ab\r\n\0cd\r\n"s,
+        "\0"s,
+        "ab\r\n\0"s,
+        "ab\r\0\r\n"s,
+        "\x93\0xyz\r\n"s,
+        "\x81\r\n\x82\xa0\x82\xa2\0\x82\xa4"s,
+    };
+}
+
+// The converted text of pieces, given as cut.
+std::string ConvertPieces(zembro::count::Utf8TextOutput::Form form,
+                          const std::vector<std::string_view>& pieces) {
+    std::string out;
+    zembro::count::Utf8TextOutput output(form, [&out](std::string_view utf8) { out += utf8; });
+    for (const std::string_view piece : pieces) {
+        output.Add(piece);
+    }
+    output.End();
+    return out;
+}
+
+// The listing and the log converted as they come give exactly the bytes of the whole text
+// converted at once, wherever the pieces are cut: at every byte, and a byte a piece.
+TEST(Utf8TextOutput, PiecesCutAnywhereGiveTheWholeTextsConversion) {
+    using Form = zembro::count::Utf8TextOutput::Form;
+    std::vector<std::string> texts = TrickyCp932Texts();
+    std::string all;
+    for (const std::string& text : texts) {
+        all += text;
+    }
+    texts.push_back(all);
+    for (const std::string& text : texts) {
+        const std::string listing = zembro::count::FormatListingText(zembro::ListingTextOf(text));
+        const std::string log = zembro::count::FormatLogText(text);
+        const std::string_view bytes(text);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            const std::vector<std::string_view> pieces = {bytes.substr(0, cut), bytes.substr(cut)};
+            EXPECT_EQ(ConvertPieces(Form::Listing, pieces), listing) << text << " cut at " << cut;
+            EXPECT_EQ(ConvertPieces(Form::Log, pieces), log) << text << " cut at " << cut;
+        }
+        std::vector<std::string_view> bytewise;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            bytewise.push_back(bytes.substr(i, 1));
+        }
+        EXPECT_EQ(ConvertPieces(Form::Listing, bytewise), listing) << text;
+        EXPECT_EQ(ConvertPieces(Form::Log, bytewise), log) << text;
+    }
+    // The empty listing is one empty line; the empty log nothing.
+    EXPECT_EQ(ConvertPieces(Form::Listing, {}), "\n");
+    EXPECT_EQ(ConvertPieces(Form::Log, {}), "");
+}
+
+// The log's sink writes the converted log, and what it held back when it is closed.
+TEST(Utf8TextOutput, TheLogSinkWritesTheConvertedLogAndEndsItOnClose) {
+    std::string out;
+    zembro::count::Utf8LogSink sink([&out](std::string_view utf8) { out += utf8; });
+    EXPECT_FALSE(sink.Write("\x93\xfa \x96{\r"));
+    EXPECT_EQ(out, "日 "); // the last character and the CR may belong with what follows
+    EXPECT_FALSE(sink.Write("\n\x82"));
+    EXPECT_FALSE(sink.Close());
+    EXPECT_EQ(out, zembro::count::FormatLogText("\x93\xfa \x96{\r\n\x82"));
 }
 
 } // namespace

@@ -106,6 +106,145 @@ TEST_F(RunEdges, OneReportSaysWhatTheRunDid) {
     }
 }
 
+// A sink a test reads back; its writes fail with failWith when that is set.
+struct RecordingSink final : public platform::FileSink {
+    platform::FileError Write(std::string_view more) override {
+        if (failWith != 0) {
+            return platform::MakeFileError(failWith, "the sink", "cannot write");
+        }
+        bytes += more;
+        return {};
+    }
+    platform::FileError Close() override {
+        ++closes;
+        return {};
+    }
+    std::string bytes;
+    int closes = 0;
+    int failWith = 0;
+};
+
+// A log sink the caller gives takes, byte for byte, the log that Zembro.log would hold; the
+// report names it, and no Zembro.log is written. A sink that fails is a log that could not be
+// written: reported, and the count goes on.
+TEST_F(RunEdges, ALogSinkTakesTheLogZembroLogWouldHold) {
+    for (const bool mark : {false, true}) {
+        std::vector<std::string> lines = kWelcome;
+        if (mark) {
+            lines.insert(lines.begin(), "DEBUG * ON");
+        }
+        lines.push_back("000050     03  漢字           PIC  N(2).");
+        lines.push_back("000060 REJECTED LINE");
+        engine->State().DebugMode = !mark;
+        host.sourceText = BoxText(lines);
+        engine->SendLog(nullptr, {});
+        const CountReport toFile = engine->StartCount();
+        ASSERT_EQ(toFile.logFile, "Zembro.log");
+        const std::string logged = ReadBytes("Zembro.log");
+        std::filesystem::remove(folder / "Zembro.log");
+
+        RecordingSink sink;
+        engine->SendLog(&sink, "the caller's sink");
+        host.sourceText = BoxText(lines);
+        const CountReport toSink = engine->StartCount();
+        EXPECT_EQ(toSink.logFile, "the caller's sink");
+        EXPECT_EQ(sink.bytes, logged) << mark;
+        EXPECT_EQ(sink.closes, 1);
+        EXPECT_FALSE(Exists("Zembro.log"));
+        EXPECT_EQ(toSink.total, toFile.total);
+
+        RecordingSink failing;
+        failing.failWith = ENOSPC;
+        engine->SendLog(&failing, "the caller's sink");
+        host.messages.clear();
+        host.sourceText = BoxText(lines);
+        const CountReport failed = engine->StartCount();
+        EXPECT_TRUE(failed.fileFailed);
+        EXPECT_EQ(failed.total, toFile.total);
+        ASSERT_FALSE(host.messages.empty());
+        EXPECT_NE(U8(host.messages[0].text).find("the sink: cannot write"), std::string::npos)
+            << U8(host.messages[0].text);
+    }
+    engine->SendLog(nullptr, {});
+}
+
+// The listing in pieces is the listing file as read: put together, the text the whole-text
+// sink gets; its last call comes once, at the end.
+TEST_F(RunEdges, ListingPiecesAreTheListingFileAsRead) {
+    std::vector<std::string> lines = kWelcome;
+    for (int i = 0; i < 3000; ++i) {
+        lines.push_back("000050     03  漢字-" + std::to_string(i) + "        PIC  N(2).");
+    }
+    host.sourceText = BoxText(lines);
+    engine->StartCount();
+    const std::u16string whole = host.sourceText;
+
+    std::string pieces;
+    int calls = 0;
+    int lasts = 0;
+    engine->SendListingPieces([&](std::string_view bytes, bool last) {
+        EXPECT_EQ(lasts, 0) << "nothing after the last piece";
+        pieces += bytes;
+        ++calls;
+        lasts += last ? 1 : 0;
+    });
+    host.sourceText = BoxText(lines);
+    const CountReport report = engine->StartCount();
+    EXPECT_FALSE(report.errorSeen);
+    EXPECT_EQ(lasts, 1);
+    EXPECT_GT(calls, 2) << "a listing of several pieces";
+    EXPECT_TRUE(pieces.ends_with("\r\n"));
+    EXPECT_EQ(ListingTextOf(pieces), whole);
+    EXPECT_EQ(host.sourceText, BoxText(lines)) << "the box is left as it was";
+    EXPECT_EQ(host.styleCalls, 2);
+    engine->SendListingPieces(nullptr);
+}
+
+// A listing whose read fails part-way ends without its last piece, and the failure is the
+// expand warning; a run that failed before its listing hands none of it.
+TEST_F(RunEdges, ListingPiecesStopAtAFailure) {
+    std::vector<std::string> many = kWelcome;
+    for (int i = 0; i < 3000; ++i) {
+        many.push_back("000050     03  FIELD-" + std::to_string(i) + "        PIC  X(2).");
+    }
+    struct Case {
+        const char* name;
+        const char* failing;
+        FileOperation operation;
+        int nth; // the failing operation of that file
+        bool debugMode;
+        bool anyPiece;
+    };
+    const Case cases[] = {
+        {"listing unreadable", "wkZembro.004", FileOperation::Read, 1, false, false},
+        {"listing unreadable part-way", "wkZembro.004", FileOperation::Read, 2, false, true},
+        {"log not made", "Zembro.log", FileOperation::Open, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        host = RecordingHost{};
+        host.sourceText = BoxText(many);
+        int seen = 0;
+        files.SetRule([&c, &seen](std::string_view path, FileOperation op) {
+            return path.ends_with(c.failing) && op == c.operation && ++seen == c.nth ? EIO : 0;
+        });
+        engine->State().DebugMode = c.debugMode;
+        int calls = 0;
+        bool last = false;
+        engine->SendListingPieces([&](std::string_view, bool isLast) {
+            ++calls;
+            last = last || isLast;
+        });
+        const CountReport report = engine->StartCount();
+        files.FailNothing();
+        EXPECT_TRUE(report.fileFailed) << c.name;
+        EXPECT_EQ(calls > 0, c.anyPiece) << c.name;
+        EXPECT_FALSE(last) << c.name;
+        EXPECT_EQ(report.total, 6022) << c.name;
+    }
+    engine->SendListingPieces(nullptr);
+    engine->State().DebugMode = false;
+}
+
 TEST_F(RunEdges, WelcomeExampleReportsTheTotalAndLeavesNoFiles) {
     host.sourceText = BoxText(kWelcome);
     const CountReport report = engine->StartCount();

@@ -194,6 +194,83 @@ TEST(LoadedSourceStream, TheAutomaticChoiceReadsTheFileAgainOnlyWhenTheBytesAtHa
     }
 }
 
+// Settled before the text is written, the automatic choice is the one the whole file gives,
+// and the text the same.
+TEST(LoadedSourceStream, TheAutomaticChoiceSettledFirstIsTheWholeFilesChoice) {
+    for (const auto& [label, contents] : Inputs()) {
+        MemoryFiles files;
+        files.Put("A.CBL", contents);
+        LoadedSourceStream stream = StreamOf(files, platform::EncodingChoice::Auto, 7);
+        ASSERT_FALSE(stream.Prepare()) << label;
+        ASSERT_FALSE(stream.SettleEncodingFirst()) << label;
+        EXPECT_EQ(stream.Encoding(), platform::DetectTextEncoding(contents)) << label;
+        std::string bytes;
+        ASSERT_FALSE(stream.WriteTo([&bytes](std::string_view piece) { bytes += piece; }));
+        EXPECT_EQ(bytes, Expected(contents, platform::EncodingChoice::Auto, 7)) << label;
+    }
+}
+
+// Pasted text from a source that can be opened once, as standard input.
+struct PastedSource {
+    MemoryFiles files;
+    int opens = 0;
+
+    LoadedSourceStream Stream(std::uint64_t limit = UINT64_MAX) {
+        return LoadedSourceStream::Pasted(
+            [this](std::unique_ptr<platform::FileSource>& source) {
+                ++opens;
+                return files.OpenReader("stdin", source);
+            },
+            "standard input", limit);
+    }
+};
+
+// Pasted text streams as the source box holds it once pasted: decoded as UTF-8, every line end
+// CR LF, no header lines, a mark kept as a character; the same bytes that Step 1 writes of the
+// whole text. Its start is the text's, and it is opened and read once.
+TEST(LoadedSourceStream, PastedTextGivesTheBytesOfTheBoxText) {
+    std::vector<std::pair<std::string, std::string>> inputs = Inputs();
+    inputs.push_back({"debug mark", "DEBUG * ON\r\n000010 01  A PIC X."});
+    inputs.push_back({"debug mark cut", "DEBUG * O"});
+    inputs.push_back({"utf-8 in the first characters", "日本語の\r\nDEBUG * ON"});
+    for (const auto& [label, contents] : inputs) {
+        PastedSource pasted;
+        pasted.files.Put("stdin", contents);
+        LoadedSourceStream stream = pasted.Stream();
+        ASSERT_FALSE(stream.Prepare()) << label;
+        const std::u16string text = NormaliseLineEnds(platform::Utf16FromUtf8(contents));
+        EXPECT_EQ(stream.IsEmpty(), contents.empty()) << label;
+        EXPECT_EQ(stream.HeaderLines(), 0) << label;
+        EXPECT_EQ(stream.TextStart(kDebugOnMark.size()), text.substr(0, kDebugOnMark.size()))
+            << label;
+        std::string bytes;
+        ASSERT_FALSE(stream.WriteTo([&bytes](std::string_view piece) { bytes += piece; })) << label;
+        EXPECT_EQ(bytes, platform::EncodeCp932(text)) << label;
+        EXPECT_EQ(pasted.opens, 1) << label;
+        EXPECT_EQ(stream.Encoding(), platform::TextEncoding::Utf8) << label;
+        // Read once: there is no second pass over standard input.
+        EXPECT_TRUE(stream.WriteTo([](std::string_view) {})) << label;
+    }
+}
+
+TEST(LoadedSourceStream, PastedTextBeyondTheLimitFailsAsTheWholeReadDoes) {
+    for (const std::size_t size : {std::size_t{1000}, 3 * kPiece}) {
+        PastedSource pasted;
+        pasted.files.Put("stdin", std::string(size, 'A'));
+        LoadedSourceStream over = pasted.Stream(size - 1);
+        platform::FileError error = over.Prepare();
+        if (!error) {
+            error = over.WriteTo([](std::string_view) {});
+        }
+        EXPECT_EQ(error.code, EFBIG) << size;
+        EXPECT_EQ(error.message, "standard input: cannot read: more than the " +
+                                     std::to_string(size - 1) + " bytes allowed");
+        LoadedSourceStream fits = pasted.Stream(size);
+        ASSERT_FALSE(fits.Prepare());
+        EXPECT_FALSE(fits.WriteTo([](std::string_view) {})) << size;
+    }
+}
+
 // The pass of the automatic choice fails as the stream's own reading does: when its file
 // cannot be opened again, or a read of it fails; for a line in the first piece, or in a later
 // one.
