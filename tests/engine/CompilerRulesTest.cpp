@@ -704,5 +704,116 @@ TEST(SourceReaderTest, TextFromColumn73OnIsNotRead) {
     EXPECT_EQ(reading.entries[1].startLine, 2);
 }
 
+// A reader that hands its entries on as they end gives the entries and rejected lines, in
+// their order, that a reader keeping them gives; the entry handed on shares no buffer with the
+// next.
+TEST(SourceReaderTest, ASinkGetsEachEntryAndRejectedLineAsTheReaderWouldKeepThem) {
+    struct Collect final : SourceSink {
+        std::vector<SourceEntry> entries;
+        std::vector<SourceReject> rejects;
+        void OnEntry(const SourceEntry& entry) override { entries.push_back(entry); }
+        void OnReject(const SourceReject& reject) override { rejects.push_back(reject); }
+    };
+    std::u16string withPeriod = u"000060     05  A PIC";
+    withPeriod.resize(69, u' ');
+    withPeriod += u"Z9.12345678";
+    const std::vector<std::vector<std::u16string>> sources = {
+        {u"000010 01  R.", u"000020     05  A PIC X. 05 B PIC 9(3) COMP.",
+         u"000030     05  C PIC X(4)", u"000040         VALUE 'A.B'."},
+        {u"000010 01  R.", withPeriod, u"000070-    99.", u"000080 05 B PIC X."},
+        {u"000010 01  R.", u"000020x    05  A PIC X.", u"000030     AB CD.", u"000040     COPY X.",
+         std::u16string(u"000050     05  N PIC X.\0\0", 25), u"000060     05  E PIC X"},
+        {u"       FILE SECTION.", u"       FD  F1.", u"       01  F1-A PIC X(10).",
+         u"       WORKING-STORAGE SECTION.", u"       01  W PIC X."},
+    };
+    for (const std::vector<std::u16string>& lines : sources) {
+        const SourceReading kept = ReadCompilerSource(lines);
+        Collect sink;
+        CompilerSourceReader reader(7, false);
+        reader.SendTo(sink);
+        for (const std::u16string& line : lines) {
+            reader.AddLine(line);
+        }
+        reader.Finish();
+        EXPECT_TRUE(reader.Entries().empty());
+        EXPECT_TRUE(reader.Rejects().empty());
+        ASSERT_EQ(sink.entries.size(), kept.entries.size()) << platform::Utf8FromUtf16(lines[1]);
+        for (std::size_t i = 0; i < kept.entries.size(); ++i) {
+            EXPECT_EQ(sink.entries[i].text, kept.entries[i].text);
+            EXPECT_EQ(sink.entries[i].startLine, kept.entries[i].startLine);
+            EXPECT_EQ(sink.entries[i].endLine, kept.entries[i].endLine);
+            EXPECT_EQ(sink.entries[i].fileArea, kept.entries[i].fileArea);
+        }
+        ASSERT_EQ(sink.rejects.size(), kept.rejects.size());
+        for (std::size_t i = 0; i < kept.rejects.size(); ++i) {
+            EXPECT_EQ(sink.rejects[i].line, kept.rejects[i].line);
+            EXPECT_EQ(sink.rejects[i].raw, kept.rejects[i].raw);
+            EXPECT_EQ(sink.rejects[i].reason, kept.rejects[i].reason);
+        }
+        EXPECT_EQ(reader.Counts().entries, kept.counts.entries);
+        EXPECT_EQ(reader.Counts().entriesRejected, kept.counts.entriesRejected);
+    }
+}
+
+// Where the entries break into records, each placed alone: an 01 or 77 entry, an entry after
+// a 77 item, an entry in another file description's record area, and the first entry of all
+// (a condition name or RENAMES entry begins one only there).
+TEST(RecordPlacerTest, BeginsARecordWhereNothingCanHangBelowTheRecordBefore) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::int32_t, std::int32_t>> entries; // level, file area
+        std::vector<bool> begins;
+    };
+    const std::vector<Case> cases = {
+        {"01 and its members", {{1, 0}, {5, 0}, {10, 0}, {5, 0}}, {true, false, false, false}},
+        {"a second 01", {{1, 0}, {5, 0}, {1, 0}, {5, 0}}, {true, false, true, false}},
+        {"77 items", {{77, 0}, {77, 0}, {5, 0}, {10, 0}}, {true, true, true, false}},
+        {"88 and 66 stay",
+         {{1, 0}, {88, 0}, {66, 0}, {5, 0}, {88, 0}},
+         {true, false, false, false, false}},
+        {"88 under a 77", {{77, 0}, {88, 0}, {77, 0}}, {true, false, true}},
+        {"condition first", {{88, 0}, {5, 0}, {1, 0}}, {true, false, true}},
+        {"members first", {{5, 0}, {10, 0}, {1, 0}}, {true, false, true}},
+        {"another file area",
+         {{1, 1}, {5, 1}, {5, 2}, {1, 2}, {5, 0}},
+         {true, false, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        RecordPlacer placer;
+        for (std::size_t i = 0; i < c.entries.size(); ++i) {
+            EXPECT_EQ(placer.BeginsRecord(c.entries[i].first, c.entries[i].second), c.begins[i])
+                << c.name << ", entry " << i;
+        }
+    }
+}
+
+// Records placed one at a time still find what they need of the ones before: a record that
+// redefines one two records back stands at its start, and a file description's records share
+// its area; the entries of each record are given, placed and forgotten before the next.
+TEST(RecordPlacerTest, ARecordPlacedAloneFindsTheRecordsItNeedsBefore) {
+    RecordPlacer placer;
+    std::vector<PlacedEntry> placed;
+    const auto place = [&](std::vector<const char*> texts, std::int32_t fileArea) {
+        std::vector<EntryClauses> clauses;
+        for (const char* text : texts) {
+            clauses.push_back(ReadEntryClauses(U(text)));
+            placer.BeginsRecord(clauses.back().level, fileArea);
+        }
+        placer.PlaceRecord(clauses, std::vector<std::int32_t>(clauses.size(), fileArea), placed);
+        return placed;
+    };
+    EXPECT_EQ(place({"01 A ", "05 A1 PIC X(6) ", "05 A2 PIC X(4) "}, 0)[2].position, 7);
+    EXPECT_EQ(place({"01 B PIC X(3) ", "88 B-ON VALUE 'ON' "}, 0)[1].position, 11);
+    const std::vector<PlacedEntry> c = place({"01 C REDEFINES A ", "05 C1 PIC X(20) "}, 0);
+    EXPECT_EQ(c[1].position, 1);
+    EXPECT_TRUE(c[0].redefinesFound);
+    EXPECT_FALSE(c[0].redefinesAdjacent); // B stands between
+    EXPECT_EQ(placer.Total(), 20);
+    EXPECT_EQ(place({"01 F-A PIC X(8) "}, 1)[0].position, 21);
+    EXPECT_EQ(place({"01 F-B PIC X(12) "}, 1)[0].position, 21);
+    EXPECT_EQ(place({"77 W PIC X "}, 0)[0].position, 33);
+    EXPECT_EQ(placer.Total(), 33);
+}
+
 } // namespace
 } // namespace zembro::testing
