@@ -13,7 +13,6 @@ namespace zembro::compiler {
 namespace {
 
 using platform::AsciiUpper;
-using platform::AsciiUpperCopy;
 using platform::EqualsAsciiNoCase;
 using platform::IsAsciiDigits;
 using platform::IsBlankOrTab;
@@ -201,6 +200,14 @@ WordFacts FactsOf(std::u16string_view word) {
     return known.Find(word);
 }
 
+// text in upper case into to, its buffer reused.
+void AssignUpper(std::u16string& to, std::u16string_view text) {
+    to.assign(text);
+    for (char16_t& ch : to) {
+        ch = AsciiUpper(ch);
+    }
+}
+
 // The words of an entry as the clause reading walks them: the current word and its facts.
 class ClauseWords {
 public:
@@ -219,11 +226,10 @@ public:
             Advance();
         }
     }
-    // The current word in upper case (empty at the end), then on to the next.
-    std::u16string TakeUpper() {
-        std::u16string upper = AsciiUpperCopy(Word());
+    // The current word in upper case into upper (empty at the end), then on to the next.
+    void TakeUpper(std::u16string& upper) {
+        AssignUpper(upper, Word());
         Advance();
-        return upper;
     }
 
 private:
@@ -322,15 +328,38 @@ std::vector<std::u16string> SplitEntryWords(std::u16string_view text) {
 
 EntryClauses ReadEntryClauses(std::u16string_view text) {
     EntryClauses clauses;
+    ReadEntryClauses(text, clauses);
+    return clauses;
+}
+
+void ReadEntryClauses(std::u16string_view text, EntryClauses& clauses) {
+    // Back to no clauses, the strings' buffers kept.
+    clauses.level = 0;
+    clauses.name.clear();
+    clauses.picture.clear();
+    clauses.hasPicture = false;
+    clauses.usage.reset();
+    clauses.redefines.clear();
+    clauses.hasOccurs = false;
+    clauses.occursMin = 1;
+    clauses.occursMax = 1;
+    clauses.dependingOn = false;
+    clauses.dependingOnName.clear();
+    clauses.sync = false;
+    clauses.signClause = false;
+    clauses.signLeading = false;
+    clauses.signSeparate = false;
+    clauses.renamesFrom.clear();
+    clauses.renamesThru.clear();
     ClauseWords words(text);
     if (words.AtEnd() || !IsAsciiDigits(words.Word()) || words.Word().size() > 2) {
-        return clauses;
+        return;
     }
     clauses.level = static_cast<std::int32_t>(*ReadCount(words.Word()));
     words.Advance();
     if (!words.AtEnd() && !words.Facts().clauseWord) {
         if (words.Facts().keyword != Keyword::Filler) {
-            clauses.name = AsciiUpperCopy(words.Word());
+            AssignUpper(clauses.name, words.Word());
         }
         words.Advance();
     }
@@ -362,7 +391,7 @@ EntryClauses ReadEntryClauses(std::u16string_view text) {
             words.Skip(Keyword::Is);
             break;
         case Keyword::Redefines:
-            clauses.redefines = words.TakeUpper();
+            words.TakeUpper(clauses.redefines);
             break;
         case Keyword::Sign:
             clauses.signClause = true;
@@ -401,7 +430,7 @@ EntryClauses ReadEntryClauses(std::u16string_view text) {
         case Keyword::Depending:
             clauses.dependingOn = true;
             words.Skip(Keyword::On);
-            clauses.dependingOnName = words.TakeUpper(); // the object of the table
+            words.TakeUpper(clauses.dependingOnName); // the object of the table
             break;
         case Keyword::AscendingOrDescending:
             words.Skip(Keyword::Key);
@@ -416,21 +445,20 @@ EntryClauses ReadEntryClauses(std::u16string_view text) {
             skipNames(); // literals, THRU, figurative constants
             break;
         case Keyword::Renames:
-            clauses.renamesFrom = words.TakeUpper();
+            words.TakeUpper(clauses.renamesFrom);
             while (words.Facts().keyword == Keyword::InOrOf && !words.AtEnd()) {
                 words.Advance(); // the qualifier
                 words.Advance();
             }
             if (words.Facts().keyword == Keyword::Thru) {
                 words.Advance();
-                clauses.renamesThru = words.TakeUpper();
+                words.TakeUpper(clauses.renamesThru);
             }
             break;
         default:
             break;
         }
     }
-    return clauses;
 }
 
 PictureFacts ReadPicture(std::u16string_view picture) {
@@ -891,9 +919,13 @@ void AddSubordinateEntry(RecordTree& tree, const std::vector<EntryClauses>& entr
 }
 
 // Levels 88 and 66 take no node (no storage of their own); 01 and 77 start a record.
-RecordTree BuildRecordTree(const std::vector<EntryClauses>& entries,
-                           const std::vector<std::int32_t>& fileAreas, RecordLayout& out) {
-    RecordTree tree;
+// Into tree, its buffers reused.
+void BuildRecordTree(const std::vector<EntryClauses>& entries,
+                     const std::vector<std::int32_t>& fileAreas, RecordLayout& out,
+                     RecordTree& tree) {
+    tree.nodes.clear();
+    tree.records.clear();
+    tree.open.clear();
     tree.recordOf.assign(entries.size(), 0);
     for (std::size_t e = 0; e < entries.size(); ++e) {
         const std::int32_t level = entries[e].level;
@@ -910,7 +942,6 @@ RecordTree BuildRecordTree(const std::vector<EntryClauses>& entries,
         }
         tree.recordOf[e] = tree.records.size() - 1;
     }
-    return tree;
 }
 
 // The bytes of a placed record: its root entry's storage, or for the implicit record the end
@@ -995,7 +1026,9 @@ struct RecordPlacer::State {
     // The last entry that took storage: offset, usage, record.
     std::optional<PlacedEntry> lastStored;
 
-    RecordLayout unit; // the record being placed, its buffers kept for the next one
+    // The record being placed, its buffers kept for the next one.
+    RecordLayout unit;
+    RecordTree tree;
 };
 
 RecordPlacer::RecordPlacer() : state_(std::make_unique<State>()) {}
@@ -1037,7 +1070,8 @@ void RecordPlacer::PlaceRecord(const std::vector<EntryClauses>& entries,
     RecordLayout& out = s.unit;
     out.entries.swap(placed);
     out.entries.assign(entries.size(), PlacedEntry{});
-    const RecordTree tree = BuildRecordTree(entries, fileAreas, out);
+    RecordTree& tree = s.tree;
+    BuildRecordTree(entries, fileAreas, out, tree);
     Layout layout(entries, tree.nodes, out);
     const std::size_t record = s.records;
     std::int64_t start = s.next;

@@ -100,6 +100,8 @@ struct EntryClauses {
 };
 
 EntryClauses ReadEntryClauses(std::u16string_view text);
+// The same into clauses, its strings' buffers reused: for a reading of entry after entry.
+void ReadEntryClauses(std::u16string_view text, EntryClauses& clauses);
 
 // What a PICTURE character-string describes.
 struct PictureFacts {

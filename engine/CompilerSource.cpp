@@ -22,10 +22,6 @@ using platform::EqualsAsciiNoCase;
 using platform::IsAsciiDigits;
 using platform::IsBlankOrTab;
 
-std::u16string_view Trim(std::u16string_view text) {
-    return platform::TrimBlanks(text, platform::Blanks::SpaceAndTab);
-}
-
 // Levels that describe data: 01-49, 66 (RENAMES), 77 and 88 (condition names).
 bool IsDataLevel(std::u16string_view word) {
     if (!IsAsciiDigits(word) || word.size() > 2) {
@@ -91,6 +87,20 @@ std::size_t LengthWithoutTrailingBlanks(std::u16string_view text) {
         --n;
     }
     return n;
+}
+
+// Without blanks and tabs at either end; the blanks at the end, where a line of fixed format
+// has most of them, four a step.
+std::u16string_view Trim(std::u16string_view text) {
+    std::size_t n = LengthWithoutTrailingBlanks(text);
+    while (n > 0 && IsBlankOrTab(text[n - 1])) {
+        --n;
+    }
+    std::size_t i = 0;
+    while (i < n && IsBlankOrTab(text[i])) {
+        ++i;
+    }
+    return text.substr(i, n - i);
 }
 
 } // namespace
@@ -234,6 +244,7 @@ void CompilerSourceReader::ReadLine(std::u16string_view line) {
             ++counts_.ignoredLines;
             return;
         }
+        text = trimmed;
     } else {
         // The indicator column, the program text after it and the end of that text, found
         // from one place to the next; a comment line needs only the first.
@@ -249,7 +260,8 @@ void CompilerSourceReader::ReadLine(std::u16string_view line) {
         const std::u16string_view fromIndicator =
             expanded.substr(markAt.index, endAt.index - markAt.index);
         text = expanded.substr(textAt.index, endAt.index - textAt.index);
-        if (Trim(fromIndicator).empty()) {
+        const std::u16string_view trimmedLine = Trim(fromIndicator);
+        if (trimmedLine.empty()) {
             ++counts_.ignoredLines;
             return;
         }
@@ -260,7 +272,7 @@ void CompilerSourceReader::ReadLine(std::u16string_view line) {
                 return;
             }
         }
-        if (HandleDirective(fromIndicator)) {
+        if (HandleDirective(trimmedLine)) {
             ++counts_.ignoredLines;
             return;
         }
@@ -271,7 +283,8 @@ void CompilerSourceReader::ReadLine(std::u16string_view line) {
             Reject(lineNumber_, line, RejectReason::Indicator);
             return;
         }
-        if (Trim(text).empty()) {
+        text = Trim(text); // what Feed reads
+        if (text.empty()) {
             ++counts_.validLines;
             return;
         }

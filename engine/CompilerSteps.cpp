@@ -464,6 +464,7 @@ struct RecordEntries {
     std::vector<std::int64_t> lines;
     std::vector<std::int32_t> fileAreas;
     std::vector<compiler::EntryClauses> clauses;
+    std::vector<compiler::EntryClauses> spare; // clauses of records placed, their buffers kept
     std::vector<PlacedEntry> placed;
     std::size_t first = 0; // the place of its first entry among all entries
 
@@ -472,13 +473,18 @@ struct RecordEntries {
         const std::size_t start = i == 0 ? 0 : ends[i - 1];
         return std::u16string_view(text).substr(start, ends[i] - start);
     }
+    // Adds the entry; entryClauses gets the buffers of clauses read before.
     void Add(std::u16string_view entry, std::int64_t line, std::int32_t fileArea,
-             compiler::EntryClauses&& entryClauses) {
+             compiler::EntryClauses& entryClauses) {
         text += entry;
         ends.push_back(text.size());
         lines.push_back(line);
         fileAreas.push_back(fileArea);
         clauses.push_back(std::move(entryClauses));
+        if (!spare.empty()) {
+            entryClauses = std::move(spare.back());
+            spare.pop_back();
+        }
     }
     void Clear() {
         first += ends.size();
@@ -486,6 +492,9 @@ struct RecordEntries {
         ends.clear();
         lines.clear();
         fileAreas.clear();
+        for (compiler::EntryClauses& entry : clauses) {
+            spare.push_back(std::move(entry));
+        }
         clauses.clear();
     }
 };
@@ -548,6 +557,7 @@ Step3Layout Engine::LayOutCompiler(Step3Files& files) {
 
     std::u16string text;
     std::u16string lineText;
+    compiler::EntryClauses clauses;
     std::int32_t fileArea = 0;
     bool markerSeen = false;
     while (files.entries.ReadLine(text)) {
@@ -563,11 +573,11 @@ Step3Layout Engine::LayOutCompiler(Step3Files& files) {
                 RoundedLeadingNumber(std::u16string_view(text).substr(kFileAreaMark.size())));
             continue;
         }
-        compiler::EntryClauses clauses = compiler::ReadEntryClauses(text);
+        compiler::ReadEntryClauses(text, clauses);
         if (placer.BeginsRecord(clauses.level, fileArea)) {
             placeRecord();
         }
-        record.Add(text, RoundedLeadingNumber(lineText), fileArea, std::move(clauses));
+        record.Add(text, RoundedLeadingNumber(lineText), fileArea, clauses);
     }
     placeRecord();
     overflow = overflow || IsBeyond32Bits(placer.Total());
