@@ -299,7 +299,15 @@ void EntryWordReader::Advance() {
         ++i;
     }
     const std::size_t start = i;
-    while (i < n && !separatorAt(i)) {
+    while (i < n) {
+        // Past ';' no character separates or opens a literal: letters and most of a word.
+        if (text[i] > u';') {
+            ++i;
+            continue;
+        }
+        if (separatorAt(i)) {
+            break;
+        }
         const char16_t ch = text[i++];
         if (ch == u'\'' || ch == u'"') {
             // A literal runs to its closing quote; a doubled quote stands for one.
@@ -691,18 +699,38 @@ public:
     };
 
     // The nearest earlier member of that name.
-    std::optional<Found> Find(std::u16string_view name) const {
-        const auto found = latest_.find(name);
-        if (found == latest_.end()) {
+    std::optional<Found> Find(std::u16string_view name) {
+        std::size_t at = kNoEntry;
+        if (named_.size() <= kScanned) {
+            // A group's few members: looked through from the last, without a table.
+            for (auto member = named_.rbegin(); member != named_.rend(); ++member) {
+                if (member->first == name) {
+                    at = member->second;
+                    break;
+                }
+            }
+        } else {
+            if (latest_.empty()) {
+                for (const auto& [memberName, member] : named_) {
+                    latest_[memberName] = member;
+                }
+            }
+            const auto found = latest_.find(name);
+            at = found == latest_.end() ? kNoEntry : found->second;
+        }
+        if (at == kNoEntry) {
             return std::nullopt;
         }
-        return Found{found->second, lastPlain_ != kNoEntry && found->second >= lastPlain_};
+        return Found{at, lastPlain_ != kNoEntry && at >= lastPlain_};
     }
 
     // Member at has been placed; plain: it redefines nothing (or nothing that is there).
     void Add(std::size_t at, std::u16string_view name, bool plain) {
         if (!name.empty()) {
-            latest_[name] = at;
+            named_.emplace_back(name, at);
+            if (!latest_.empty()) {
+                latest_[name] = at;
+            }
         }
         if (plain) {
             lastPlain_ = at;
@@ -710,6 +738,9 @@ public:
     }
 
 private:
+    static constexpr std::size_t kScanned = 32;
+    std::vector<std::pair<std::u16string_view, std::size_t>> named_; // in the order placed
+    // The last member of each name, made once a group has more members than are scanned.
     std::unordered_map<std::u16string_view, std::size_t> latest_;
     std::size_t lastPlain_ = kNoEntry;
 };
