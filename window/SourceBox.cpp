@@ -126,14 +126,9 @@ bool SourceBox::IsTextEmpty() const {
 
 void SourceBox::SetText(std::u16string_view text) {
     // The box takes CR LF and a lone CR each as one line break, as the engine's text has them,
-    // so the text goes over in one block copy. The copy comes first: text may be a view of the
-    // kept text, which lives until the box has let go of it.
-    const QString plain = FromView(text);
-    std::u16string previous;
-    previous.swap(keptText_);
-    hasKeptText_ = false;
-    heldOutsideDocument_ = false;
-    setPlainText(plain);
+    // so the text goes over in one block copy, kept for the next count as an adopted one. The
+    // copy comes first: text may be a view of the kept text.
+    AdoptText(std::u16string(text));
 }
 
 void SourceBox::AdoptText(std::u16string&& text) {

@@ -29,7 +29,8 @@ public:
     // change), otherwise the text is built.
     void TakeText(std::u16string& text);
     bool IsTextEmpty() const;
-    // Replaces the whole text; CR LF and a lone CR each end a line.
+    // Replaces the whole text; CR LF and a lone CR each end a line. A copy is kept, as
+    // AdoptText keeps its text.
     void SetText(std::u16string_view text);
     // SetText for a text the caller no longer needs: kept as the copy Text reads when the box
     // gives it back unchanged.

@@ -920,7 +920,8 @@ TEST_F(WindowTest, TheBoxTextEndsEveryLineWithCrLf) {
         for (std::size_t at = 0; at <= line.size(); ++at) {
             std::u16string text = line + u"\r\n" + line;
             text.insert(at, special);
-            W().SetSourceText(text);
+            // Into the document only, as a paste puts it there: no kept copy.
+            Box().setPlainText(FromView(text));
             const std::u16string expected = expectedText();
             EXPECT_EQ(FromView(W().SourceText()), FromView(expected))
                 << FromView(text).toStdString();
