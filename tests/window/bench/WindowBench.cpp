@@ -12,6 +12,7 @@
 #include "window/ZembroF1.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -168,6 +169,18 @@ void MeasureShape(const char* shape, const std::string& copybookBytes,
     if (box->document()->firstBlock().text().size() != listing.section(u'\n', 0, 0).size()) {
         std::printf("  (the click did not count: the box holds no listing)\n");
     }
+    // The same after the copybook was pasted: the box holds it in its document only.
+    const auto pasteCopybook = [&] {
+        box->clear();
+        QApplication::clipboard()->setText(ToQt(copybook));
+        box->paste();
+    };
+    Compare(
+        "click of Start, pasted text", "bare setPlainText, painted", compareRuns, pasteCopybook,
+        [&] {
+            paintWatch.RunUntilPainted([&] { QTest::mouseClick(startButton, Qt::LeftButton); });
+        },
+        setCopybook, [&] { paintWatch.RunUntilPainted(bareListing); }, 1.25);
     // The same after the copybook was opened as a file, as a user brings one in (Open, a drop,
     // the command line): its listing has the load's two header lines.
     const auto loadCopybook = [&] { window.LoadSourceFile(QString::fromStdString(copybookPath)); };
