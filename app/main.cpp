@@ -114,7 +114,12 @@ static int RunWindowProgram(int argc, char** argv) {
 
     ChooseOffscreenForBatchWithoutDisplay(argc, argv);
     ZembroApplication app(argc, argv);
-    QApplication::setWindowIcon(zembro::ZembroIcon());
+    const std::optional<std::string> openPath = zembro::ParseOpenRequest(arguments);
+    const std::string argumentText = openPath ? std::string() : ArgumentText(argc, argv);
+    // A batch count ends before the window is shown: it has no use for the icon.
+    if (zembro::ParseCommandLine(argumentText).kind != zembro::CommandLine::Kind::Batch) {
+        QApplication::setWindowIcon(zembro::ZembroIcon());
+    }
     QApplication::setDesktopFileName(QStringLiteral("example.zembro.Zembro"));
     zembro::InstallQtTranslations(app);
     zembro::RegisterFontSubstitutions();
@@ -122,10 +127,13 @@ static int RunWindowProgram(int argc, char** argv) {
     if (const char* home = std::getenv("HOME"); perUser && home != nullptr && *home != '\0') {
         window.SetFirstOpenFolder(zembro::platform::AddTrailingBackslash(home));
     }
-    const std::optional<std::string> openPath = zembro::ParseOpenRequest(arguments);
-    if (!window.StartUp(openPath ? std::string() : ArgumentText(argc, argv))) {
-        // A batch count has closed the window before it was shown.
-        return window.BatchExitStatus();
+    if (!window.StartUp(argumentText)) {
+        // A batch count has closed the window before it was shown: its settings are saved, its
+        // files closed and its lock let go, so nothing is left for the window's and Qt's
+        // teardown to do but give memory back, which the end of the process does at once.
+        const int status = window.BatchExitStatus();
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
     if (openPath) {
         // As the Open button loads it: a file that cannot be read says why.
