@@ -115,7 +115,6 @@ bool LoadCountSettings(const CountOptions& options, const std::string& programFo
 
 struct CountInput {
     std::u16string text;
-    bool readAsUtf8File = false; // a FILE that the encoding choice decoded as UTF-8
 };
 
 // Says why a FILE (or standard input) could not be read.
@@ -145,7 +144,6 @@ bool ReadCountInput(const std::string& file, const AppSettings& settings, CountI
         BuildLoadedSourceTextFromFile(platform::DecodeFileNameForDisplay(file), bytes,
                                       settings.OptEncoding, settings.OptLinePos1);
     input.text = std::move(loaded.text);
-    input.readAsUtf8File = loaded.encoding == platform::TextEncoding::Utf8;
     return true;
 }
 
@@ -271,10 +269,12 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
                 status = std::max(status, kExitUsage);
                 continue;
             }
-            result = CountSourceText(std::move(input.text), engineOptions, false, false, std::cerr,
-                                     true, file == "-" ? 0 : 2);
+            // The box keeps the text it counted.
+            const std::string listing = FormatListingText(input.text);
+            result = CountSourceText(std::move(input.text), engineOptions, CountOutputs{},
+                                     std::cerr, file == "-" ? 0 : 2);
             if (!result.failed && !result.report.fileFailed) {
-                g_out << FormatListingText(result.text);
+                g_out << listing;
             }
         } else if (!CountStreamedInput(file, options.mode, settings, engineOptions, result)) {
             status = std::max(status, kExitUsage);

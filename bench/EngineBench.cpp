@@ -42,11 +42,13 @@ void RunEngine(benchmark::State& state, bool withLayout) {
         platform::DiskFiles files(folder);
         Engine engine(host, options, files, clock);
         engine.KeepLayoutRows(withLayout);
-        // As zembro-count counts a text: borrowed from the host, the listing taken over.
-        const CountReport report = engine.StartCount(
-            SourceInput::Borrowed(host.Text()),
-            [&host](std::u16string&& listing) { host.AdoptText(std::move(listing)); });
+        // A text borrowed from the host, the whole listing taken over as the window takes it.
+        std::u16string listing;
+        const CountReport report =
+            engine.StartCount(SourceInput::Borrowed(host.Text()),
+                              [&listing](std::u16string&& text) { listing = std::move(text); });
         benchmark::DoNotOptimize(report.rows.data());
+        benchmark::DoNotOptimize(listing.data());
     }
     state.SetItemsProcessed(state.iterations() * 50000);
 }

@@ -226,12 +226,6 @@ void CountHost::SetSourceText(std::u16string_view text) {
     text_.assign(text);
 }
 
-void CountHost::AdoptText(std::u16string&& text) {
-    // The old text goes before the new one is kept: only one of them is held from here on.
-    std::u16string().swap(text_);
-    text_ = std::move(text);
-}
-
 MessageAnswer CountHost::ShowMessage(std::u16string_view text, MessageIcon,
                                      MessageButtons buttons) {
     pending_.emplace_back(text);
@@ -272,9 +266,8 @@ std::size_t WorkFileMemory() {
 namespace {
 
 // One count on the host, its work files in memory and past that in a private folder.
-// Without a listing sink (or pieces) the listing is only read through.
-CountResult CountOnHost(CountHost& host, SourceInput input, ListingSink listing,
-                        const EngineOptions& options, const CountOutputs& outputs) {
+CountResult CountOnHost(CountHost& host, SourceInput input, const EngineOptions& options,
+                        const CountOutputs& outputs) {
     CountResult result;
     platform::SystemClock clock;
     PrivateFolderFiles disk;
@@ -294,13 +287,10 @@ CountResult CountOnHost(CountHost& host, SourceInput input, ListingSink listing,
     engine.SendListingPieces(outputs.listing);
     engine.SendLog(outputs.log, outputs.logName);
     engine.CompareWithCompilerRules(options.OptCountRules == CountRules::Classic);
-    result.report = engine.StartCount(std::move(input), std::move(listing));
+    // Without listing pieces the listing is only read through.
+    result.report = engine.StartCount(std::move(input), nullptr);
 
     result.failed = result.report.endProgram || host.HasEndBeenRequested();
-    result.text = host.TakeText();
-    if (outputs.log == nullptr && !result.report.logFile.empty()) {
-        result.hasLog = !platform::ReadWholeFile(files, result.report.logFile, result.logBytes);
-    }
     // A count that failed has said why; that its total may be wrong is no news then.
     host.WriteMessages(result.failed || result.report.fileFailed);
     return result;
@@ -308,21 +298,11 @@ CountResult CountOnHost(CountHost& host, SourceInput input, ListingSink listing,
 
 } // namespace
 
-CountResult CountSourceText(std::u16string text, const EngineOptions& options, bool debugMode,
-                            bool keepRows, std::ostream& messages, bool keepListing,
+CountResult CountSourceText(std::u16string text, const EngineOptions& options,
+                            const CountOutputs& outputs, std::ostream& messages,
                             std::int32_t headerLines) {
     CountHost host(std::move(text), messages);
-    // The host keeps the text until the listing replaces it: without one, the text is the
-    // result.
-    ListingSink listing;
-    if (keepListing) {
-        listing = [&host](std::u16string&& text) { host.AdoptText(std::move(text)); };
-    }
-    CountOutputs outputs;
-    outputs.debugMode = debugMode;
-    outputs.keepRows = keepRows;
-    CountResult result =
-        CountOnHost(host, SourceInput::Borrowed(host.Text()), std::move(listing), options, outputs);
+    CountResult result = CountOnHost(host, SourceInput::Borrowed(host.Text()), options, outputs);
     result.report.headerLines = headerLines;
     return result;
 }
@@ -341,7 +321,7 @@ CountResult CountStream(LoadedSourceStream& stream, const EngineOptions& options
                                         readError = stream.WriteTo(write);
                                         return readError;
                                     });
-    CountResult result = CountOnHost(host, std::move(input), nullptr, options, outputs);
+    CountResult result = CountOnHost(host, std::move(input), options, outputs);
     result.readError = readError;
     result.report.headerLines = stream.HeaderLines();
     return result;

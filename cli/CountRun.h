@@ -30,8 +30,6 @@ public:
 
     std::u16string SourceText() override { return text_; }
     void SetSourceText(std::u16string_view text) override;
-    // Keeps a listing the count hands over instead of copying it.
-    void AdoptText(std::u16string&& text);
     void subFontStsSetting() override {}
     void SetStatusText(std::u16string_view text) override { status_ = text; }
     void SetBusyPointer(bool) override {}
@@ -43,7 +41,6 @@ public:
     void EndProgram() override { endRequested_ = true; }
 
     const std::u16string& Text() const { return text_; }
-    std::u16string TakeText() { return std::move(text_); }
     const std::u16string& StatusText() const { return status_; }
     bool HasEndBeenRequested() const { return endRequested_ || closeRequested_; }
     // Writes the message boxes of the count to the messages stream, UTF-8 lines ended by LF;
@@ -59,13 +56,11 @@ private:
     bool closeRequested_ = false;
 };
 
-// The run's report, and what the count wrote for the caller to print.
+// The run's report and how the count ended; its listing, log and rows went where the count's
+// outputs said.
 struct CountResult {
     CountReport report;
-    bool failed = false;  // the count ended unexpectedly; its message went to standard error
-    std::u16string text;  // the source text after the count (CountSourceText only)
-    std::string logBytes; // the log the report names (code page 932), read back
-    bool hasLog = false;
+    bool failed = false; // the count ended unexpectedly; its message went to standard error
     // A streamed source that could not be read to its end: nothing was counted.
     platform::FileError readError;
 };
@@ -85,6 +80,13 @@ struct CountOutputs {
     bool keepRows = false;
 };
 
+// Outputs that keep the placed entries in the report, and nothing else.
+inline CountOutputs KeepingRows() {
+    CountOutputs outputs;
+    outputs.keepRows = true;
+    return outputs;
+}
+
 // The memory a count keeps its work files in, unless ZEMBRO_COUNT_WORK_MEMORY gives another
 // number of bytes (0: all of them in the private folder). The 50,000-line benchmark copybook
 // needs 8 MB; what a larger count's files need beyond this goes to the folder.
@@ -94,13 +96,11 @@ std::size_t WorkFileMemory();
 // Runs the Start command on text with its work files in memory (see WorkFileMemory) and, past
 // that, in a private temporary folder under $TMPDIR (or /tmp), made when the first file goes
 // there and removed afterwards, and also when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the
-// program (SIGPIPE is ignored from then on: a closed pipe is an output failure). debugMode
-// makes the run write its log; keepRows keeps the placed entries in the report. Without
-// keepListing, CountResult::text is the text before the count (the listing is not built).
-// headerLines: the lines the text holds before the source's own (2 for a loaded file, 0 for
-// pasted text), for the report.
-CountResult CountSourceText(std::u16string text, const EngineOptions& options, bool debugMode,
-                            bool keepRows, std::ostream& messages, bool keepListing = true,
+// program (SIGPIPE is ignored from then on: a closed pipe is an output failure). The listing,
+// the log and the rows go where outputs say. headerLines: the lines the text holds before the
+// source's own (2 for a loaded file, 0 for pasted text), for the report.
+CountResult CountSourceText(std::u16string text, const EngineOptions& options,
+                            const CountOutputs& outputs, std::ostream& messages,
                             std::int32_t headerLines = 0);
 
 // The same for a text the stream reads as the count goes (a file or standard input, after its

@@ -156,8 +156,8 @@ void CountCommand::ShowCountLayoutLater(CountReport report,
         [report = std::move(report), counted = std::move(counted), options = engine_->Options()]() {
             CountReport built = report;
             std::ostringstream messages;
-            built.rows =
-                count::CountSourceText(*counted, options, false, true, messages, false).report.rows;
+            built.rows = count::CountSourceText(*counted, options, count::KeepingRows(), messages)
+                             .report.rows;
             return built;
         },
         sourceName);

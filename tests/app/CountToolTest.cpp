@@ -199,6 +199,16 @@ TEST_F(CountToolTest, ReadsPastedTextFromStandardInput) {
     EXPECT_EQ(listing.out, Fixture("welcome-pasted.listing"));
 }
 
+// The bytes written to it.
+struct ByteSink final : public zembro::platform::FileSink {
+    zembro::platform::FileError Write(std::string_view more) override {
+        bytes += more;
+        return {};
+    }
+    zembro::platform::FileError Close() override { return {}; }
+    std::string bytes;
+};
+
 // The times of day and the seconds a log shows.
 std::string WithoutTimes(const std::string& log) {
     static const std::regex times("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]|[0-9]+\\.[0-9][0-9]");
@@ -252,21 +262,30 @@ TEST_F(CountToolTest, EveryModeStreamsItsInputAndPrintsWhatTheWholeTextGives) {
         }
         const std::int32_t headerLines = input.pasted ? 0 : 2;
         std::ostringstream messages;
+        // The count of the text held whole, its listing and log as the engine writes them.
+        std::string listingBytes;
+        ByteSink logSink;
+        zembro::count::CountOutputs outputs;
+        outputs.keepRows = true;
+        outputs.debugMode = true;
+        outputs.listing = [&listingBytes](std::string_view bytes, bool) { listingBytes += bytes; };
+        outputs.log = &logSink;
+        outputs.logName = "the test's sink";
         const zembro::count::CountResult whole =
-            zembro::count::CountSourceText(text, options, false, true, messages, true, headerLines);
-        const zembro::count::CountResult logged = zembro::count::CountSourceText(
-            text, options, true, false, messages, false, headerLines);
-        ASSERT_TRUE(logged.hasLog) << input.name;
+            zembro::count::CountSourceText(text, options, outputs, messages, headerLines);
+        ASSERT_EQ(whole.report.logFile, "the test's sink") << input.name;
 
         const std::string stdinBytes = input.pasted ? input.bytes : "";
         const RunResult totals = Run({file}, stdinBytes);
         EXPECT_EQ(totals.out, file + "," + std::to_string(whole.report.total) + "\n") << input.name;
         const RunResult listing = Run({"--listing", file}, stdinBytes);
-        EXPECT_EQ(listing.out, zembro::count::FormatListingText(whole.text)) << input.name;
+        EXPECT_EQ(listing.out,
+                  zembro::count::FormatListingText(zembro::ListingTextOf(listingBytes)))
+            << input.name;
         const RunResult log = Run({"--log", file}, stdinBytes);
         const std::string note = utf8File ? "ﾌｧｲﾙの文字ｺｰﾄﾞ: UTF-8\n" : "";
         EXPECT_EQ(WithoutTimes(log.out),
-                  WithoutTimes(note + zembro::count::FormatLogText(logged.logBytes)))
+                  WithoutTimes(note + zembro::count::FormatLogText(logSink.bytes)))
             << input.name;
         const RunResult layout = Run({"--layout", file}, stdinBytes);
         EXPECT_EQ(layout.out,

@@ -299,8 +299,8 @@ TEST(ClassicComparison, CountsTheEntriesWhoseRowsItAnnotates) {
             text += U16(line) + u"\r\n";
         }
         std::ostringstream messages;
-        const count::CountResult result =
-            count::CountSourceText(std::move(text), EngineOptions{}, false, true, messages);
+        const count::CountResult result = count::CountSourceText(std::move(text), EngineOptions{},
+                                                                 count::KeepingRows(), messages);
         std::vector<std::string> annotated;
         for (const LayoutRow& row : result.report.rows) {
             if (row.note.find(u"compiler rules: ") != std::u16string::npos) {

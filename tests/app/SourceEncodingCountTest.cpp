@@ -31,8 +31,8 @@ TEST(SourceEncodingCount, EveryFileUnderEveryChoice) {
                       platform::Utf8FromUtf16(header + expected.contents));
             std::ostringstream messages;
             const count::CountResult result =
-                count::CountSourceText(std::move(loaded.text), EngineOptionsFromSettings({}), false,
-                                       false, messages, false);
+                count::CountSourceText(std::move(loaded.text), EngineOptionsFromSettings({}),
+                                       count::CountOutputs{}, messages);
             EXPECT_FALSE(result.failed) << messages.str();
             EXPECT_EQ(result.report.total, expected.total);
             EXPECT_EQ(result.report.errorSeen, expected.rejected);
@@ -44,13 +44,14 @@ TEST(SourceEncodingCount, DecodedTextCountsAsTheSamePastedText) {
     // The copybook pasted (no header lines) and the copybook loaded from UTF-8 give one total:
     // once decoded, a file's text is counted in code page 932 bytes like any other.
     std::ostringstream messages;
-    const count::CountResult pasted = count::CountSourceText(
-        testing::kKanjiNameCopybook, EngineOptionsFromSettings({}), false, false, messages);
+    const count::CountResult pasted =
+        count::CountSourceText(testing::kKanjiNameCopybook, EngineOptionsFromSettings({}),
+                               count::CountOutputs{}, messages);
     LoadedSourceText loaded = BuildLoadedSourceTextFromFile(
         u"a.cbl", platform::Utf8FromUtf16(testing::kKanjiNameCopybook),
         platform::EncodingChoice::Auto, 7);
     const count::CountResult file = count::CountSourceText(
-        std::move(loaded.text), EngineOptionsFromSettings({}), false, false, messages);
+        std::move(loaded.text), EngineOptionsFromSettings({}), count::CountOutputs{}, messages);
     EXPECT_EQ(pasted.report.total, 7);
     EXPECT_EQ(file.report.total, pasted.report.total);
     EXPECT_FALSE(file.report.errorSeen);

@@ -58,7 +58,7 @@ protected:
         std::ostringstream messages;
         const count::CountResult result = count::CountSourceText(
             BuildLoadedSourceText(platform::Utf16FromUtf8(path), kCopybook, 7), EngineOptions{},
-            false, true, messages, false, 2);
+            count::KeepingRows(), messages, 2);
         return FormatLayoutCsvRows(result.report, path);
     }
 
