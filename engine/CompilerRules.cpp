@@ -1034,6 +1034,29 @@ void PlaceRenames(const std::vector<EntryClauses>& entries, const RenamedNames& 
 
 } // namespace
 
+namespace {
+
+// A record's name as a key of one byte a character where it is ASCII, as nearly every name
+// is: most then fit in the key itself, with no block of their own. Another name is its code
+// units, two bytes each, after a byte no ASCII name holds.
+const std::string& NameKey(std::u16string_view name, std::string& key) {
+    key.clear();
+    if (std::all_of(name.begin(), name.end(), [](char16_t ch) { return ch < 0x80; })) {
+        for (const char16_t ch : name) {
+            key += static_cast<char>(ch);
+        }
+        return key;
+    }
+    key += '\x80';
+    for (const char16_t ch : name) {
+        key += static_cast<char>(ch >> 8);
+        key += static_cast<char>(ch & 0xFF);
+    }
+    return key;
+}
+
+} // namespace
+
 // What the records placed so far leave for the records still to come: where the next one
 // starts, the area of the open file description, the last entry that took storage (a condition
 // name stands over it), and for REDEFINES each record name's last record and where it starts.
@@ -1052,7 +1075,9 @@ struct RecordPlacer::State {
     std::int64_t next = 0;   // the end of the furthest record area so far
     std::int32_t openFileArea = 0;
     std::int64_t fileAreaStart = 0;
-    std::unordered_map<std::u16string, NamedRecord> named;
+    // Keyed by NameKey: kept for every record of the source, so kept small.
+    std::unordered_map<std::string, NamedRecord> named;
+    std::string key;                  // the key looked up, its buffer reused
     std::size_t lastPlain = kNoEntry; // the last record that redefines nothing (that is there)
     // The last entry that took storage: offset, usage, record.
     std::optional<PlacedEntry> lastStored;
@@ -1119,7 +1144,7 @@ void RecordPlacer::PlaceRecord(const std::vector<EntryClauses>& entries,
         start = s.openFileArea != 0 ? s.fileAreaStart : s.next;
         bool plain = true;
         if (!first.redefines.empty()) {
-            const auto redefined = s.named.find(std::u16string(first.redefines));
+            const auto redefined = s.named.find(NameKey(first.redefines, s.key));
             const bool found = redefined != s.named.end();
             // The compiler wants the redefined record to be the last one that redefines
             // nothing, or only other redefinitions of it to come between.
@@ -1137,7 +1162,7 @@ void RecordPlacer::PlaceRecord(const std::vector<EntryClauses>& entries,
             }
         }
         if (!first.name.empty()) {
-            s.named.insert_or_assign(std::u16string(first.name), State::NamedRecord{record, start});
+            s.named.insert_or_assign(NameKey(first.name, s.key), State::NamedRecord{record, start});
         }
         if (plain) {
             s.lastPlain = record;

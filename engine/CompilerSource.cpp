@@ -71,6 +71,27 @@ bool HoldsUnit(std::u16string_view text, char16_t unit) {
     return false;
 }
 
+// Whether text holds a code unit below 0x0A (a NUL or a tab among them), four a step: most
+// lines hold neither, and are passed in one look.
+bool HoldsControlBelowNewline(std::u16string_view text) {
+    constexpr std::uint64_t kLowBits = 0x0001000100010001u;
+    constexpr std::uint64_t kTopBits = 0x8000800080008000u;
+    std::size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4) {
+        std::uint64_t units = 0;
+        std::memcpy(&units, text.data() + i, sizeof units);
+        if (((units - kLowBits * 0x0A) & ~units & kTopBits) != 0) {
+            return true;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (text[i] < 0x0A) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The length of text without the blanks at its end, four a step.
 std::size_t LengthWithoutTrailingBlanks(std::u16string_view text) {
     constexpr std::uint64_t kFourBlanks = 0x0020002000200020u;
@@ -189,7 +210,8 @@ void CompilerSourceReader::TakeLine(std::u16string_view line, bool programText) 
     ++lineNumber_;
     ++counts_.lines;
     std::u16string blanked;
-    if (HoldsUnit(line, u'\0')) {
+    const bool controls = HoldsControlBelowNewline(line);
+    if (controls && HoldsUnit(line, u'\0')) {
         // A source padded with NUL characters: the compiler reads them as blanks.
         blanked.assign(line);
         std::replace(blanked.begin(), blanked.end(), u'\0', u' ');
@@ -200,7 +222,7 @@ void CompilerSourceReader::TakeLine(std::u16string_view line, bool programText) 
     if (programText) {
         ReadProgramText(line);
     } else {
-        ReadLine(line);
+        ReadLine(line, controls);
     }
     if (!open_.empty() && openLine_ == lineNumber_) {
         openRaw_.assign(line); // the entry goes on: keep the line it started on
@@ -226,12 +248,12 @@ void CompilerSourceReader::Finish() {
     }
 }
 
-void CompilerSourceReader::ReadLine(std::u16string_view line) {
+void CompilerSourceReader::ReadLine(std::u16string_view line, bool controls) {
     if (procedure_ || line == platform::RulerText) {
         ++counts_.ignoredLines;
         return;
     }
-    const std::u16string_view expanded = ExpandTabs(line, expanded_);
+    const std::u16string_view expanded = controls ? ExpandTabs(line, expanded_) : line;
     std::u16string_view text;
     bool continuation = false;
     if (free_) {
@@ -283,7 +305,11 @@ void CompilerSourceReader::ReadLine(std::u16string_view line) {
             Reject(lineNumber_, line, RejectReason::Indicator);
             return;
         }
-        text = Trim(text); // what Feed reads
+        // What Feed reads: the program text without the blanks around it. It ends where the
+        // line from the indicator on ends, whose blanks at the end are passed already.
+        const std::ptrdiff_t textEnd = (trimmedLine.data() + trimmedLine.size()) - text.data();
+        text = textEnd <= 0 ? std::u16string_view()
+                            : Trim(text.substr(0, static_cast<std::size_t>(textEnd)));
         if (text.empty()) {
             ++counts_.validLines;
             return;

@@ -556,13 +556,13 @@ Step3Layout Engine::LayOutCompiler(Step3Files& files) {
     };
 
     std::u16string text;
-    std::u16string lineText;
+    std::string_view lineText; // a line number: read as bytes
     compiler::EntryClauses clauses;
     std::int32_t fileArea = 0;
     bool markerSeen = false;
     while (files.entries.ReadLine(text)) {
-        if (!files.startLines.ReadLine(lineText)) {
-            lineText.clear();
+        if (!files.startLines.ReadRawLineView(lineText)) {
+            lineText = {};
         }
         if (text == texts::kEndMarker) {
             markerSeen = true;
