@@ -198,6 +198,10 @@ platform::FileError LoadedSourceStream::EncodeLine(std::string_view line, std::s
     }
     encoded_.clear();
     if (encoding_ == platform::TextEncoding::Cp932) {
+        if (platform::Cp932RecodesToItself(line)) {
+            out = line; // as nearly every code page 932 line does: no copy to make
+            return {};
+        }
         platform::AppendRecodedCp932(line, encoded_);
     } else {
         decoded_.clear();
@@ -237,7 +241,7 @@ platform::FileError LoadedSourceStream::WriteLines(std::string_view bytes, const
                 return error;
             }
         }
-        if (!crLf || out != line) {
+        if (!crLf || (out.data() != line.data() && out != line)) {
             if (asIs < start) {
                 write(bytes.substr(asIs, start - asIs));
             }

@@ -167,6 +167,31 @@ std::u16string DecodeCp932(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+constexpr std::uint16_t kPairUndecoded = 0; // kCp932PairRecode where a pair does not decode
+
+// The code (as kCp932Encode gives it) that the character at src, src < end and *src from 0x80
+// up, encodes back to, and the bytes it takes there: a pair's in one lookup.
+inline std::uint16_t RecodeAt(const unsigned char* src, const unsigned char* end,
+                              std::size_t& taken) {
+    const unsigned char b = *src;
+    if (IsCp932LeadByte(b) && src + 1 < end && src[1] >= 0x40 && src[1] <= 0xFC) {
+        const unsigned row = b <= 0x9F ? b - 0x81u : b - 0xE0u + 31u;
+        const std::uint16_t code = kCp932PairRecode[row][src[1] - 0x40];
+        if (code != kPairUndecoded) {
+            taken = 2;
+            return code;
+        }
+    }
+    taken = 1;
+    const char16_t ch = DecodeSingleByte(b);
+    // The tables decode to no surrogate, so each character encodes on its own.
+    return kCp932Encode[ch == kNoChar ? kReplacement : ch];
+}
+
+} // namespace
+
 void AppendRecodedCp932(std::string_view bytes, std::string& out) {
     // At most two bytes a byte, as the encoder writes at most two a character.
     const std::size_t start = out.size();
@@ -175,30 +200,18 @@ void AppendRecodedCp932(std::string_view bytes, std::string& out) {
     const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = src + bytes.size();
     while (src < end) {
-        const std::size_t ascii = AsciiPrefixLength(std::string_view(
-            reinterpret_cast<const char*>(src), static_cast<std::size_t>(end - src)));
-        std::memcpy(dst, src, ascii);
-        dst += ascii;
-        src += ascii;
-        if (src == end) {
-            break;
+        if (*src < 0x80) {
+            const std::size_t ascii = AsciiPrefixLength(std::string_view(
+                reinterpret_cast<const char*>(src), static_cast<std::size_t>(end - src)));
+            std::memcpy(dst, src, ascii);
+            dst += ascii;
+            src += ascii;
+            continue;
         }
-        const unsigned char b = *src; // from 0x80 up
-        char16_t ch = kNoChar;
-        if (IsCp932LeadByte(b) && src + 1 < end) {
-            ch = DecodePair(b, src[1]);
-        }
-        if (ch != kNoChar) {
-            src += 2;
-        } else {
-            ch = DecodeSingleByte(b);
-            ++src;
-        }
-        if (ch == kNoChar) {
-            ch = kReplacement;
-        }
-        // The tables decode to no surrogate, so each character encodes on its own.
-        const std::uint16_t code = ch < 0x80 ? ch : kCp932Encode[ch];
+        // Double-byte characters mostly come in runs: the next is looked at before any ASCII.
+        std::size_t taken = 0;
+        const std::uint16_t code = RecodeAt(src, end, taken);
+        src += taken;
         if (code == kNoCode) {
             *dst++ = '?';
         } else if (code < 0x100) {
@@ -209,6 +222,26 @@ void AppendRecodedCp932(std::string_view bytes, std::string& out) {
         }
     }
     out.resize(static_cast<std::size_t>(dst - out.data()));
+}
+
+bool Cp932RecodesToItself(std::string_view bytes) {
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = src + bytes.size();
+    while (src < end) {
+        if (*src < 0x80) {
+            src += AsciiPrefixLength(std::string_view(reinterpret_cast<const char*>(src),
+                                                      static_cast<std::size_t>(end - src)));
+            continue;
+        }
+        std::size_t taken = 0;
+        const std::uint16_t code = RecodeAt(src, end, taken);
+        const unsigned same = taken == 2 ? static_cast<unsigned>(src[0]) << 8 | src[1] : src[0];
+        if (code != same) {
+            return false;
+        }
+        src += taken;
+    }
+    return true;
 }
 
 std::size_t Cp932CharWidth(char16_t ch) {

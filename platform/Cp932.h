@@ -42,6 +42,10 @@ std::u16string_view DecodeCp932Over(std::string_view bytes, std::u16string& scra
 // two codes for one character the one the encoder writes).
 void AppendRecodedCp932(std::string_view bytes, std::string& out);
 
+// True when AppendRecodedCp932 gives bytes back unchanged (every sequence decodes, and to a
+// character the encoder writes as those same bytes), found without writing them.
+bool Cp932RecodesToItself(std::string_view bytes);
+
 // Bytes that text takes in code page 932; a character it cannot hold counts one byte ("?").
 std::size_t Cp932ByteLength(std::u16string_view text);
 

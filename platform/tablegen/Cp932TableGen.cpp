@@ -3,7 +3,9 @@
 //
 // Output: kCp932PairDecode (lead bytes 0x81-0x9F and 0xE0-0xFC by trail bytes 0x40-0xFC; 0xFFFF
 // where the pair does not decode) and kCp932Encode (every BMP character to its bytes: b, or
-// lead << 8 | trail; 0xFFFF where code page 932 cannot hold it).
+// lead << 8 | trail; 0xFFFF where code page 932 cannot hold it), and kCp932PairRecode (the
+// pairs of kCp932PairDecode again: the code their character encodes back to, in the form of
+// kCp932Encode; 0 where the pair does not decode), so a recoding looks up one small table.
 #include <cstdio>
 #include <cstdlib>
 #include <iconv.h>
@@ -49,10 +51,12 @@ int main(int argc, char** argv) {
     }
     std::fprintf(out, "// Generated at build time from glibc's CP932. Do not edit.\n");
     std::fprintf(out, "static const char16_t kCp932PairDecode[60][189] = {\n");
+    std::vector<std::vector<unsigned>> decoded;
     for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
         if (!IsLead(lead)) {
             continue;
         }
+        decoded.emplace_back();
         std::fprintf(out, "{");
         for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
             const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
@@ -61,12 +65,14 @@ int main(int argc, char** argv) {
             if (Convert(toUnicode, in, 2, reinterpret_cast<char*>(buf), sizeof buf) == 2) {
                 value = buf[0] | (buf[1] << 8);
             }
+            decoded.back().push_back(value);
             std::fprintf(out, "0x%X,", value);
         }
         std::fprintf(out, "},\n");
     }
     std::fprintf(out, "};\n");
 
+    std::vector<unsigned> encode(0x10000);
     std::fprintf(out, "static const std::uint16_t kCp932Encode[65536] = {\n");
     for (unsigned cp = 0; cp < 0x10000; ++cp) {
         unsigned value = 0xFFFF;
@@ -89,7 +95,20 @@ int main(int argc, char** argv) {
         } else if (cp >= 0xF8F1 && cp <= 0xF8F3) {
             value = 0xFD + (cp - 0xF8F1);
         }
+        encode[cp] = value;
         std::fprintf(out, "0x%X,%s", value, (cp % 16 == 15) ? "\n" : "");
+    }
+    std::fprintf(out, "};\n");
+
+    std::fprintf(out, "static const std::uint16_t kCp932PairRecode[60][189] = {\n");
+    for (unsigned row = 0; row < decoded.size(); ++row) {
+        std::fprintf(out, "{");
+        for (const unsigned ch : decoded[row]) {
+            // No pair decodes to U+0000, and no character from 0x80 up encodes to 0.
+            const unsigned value = ch == 0xFFFF ? 0 : encode[ch];
+            std::fprintf(out, "0x%X,", value);
+        }
+        std::fprintf(out, "},\n");
     }
     std::fprintf(out, "};\n");
     iconv_close(toUnicode);

@@ -104,9 +104,14 @@ TEST(Cp932, EveryDecodableCodeRoundTripsThroughTheEncoder) {
 }
 
 TEST(Cp932, RecodingGivesWhatADecodeAndAnEncodeGive) {
+    // The recoding, and whether the bytes recode to themselves, each against the decode and
+    // encode it stands for.
     const auto recoded = [](std::string_view bytes) {
         std::string out = "kept:";
         AppendRecodedCp932(bytes, out);
+        const std::string expected = EncodeCp932(DecodeCp932(bytes));
+        EXPECT_EQ(Cp932RecodesToItself(bytes), expected == bytes)
+            << testing::PrintToString(std::string(bytes));
         return out;
     };
     // Every pair of bytes, alone and before an ASCII byte and a lone lead byte.
