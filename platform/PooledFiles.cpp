@@ -192,6 +192,24 @@ public:
         return {};
     }
 
+    // The rest of the last block, or a fresh block when it is full; none once the file goes on
+    // in the overflow store or the budget is spent.
+    std::span<char> Room() override {
+        if (tail_ != nullptr) {
+            return {};
+        }
+        const std::size_t offset = file_->size % kBlockSize;
+        if (offset == 0 && file_->size == file_->blocks.size() * kBlockSize) {
+            char* block = file_->pool->Take();
+            if (block == nullptr) {
+                return {};
+            }
+            file_->blocks.push_back(block);
+        }
+        return {file_->blocks.back() + offset, kBlockSize - offset};
+    }
+    void Advance(std::size_t used) override { file_->size += used; }
+
     FileError Write(std::string_view bytes) override {
         if (tail_ == nullptr) {
             bytes = Fill(bytes);

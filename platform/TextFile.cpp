@@ -41,7 +41,12 @@ FileError TextFileWriter::Open(WorkFiles& files, std::string_view name, Mode mod
     }
     path_ = files.Where(name);
     error_ = {};
+    base_ = nullptr;
+    capacity_ = 0;
     used_ = 0;
+    flushAt_ = kWriteBufferLimit;
+    lent_ = false;
+    noRoom_ = false;
     Fail(files.OpenWriter(name, mode, sink_));
     return error_;
 }
@@ -81,14 +86,12 @@ void TextFileWriter::Write(std::u16string_view text) {
     while (sink_ != nullptr && !error_) {
         const std::size_t piece = TextPieceLength(text);
         // At most two bytes a code unit, written straight into the room after the waiting bytes.
-        if (buffer_.size() < used_ + 2 * piece) {
-            buffer_.resize(used_ + 2 * piece + kWriteBufferLimit);
+        char* const room = Reserve(2 * piece);
+        if (room == nullptr) {
+            return;
         }
-        used_ += EncodeCp932To(text.substr(0, piece), buffer_.data() + used_);
+        Commit(EncodeCp932To(text.substr(0, piece), room));
         text.remove_prefix(piece);
-        if (used_ >= kWriteBufferLimit) {
-            Flush();
-        }
         if (text.empty()) {
             return;
         }
@@ -133,20 +136,46 @@ char* TextFileWriter::ReserveGrowing(std::size_t size) {
     if (sink_ == nullptr || error_) {
         return nullptr;
     }
+    if (lent_) {
+        Flush(); // the rest of the lent room is too small: the next room is asked for
+    }
+    if (used_ == 0 && !noRoom_) {
+        const std::span<char> room = sink_->Room();
+        if (room.size() >= size) {
+            base_ = room.data();
+            capacity_ = room.size();
+            flushAt_ = capacity_;
+            lent_ = true;
+            return base_;
+        }
+        // Room too small for these bytes (they go on past the store's block): they are put
+        // together in the buffer and handed over at once, after which room is lent again. A
+        // store that lends none is not asked again.
+        noRoom_ = room.empty();
+        flushAt_ = noRoom_ ? kWriteBufferLimit : 1;
+    }
     if (buffer_.size() < used_ + size) {
         buffer_.resize(used_ + size + kWriteBufferLimit);
     }
-    return buffer_.data() + used_;
+    base_ = buffer_.data();
+    capacity_ = buffer_.size();
+    return base_ + used_;
 }
 
 void TextFileWriter::Flush() {
-    if (used_ == 0 || sink_ == nullptr || error_) {
-        used_ = 0;
-        return;
+    if (sink_ != nullptr && !error_ && used_ != 0) {
+        if (lent_) {
+            sink_->Advance(used_); // the bytes are already in place
+        } else {
+            Fail(sink_->Write(std::string_view(base_, used_))); // one write of the whole buffer
+        }
     }
-    // One write of the whole buffer.
-    Fail(sink_->Write(std::string_view(buffer_.data(), used_)));
     used_ = 0;
+    if (!noRoom_) {
+        // The next bytes go to the room the sink lends then (a direct Write may come first).
+        lent_ = false;
+        capacity_ = 0;
+    }
 }
 
 FileError TextFileWriter::Close() {

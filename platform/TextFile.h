@@ -42,18 +42,19 @@ public:
     void WriteBytes(std::string_view bytes);
     // Appends bytes and CR LF.
     void WriteLineBytes(std::string_view bytes);
-    // Room for up to size bytes at the end of the buffer, for a caller that builds a line in
+    // Room for up to size bytes after the waiting ones, for a caller that builds a line in
     // place; Commit keeps the first used of them. Null once the writer has failed or closed.
-    // Inline, for the lines of a work file.
+    // Inline, for the lines of a work file. The room is the store's own memory where the store
+    // lends it (FileSink::Room), so the bytes are not copied a second time.
     char* Reserve(std::size_t size) {
-        if (sink_ != nullptr && !error_ && used_ + size <= buffer_.size()) {
-            return buffer_.data() + used_;
+        if (sink_ != nullptr && !error_ && used_ + size <= capacity_) {
+            return base_ + used_;
         }
         return ReserveGrowing(size);
     }
     void Commit(std::size_t used) {
         used_ += used;
-        if (used_ >= kBufferLimit) {
+        if (used_ >= flushAt_) {
             Flush();
         }
     }
@@ -73,8 +74,15 @@ private:
 
     std::unique_ptr<FileSink> sink_;
     std::string path_;
-    std::string buffer_; // its first used_ bytes are waiting; the rest is room kept between flushes
+    std::string buffer_; // the writer's own room, kept between flushes
+    // The first used_ of capacity_ bytes at base_ are waiting: in buffer_, or in the room the
+    // sink lent (lent_), where they are the file's once advanced.
+    char* base_ = nullptr;
+    std::size_t capacity_ = 0;
     std::size_t used_ = 0;
+    std::size_t flushAt_ = kBufferLimit; // waiting bytes that are handed over at once
+    bool lent_ = false;
+    bool noRoom_ = false; // the sink lends no room: only buffer_ is used
     FileError error_;
 };
 

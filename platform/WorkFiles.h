@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -59,6 +60,12 @@ class FileSink {
 public:
     virtual ~FileSink() = default;
     virtual FileError Write(std::string_view bytes) = 0;
+    // Room in the store's own memory just after the bytes written, where a writer may put the
+    // next bytes itself rather than hand them over to be copied; empty when the store has none
+    // to lend (then Write). The first used bytes put there become the file's with Advance;
+    // Write or Close ends the loan of what was not advanced.
+    virtual std::span<char> Room() { return {}; }
+    virtual void Advance(std::size_t used) { (void)used; }
     // Ends the file; a sink is closed once, and a destructor closes one left open.
     virtual FileError Close() = 0;
 };

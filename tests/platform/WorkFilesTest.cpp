@@ -434,6 +434,81 @@ TEST_F(PooledFilesTest, LinesAcrossLentBlocksAndIntoTheFolderComeOutWhole) {
     expectSplitAsBytes("c", c);
 }
 
+TEST_F(PooledFilesTest, AWriterPutsItsBytesInTheLentBlocksAndOnIntoTheFolder) {
+    // Two writers in turn, each call of a writer in a kind of its own, with lines that stand
+    // over the edges of the blocks; the pool holds one slab, so both files go on in the folder.
+    // Each file must hold what the same calls write to a store that lends no room.
+    const auto writeAll = [](WorkFiles& store, std::size_t bytesEach) {
+        TextFileWriter a;
+        TextFileWriter b;
+        ASSERT_FALSE(a.Open(store, "a", WriteMode::Create));
+        ASSERT_FALSE(b.Open(store, "b", WriteMode::Create));
+        std::size_t written = 0;
+        for (std::size_t i = 0; written < bytesEach; ++i) {
+            TextFileWriter& writer = i % 3 == 2 ? b : a;
+            const std::string line(1 + i * 37 % 300, static_cast<char>('A' + i % 26));
+            switch (i % 7) {
+            case 0:
+            case 1:
+            case 2:
+                writer.WriteLineBytes(line);
+                break;
+            case 3:
+                writer.WriteLine(u"\u691C\u7D22 " + std::u16string(line.begin(), line.end()));
+                break;
+            case 4: {
+                // Room for more than is used.
+                char* const room = writer.Reserve(line.size() + 100);
+                ASSERT_NE(room, nullptr);
+                std::memcpy(room, line.data(), line.size());
+                writer.Commit(line.size());
+                break;
+            }
+            case 5:
+                if (i % 5 == 0) {
+                    writer.WriteBytes(std::string(70'000, 'L'));
+                    written += 70'000;
+                } else {
+                    writer.WriteBytes(line);
+                }
+                break;
+            case 6:
+                writer.WriteBytes(std::string(TextFileWriter::kBufferLimit / 2, 'H'));
+                written += TextFileWriter::kBufferLimit / 2;
+                break;
+            }
+            written += line.size();
+        }
+        ASSERT_FALSE(a.Close());
+        ASSERT_FALSE(b.Close());
+    };
+    testing::MemoryFiles plain;
+    writeAll(plain, 3 * PooledFiles::kSlabSize);
+    writeAll(pooled_, 3 * PooledFiles::kSlabSize);
+    EXPECT_FALSE(FolderEntries().empty());
+    for (const char* name : {"a", "b"}) {
+        ASSERT_NE(plain.Find(name), nullptr);
+        const std::string bytes = Read(name);
+        EXPECT_EQ(bytes.size(), plain.Find(name)->size()) << name;
+        EXPECT_TRUE(bytes == *plain.Find(name)) << name;
+    }
+
+    // Files that fit write nothing to the folder.
+    testing::TempFolder folder{"zembro-roomy"};
+    ASSERT_TRUE(folder.IsMade());
+    DiskFiles disk(folder.Path());
+    PooledFiles roomy(disk, 4 * PooledFiles::kSlabSize);
+    writeAll(roomy, PooledFiles::kSlabSize / 2);
+    testing::MemoryFiles small;
+    writeAll(small, PooledFiles::kSlabSize / 2);
+    for (const char* name : {"a", "b"}) {
+        std::string bytes;
+        ASSERT_FALSE(ReadWholeFile(roomy, name, bytes)) << name;
+        EXPECT_TRUE(bytes == *small.Find(name)) << name;
+        EXPECT_FALSE(disk.Exists(name)) << name;
+    }
+}
+
 TEST_F(PooledFilesTest, TheStoreTakesItsFolderPartsWithIt) {
     {
         PooledFiles pooled(disk_, 0);
