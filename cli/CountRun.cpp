@@ -345,21 +345,33 @@ std::size_t SafeCutLength(std::string_view bytes) {
     return 0;
 }
 
-// Appends the UTF-8 of text, which holds no surrogate (code page 932 decodes to none).
-void AppendUtf8(std::u16string_view text, std::string& out) {
+// Writes the UTF-8 of text, which holds no surrogate (code page 932 decodes to none), to out
+// (room for three bytes a unit); returns the end.
+char* WriteUtf8(std::u16string_view text, char* out) {
     for (const char16_t unit : text) {
         const unsigned cp = unit;
         if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
+            *out++ = static_cast<char>(cp);
         } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            *out++ = static_cast<char>(0xC0 | (cp >> 6));
+            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            *out++ = static_cast<char>(0xE0 | (cp >> 12));
+            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+    return out;
+}
+
+// The end of the stretch that starts at a character's first byte and runs to the next byte
+// below 0x40 (or end): such a byte is a character of its own, so the stretch decodes alone as
+// it does in the whole text.
+const char* EndOfStretch(const char* from, const char* end) {
+    while (from < end && static_cast<unsigned char>(*from) >= 0x40) {
+        ++from;
+    }
+    return from;
 }
 
 } // namespace
@@ -390,33 +402,58 @@ void Utf8TextOutput::Add(std::string_view bytes) {
         Convert(std::string_view(held_).substr(0, safe));
         held_.erase(0, safe);
     }
-    if (!out_.empty()) {
-        write_(out_);
-        out_.clear();
-    }
+    Flush();
 }
 
 void Utf8TextOutput::Convert(std::string_view bytes) {
+    // A byte gives at most three (a single-byte kana, U+FFFD); a CR LF gives one.
+    if (out_.size() < used_ + 3 * bytes.size() + 1) {
+        out_.resize(used_ + 3 * bytes.size() + 1); // only grows: zeros once, not every piece
+    }
+    char* out = out_.data() + used_;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     while (p < end) {
         unsigned high = 0;
-        const char* cr = platform::FindCr(p, end, high);
+        const char* const cr = platform::FindCr(p, end, high);
         const char* const stop = cr != nullptr ? cr : end;
-        const std::string_view run(p, static_cast<std::size_t>(stop - p));
         if (high == 0) {
-            out_.append(run); // ASCII is the same bytes in both
-        } else {
-            AppendUtf8(platform::DecodeCp932Over(run, decoded_), out_);
+            // ASCII is the same bytes in both.
+            std::memcpy(out, p, static_cast<std::size_t>(stop - p));
+            out += stop - p;
+            p = stop;
+        }
+        while (p < stop) {
+            const std::size_t ascii = platform::AsciiPrefixLength(
+                std::string_view(p, static_cast<std::size_t>(stop - p)));
+            std::memcpy(out, p, ascii);
+            out += ascii;
+            p += ascii;
+            if (p < stop) {
+                const char* const stretch = EndOfStretch(p, stop);
+                out = WriteUtf8(
+                    platform::DecodeCp932Over(
+                        std::string_view(p, static_cast<std::size_t>(stretch - p)), decoded_),
+                    out);
+                p = stretch;
+            }
         }
         if (cr == nullptr) {
             break;
         }
-        out_.push_back('\n');
+        *out++ = '\n';
         p = cr + 1;
         if (p < end && *p == '\n') {
             ++p;
         }
+    }
+    used_ = static_cast<std::size_t>(out - out_.data());
+}
+
+void Utf8TextOutput::Flush() {
+    if (used_ > 0) {
+        write_(std::string_view(out_.data(), used_));
+        used_ = 0;
     }
 }
 
@@ -425,12 +462,10 @@ void Utf8TextOutput::End() {
     Convert(held_);
     held_.clear();
     if (form_ == Form::Listing && !(lastTwo_[0] == '\r' && lastTwo_[1] == '\n')) {
-        out_.push_back('\n'); // one LF after the last line (its own CR LF is that LF)
+        // One LF after the last line (its own CR LF is that LF).
+        Convert("\n");
     }
-    if (!out_.empty()) {
-        write_(out_);
-        out_.clear();
-    }
+    Flush();
 }
 
 Utf8LogSink::Utf8LogSink(Utf8TextOutput::Writer write)

@@ -124,15 +124,19 @@ public:
     void End();
 
 private:
-    // Converts bytes, which end with no CR and no lead byte waiting for its second byte.
+    // Converts bytes, which end with no CR and no lead byte waiting for its second byte, after
+    // the first used_ bytes of out_.
     void Convert(std::string_view bytes);
+    // Writes the converted bytes.
+    void Flush();
 
     Form form_;
     Writer write_;
     bool cut_ = false;     // a listing met its NUL: nothing more of it is written
     std::string held_;     // bytes that may belong with the next piece's first ones
     char lastTwo_[2] = {}; // the last two bytes kept, for the listing's last line
-    std::string out_;
+    std::string out_;      // the converted bytes are its first used_; it only grows
+    std::size_t used_ = 0;
     std::u16string decoded_;
 };
 

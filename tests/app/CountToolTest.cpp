@@ -1300,6 +1300,11 @@ std::vector<std::string> TrickyCp932Texts() {
         "ab\r\0\r\n"s,
         "\x93\0xyz\r\n"s,
         "\x81\r\n\x82\xa0\x82\xa2\0\x82\xa4"s,
+        // Runs of ASCII longer than a scan's step around Japanese with trail bytes in the
+        // ASCII range.
+        "000010*    COMMENT-TEXT-LONGER-THAN-SIXTEEN \x93\xfa\x96{\x8c\xea\x82\xcc\x95\x5c"
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ\xb1\xb2\xb3"
+        "abcdefghijklmnopqrstuvwxyz\x81\x40\r\n"s,
     };
 }
 
