@@ -563,6 +563,28 @@ TEST_F(CountToolTest, TheTemporaryFolderIsMadeOnlyWhenAFileGoesToDisk) {
     fs::create_directories(dir_ / "tmp");
 }
 
+// The log goes to standard output as it is written, not through the work files: a count whose
+// work files cannot be made still prints its log, the failure named is the work file's, and
+// the count has failed (status 3). A listing, made after the failure, is not printed.
+TEST_F(CountToolTest, TheLogOfACountWhoseWorkFilesFailIsPrintedAndTheFailureNamed) {
+    fs::remove_all(dir_ / "tmp"); // TMPDIR names a folder that is not there
+    const Shell onDisk{"ZEMBRO_COUNT_WORK_MEMORY=0 "};
+    const RunResult log = Run({"--log", "welcome.cbl"}, "", onDisk);
+    EXPECT_EQ(log.status, 3);
+    EXPECT_EQ(SplitLines(log.out).at(0), "画面入力テキストは以下の通りです。");
+    EXPECT_NE(log.out.find("<<< Total 0 Byte >>>"), std::string::npos) << log.out;
+    EXPECT_EQ(log.err.rfind("Zembro: " + std::string(zembro::platform::Utf8FromUtf16(
+                                             zembro::texts::kTextWorkFileFailed)),
+                            0),
+              0u)
+        << log.err;
+    EXPECT_EQ(log.err.find("Zembro.log"), std::string::npos) << log.err;
+    const RunResult listing = Run({"--listing", "welcome.cbl"}, "", onDisk);
+    EXPECT_EQ(listing.status, 3);
+    EXPECT_EQ(listing.out, "");
+    fs::create_directories(dir_ / "tmp");
+}
+
 // A closed pipe is an output failure: exit status 4 and a message, not death by SIGPIPE.
 TEST_F(CountToolTest, AClosedPipeIsAnOutputFailure) {
     std::string source;
