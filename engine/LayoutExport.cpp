@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace zembro {
 
@@ -44,52 +45,6 @@ std::u16string_view LayoutRowKindName(LayoutRowKind kind) {
     return u"";
 }
 
-std::u16string LayoutFieldText(std::int32_t headerLines, const LayoutRow& row,
-                               LayoutColumn column) {
-    const auto number = [](const std::optional<std::int64_t>& value) {
-        std::u16string text;
-        if (value) {
-            AppendDecimal(text, *value);
-        }
-        return text;
-    };
-    switch (column) {
-    case LayoutColumn::File:
-        return {};
-    case LayoutColumn::Line:
-        return number(LayoutShownLine(headerLines, row));
-    case LayoutColumn::Level:
-        return number(row.level);
-    case LayoutColumn::Name:
-        return row.name;
-    case LayoutColumn::Kind:
-        return std::u16string(LayoutRowKindName(row.kind));
-    case LayoutColumn::Usage:
-        return row.usage;
-    case LayoutColumn::Picture:
-        return row.picture;
-    case LayoutColumn::Position:
-        return number(row.position);
-    case LayoutColumn::Length:
-        return number(row.length);
-    case LayoutColumn::End:
-        return number(LayoutRowEnd(row));
-    case LayoutColumn::Occurs:
-        return number(row.occurs);
-    case LayoutColumn::Total:
-        return number(LayoutRowTotal(row));
-    case LayoutColumn::Redefines:
-        return row.redefines;
-    case LayoutColumn::Counted:
-        return row.counted ? u"true" : u"false";
-    case LayoutColumn::Note:
-        return row.note;
-    case LayoutColumn::Copybook:
-        return row.copybook;
-    }
-    return {};
-}
-
 namespace {
 
 template <typename Char> bool StartsLikeAFormula(std::basic_string_view<Char> text) {
@@ -109,7 +64,142 @@ template <typename Char> bool StartsLikeAFormula(std::basic_string_view<Char> te
     }
 }
 
+// A row's value in one column, as LayoutFieldText gives it, without making a string of it:
+// a number (empty when the row has none) or a text.
+struct FieldValue {
+    bool numeric = false;
+    std::optional<std::int64_t> number;
+    std::u16string_view text;
+};
+
+FieldValue ValueOf(std::int32_t headerLines, const LayoutRow& row, LayoutColumn column) {
+    const auto number = [](std::optional<std::int64_t> value) {
+        return FieldValue{true, value, {}};
+    };
+    const auto text = [](std::u16string_view value) { return FieldValue{false, {}, value}; };
+    switch (column) {
+    case LayoutColumn::File:
+        return text({});
+    case LayoutColumn::Line:
+        return number(LayoutShownLine(headerLines, row));
+    case LayoutColumn::Level:
+        return number(row.level);
+    case LayoutColumn::Name:
+        return text(row.name);
+    case LayoutColumn::Kind:
+        return text(LayoutRowKindName(row.kind));
+    case LayoutColumn::Usage:
+        return text(row.usage);
+    case LayoutColumn::Picture:
+        return text(row.picture);
+    case LayoutColumn::Position:
+        return number(row.position);
+    case LayoutColumn::Length:
+        return number(row.length);
+    case LayoutColumn::End:
+        return number(LayoutRowEnd(row));
+    case LayoutColumn::Occurs:
+        return number(row.occurs);
+    case LayoutColumn::Total:
+        return number(LayoutRowTotal(row));
+    case LayoutColumn::Redefines:
+        return text(row.redefines);
+    case LayoutColumn::Counted:
+        return text(row.counted ? u"true" : u"false");
+    case LayoutColumn::Note:
+        return text(row.note);
+    case LayoutColumn::Copybook:
+        return text(row.copybook);
+    }
+    return text({});
+}
+
+void AppendNumber(std::int64_t value, std::string& out) {
+    char digits[24];
+    out.append(digits, static_cast<std::size_t>(
+                           std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
+}
+
+// Appends text as UTF-8; an ASCII character for which special holds goes through put (which
+// escapes it), runs of the others are copied as they stand.
+template <typename Special, typename Put>
+void AppendUtf8(std::u16string_view text, std::string& out, Special special, Put put) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = i;
+        while (end < text.size() && text[end] < 0x80 && !special(text[end])) {
+            ++end;
+        }
+        if (end > i) {
+            const std::size_t at = out.size();
+            out.resize(at + (end - i));
+            std::transform(text.begin() + static_cast<std::ptrdiff_t>(i),
+                           text.begin() + static_cast<std::ptrdiff_t>(end),
+                           out.begin() + static_cast<std::ptrdiff_t>(at),
+                           [](char16_t ch) { return static_cast<char>(ch); });
+            i = end;
+        } else if (text[i] < 0x80) {
+            put(static_cast<char>(text[i]), out);
+            ++i;
+        } else {
+            while (end < text.size() && text[end] >= 0x80) {
+                ++end;
+            }
+            out += platform::Utf8FromUtf16(text.substr(i, end - i));
+            i = end;
+        }
+    }
+}
+
+constexpr bool IsCsvQuote(char16_t ch) {
+    return ch == u'"';
+}
+
+constexpr bool IsJsonEscaped(char16_t ch) {
+    return ch == u'"' || ch == u'\\' || ch < 0x20;
+}
+
+constexpr bool IsNothing(char16_t) {
+    return false;
+}
+
+void PutCsvChar(char ch, std::string& out) {
+    if (ch == '"') {
+        out += '"';
+    }
+    out += ch;
+}
+
+// As QuoteJsonString escapes a character.
+void PutJsonChar(char ch, std::string& out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto byte = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+        out += '\\';
+        out += ch;
+    } else if (byte < 0x20) {
+        out += "\\u00";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    } else {
+        out += ch;
+    }
+}
+
 } // namespace
+
+std::u16string LayoutFieldText(std::int32_t headerLines, const LayoutRow& row,
+                               LayoutColumn column) {
+    const FieldValue value = ValueOf(headerLines, row, column);
+    if (!value.numeric) {
+        return std::u16string(value.text);
+    }
+    std::u16string text;
+    if (value.number) {
+        AppendDecimal(text, *value.number);
+    }
+    return text;
+}
 
 std::string SpreadsheetSafeText(std::string_view utf8) {
     if (!StartsLikeAFormula(utf8)) {
@@ -159,20 +249,9 @@ std::string QuoteCsvField(std::string_view field) {
 }
 
 std::string QuoteJsonString(std::string_view utf8) {
-    static constexpr char kHex[] = "0123456789abcdef";
     std::string out = "\"";
     for (const char ch : utf8) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0xF];
-        } else {
-            out += ch;
-        }
+        PutJsonChar(ch, out);
     }
     out += '"';
     return out;
@@ -201,12 +280,26 @@ void LayoutCsvRowWriter::Append(const LayoutRow& row, std::string& out) const {
     out += fileCell_;
     for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
         const auto id = static_cast<LayoutColumn>(column);
-        std::u16string text = LayoutFieldText(headerLines_, row, id);
-        if (spreadsheet_ && IsLayoutTextColumn(id)) {
-            text = SpreadsheetSafeText(text);
-        }
+        const FieldValue value = ValueOf(headerLines_, row, id);
         out += ',';
-        out += QuoteCsvField(platform::Utf8FromUtf16(text));
+        if (value.numeric) {
+            if (value.number) {
+                AppendNumber(*value.number, out); // digits and a sign: never quoted
+            }
+            continue;
+        }
+        // As QuoteCsvField(SpreadsheetSafeText(text)) would write it.
+        const bool quoted = value.text.find_first_of(u",\"\r\n") != std::u16string_view::npos;
+        if (quoted) {
+            out += '"';
+        }
+        if (spreadsheet_ && IsLayoutTextColumn(id) && StartsLikeAFormula(value.text)) {
+            out += '\'';
+        }
+        AppendUtf8(value.text, out, IsCsvQuote, PutCsvChar);
+        if (quoted) {
+            out += '"';
+        }
     }
     out += "\r\n";
 }
@@ -251,13 +344,17 @@ void AppendLayoutJsonEntry(std::int32_t headerLines, const LayoutRow& row, std::
         out += '"';
         out += kLayoutColumnNames[column];
         out += "\":";
-        const std::string text = platform::Utf8FromUtf16(LayoutFieldText(headerLines, row, id));
-        if (text.empty()) {
+        const FieldValue value = ValueOf(headerLines, row, id);
+        if (value.numeric ? !value.number : value.text.empty()) {
             out += "null";
+        } else if (value.numeric) {
+            AppendNumber(*value.number, out);
         } else if (IsLayoutTextColumn(id)) {
-            out += QuoteJsonString(text);
+            out += '"';
+            AppendUtf8(value.text, out, IsJsonEscaped, PutJsonChar);
+            out += '"';
         } else {
-            out += text; // a number, or true or false
+            AppendUtf8(value.text, out, IsNothing, PutCsvChar); // true or false
         }
     }
     out += '}';

@@ -405,7 +405,7 @@ TEST(FormatLayout, RowsWrittenAsTheyComeGiveTheWholeReportsText) {
          {std::size_t{0}, std::size_t{100}, LayoutJsonLineWriter::kEntryMemory}) {
         SCOPED_TRACE(memory);
         LayoutJsonLineWriter json(report.headerLines, memory);
-        const LayoutCsvRowWriter csv("a.cbl", report.headerLines, CsvReader::Spreadsheet);
+        LayoutCsvRowWriter csv("a.cbl", report.headerLines, CsvReader::Spreadsheet);
         for (const char* file : {"a.cbl", "b\xff.cbl"}) {
             std::string csvText;
             for (const LayoutRow& row : report.rows) {
