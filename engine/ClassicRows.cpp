@@ -192,15 +192,11 @@ void ClassicRows::NoteSibling(const LayoutRow& row) {
         siblings_.pop_back();
     }
     if (siblings_.empty() || siblings_.back().level != row.level) {
-        siblings_.push_back({row.level, {}, std::nullopt});
+        siblings_.push_back({row.level, {}, {}, 0});
     }
-    if (!row.position) {
-        return;
+    if (row.position) {
+        siblings_.back().starts.emplace_back(SiblingKey(row.name), PositionOffset(*row.position));
     }
-    LevelSiblings& level = siblings_.back();
-    const std::int64_t start = PositionOffset(*row.position);
-    level.startByName.insert_or_assign(SiblingKey(row.name), start);
-    level.lastStart = start;
 }
 
 void ClassicRows::DecidePending(bool countedOtherwise) {
@@ -329,20 +325,37 @@ void ClassicRows::PlaceSkipped(const WalkedEntry& entry, LayoutRow& row) {
 }
 
 std::optional<std::int64_t> ClassicRows::RedefinedAreaStart(std::int32_t level,
-                                                            std::u16string_view name) const {
+                                                            std::u16string_view name) {
     // The entry of that name among the earlier entries of this level in the same group, or
     // else the one just before it, as COBOL requires a redefined entry to be.
-    for (auto at = siblings_.rbegin(); at != siblings_.rend() && at->level >= level; ++at) {
-        if (at->level != level) {
-            continue;
+    auto at = siblings_.rbegin();
+    while (at != siblings_.rend() && at->level > level) {
+        ++at;
+    }
+    if (at == siblings_.rend() || at->level != level || at->starts.empty()) {
+        return std::nullopt;
+    }
+    LevelSiblings& siblings = *at;
+    const std::string key = SiblingKey(name);
+    // A few are looked through; past that, an index spares a walk over a whole file's records.
+    constexpr std::size_t kLookedThrough = 16;
+    if (siblings.starts.size() <= kLookedThrough) {
+        for (auto earlier = siblings.starts.rbegin(); earlier != siblings.starts.rend();
+             ++earlier) {
+            if (earlier->first == key) {
+                return earlier->second;
+            }
         }
-        if (const auto found = at->startByName.find(SiblingKey(name));
-            found != at->startByName.end()) {
+    } else {
+        for (; siblings.indexed < siblings.starts.size(); ++siblings.indexed) {
+            const auto& [sibling, start] = siblings.starts[siblings.indexed];
+            siblings.index.insert_or_assign(sibling, start);
+        }
+        if (const auto found = siblings.index.find(key); found != siblings.index.end()) {
             return found->second;
         }
-        return at->lastStart;
     }
-    return std::nullopt;
+    return siblings.starts.back().second;
 }
 
 void ClassicRows::EndOccursGroup(std::size_t rowIndex, std::int64_t occurrenceBytes) {

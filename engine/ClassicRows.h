@@ -101,11 +101,13 @@ private:
         std::optional<std::int32_t> nextOwnLevel;
     };
     // The entries of one level since the last entry of a lower one: those a REDEFINES at
-    // this level may name. Names in upper case, UTF-8; the latest of a name counts.
+    // this level may name, by name (see SiblingKey) and start, in order; the latest of a name
+    // counts. Many of them are looked up through an index, made when first needed.
     struct LevelSiblings {
         std::int32_t level = 0;
-        std::unordered_map<std::string, std::int64_t> startByName;
-        std::optional<std::int64_t> lastStart; // the one just before
+        std::vector<std::pair<std::string, std::int64_t>> starts;
+        std::unordered_map<std::string, std::int64_t> index; // of the first `indexed` starts
+        std::size_t indexed = 0;
     };
 
     LayoutRow& RowAt(std::size_t index) { return held_[index - base_].row; }
@@ -119,8 +121,7 @@ private:
     void CloseSkippedAtOrBelow(std::int32_t level);
     void CloseSkipped();
     void CloseGroup(std::size_t index);
-    std::optional<std::int64_t> RedefinedAreaStart(std::int32_t level,
-                                                   std::u16string_view name) const;
+    std::optional<std::int64_t> RedefinedAreaStart(std::int32_t level, std::u16string_view name);
     void HandOnFinished();
     void HandOn(LayoutRow&& row);
 

@@ -289,7 +289,9 @@ void LayoutCsvRowWriter::Append(const LayoutRow& row, std::string& out) const {
             continue;
         }
         // As QuoteCsvField(SpreadsheetSafeText(text)) would write it.
-        const bool quoted = value.text.find_first_of(u",\"\r\n") != std::u16string_view::npos;
+        const bool quoted = std::any_of(value.text.begin(), value.text.end(), [](char16_t ch) {
+            return ch == u',' || ch == u'"' || ch == u'\r' || ch == u'\n';
+        });
         if (quoted) {
             out += '"';
         }

@@ -246,6 +246,32 @@ TEST(ClassicRows, HandsOnEachRowOnceNothingCanChangeIt) {
     EXPECT_EQ(handedOn[10].position, 6); // R4 over R2, named in lower case
 }
 
+// A redefinition lies over the latest earlier sibling of the name it gives, in any letter case,
+// or else over the sibling just before it; so among a few siblings and among many.
+TEST(ClassicRows, ARedefinitionFindsTheSiblingItNames) {
+    for (const int siblings : {4, 40}) {
+        SCOPED_TRACE(siblings);
+        std::vector<WalkEvent> events = {Group(1, u"R", 1)};
+        for (int i = 0; i < siblings; ++i) {
+            events.push_back(Item(5, u"A" + U16(std::to_string(i)), 1 + i, 1));
+        }
+        events.push_back(Item(5, u"A1", 1 + siblings, 1)); // a second A1, the latest
+        events.push_back(Group(10, u"A2", 2 + siblings));  // of another level: not a sibling
+        events.push_back(Item(15, u"X", 2 + siblings, 1));
+        events.push_back(Ignored(5, u"B", u"REDEFINES a1"));
+        events.push_back(Ignored(5, u"C", u"REDEFINES A2"));
+        events.push_back(Ignored(5, u"D", u"REDEFINES NONE"));
+        events.push_back(End(2 + siblings));
+        ClassicRows rows;
+        Replay(rows, events);
+        const std::vector<LayoutRow>& placed = rows.Rows();
+        ASSERT_EQ(placed.size(), events.size() - 1);
+        EXPECT_EQ(placed[placed.size() - 3].position, 1 + siblings); // the latest A1
+        EXPECT_EQ(placed[placed.size() - 2].position, 3);            // A2 of level 5
+        EXPECT_EQ(placed[placed.size() - 1].position, 3);            // the one just before: C
+    }
+}
+
 // However many records, the rows held are those of the record still open.
 TEST(ClassicRows, HoldsNoMoreThanTheOpenRecord) {
     std::size_t handedOn = 0;
