@@ -337,15 +337,18 @@ std::string FormatLayoutJsonHead(const CountReport& report, std::string_view fil
 }
 
 void AppendLayoutJsonEntry(std::int32_t headerLines, const LayoutRow& row, std::string& out) {
-    out += '{';
+    // Each entry's keys, "{\"line\":" to ",\"copybook\":", made once.
+    static const std::array<std::string, kLayoutColumnCount> kKeys = [] {
+        std::array<std::string, kLayoutColumnCount> keys;
+        for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
+            keys[column] =
+                std::string(column == 1 ? "{\"" : ",\"") + kLayoutColumnNames[column] + "\":";
+        }
+        return keys;
+    }();
     for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
         const auto id = static_cast<LayoutColumn>(column);
-        if (column > 1) {
-            out += ',';
-        }
-        out += '"';
-        out += kLayoutColumnNames[column];
-        out += "\":";
+        out += kKeys[column];
         const FieldValue value = ValueOf(headerLines, row, id);
         if (value.numeric ? !value.number : value.text.empty()) {
             out += "null";

@@ -114,10 +114,11 @@ inline constexpr std::string_view kLayoutJsonEnd = "]}\n";
 
 // The JSON line of one count whose rows come one at a time: its head needs the total, known
 // only when the count ends, so the entries are put aside as they come (in memory up to
-// entryMemory bytes, past that in a temporary file) and written after it.
+// entryMemory bytes, past that in a temporary file) and written after it. A buffer that stays
+// small is the faster one: it is written out while it is in the cache.
 class LayoutJsonLineWriter {
 public:
-    static constexpr std::size_t kEntryMemory = 4 * 1024 * 1024;
+    static constexpr std::size_t kEntryMemory = 1024 * 1024;
     explicit LayoutJsonLineWriter(std::int32_t headerLines, std::size_t entryMemory = kEntryMemory)
         : headerLines_(headerLines), entries_(entryMemory) {}
     void Add(const LayoutRow& row);
