@@ -380,13 +380,13 @@ std::string FormatLayoutJsonLine(const CountReport& report, std::string_view fil
 }
 
 void LayoutJsonLineWriter::Add(const LayoutRow& row) {
-    entry_.clear();
+    std::string& entries = entries_.Memory();
     if (!first_) {
-        entry_ += ',';
+        entries += ',';
     }
     first_ = false;
-    AppendLayoutJsonEntry(headerLines_, row, entry_);
-    entries_.Append(entry_);
+    AppendLayoutJsonEntry(headerLines_, row, entries);
+    entries_.Settle();
 }
 
 platform::FileError

@@ -132,7 +132,6 @@ private:
     std::int32_t headerLines_;
     platform::SpillBuffer entries_;
     bool first_ = true;
-    std::string entry_;
 };
 
 // Text as valid UTF-8: every byte that does not form UTF-8 becomes U+FFFD.

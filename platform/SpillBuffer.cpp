@@ -60,11 +60,11 @@ void SpillBuffer::MoveToFile() {
     fd_ = fd;
 }
 
-void SpillBuffer::Append(std::string_view bytes) {
+void SpillBuffer::Settle() {
     if (error_) {
+        memory_.clear();
         return;
     }
-    memory_ += bytes;
     if (memory_.size() < limit_) {
         return;
     }

@@ -20,7 +20,13 @@ public:
     SpillBuffer& operator=(const SpillBuffer&) = delete;
 
     // After a failure nothing more is kept; Drain reports it.
-    void Append(std::string_view bytes);
+    void Append(std::string_view bytes) {
+        memory_ += bytes;
+        Settle();
+    }
+    // For bytes made in place: the memory they are appended to, and Settle after each addition.
+    std::string& Memory() { return memory_; }
+    void Settle();
     // Gives write every byte put aside, in order, in pieces, and empties the buffer for the
     // next use; the first failure of the file, if any.
     FileError Drain(const std::function<void(std::string_view)>& write);
