@@ -21,6 +21,7 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -153,9 +154,10 @@ void WriteOut(std::string_view utf8) {
 }
 
 // The count of a FILE (or of standard input) streamed as it is read, its listing or log written
-// to standard output as they come. False when it could not be read (said on standard error).
+// to standard output as they come, its layout rows to rows. False when it could not be read
+// (said on standard error).
 bool CountStreamedInput(const std::string& file, OutputMode mode, const AppSettings& settings,
-                        const EngineOptions& engineOptions, CountResult& result) {
+                        const EngineOptions& engineOptions, RowSink rows, CountResult& result) {
     LoadedSourceStream stream =
         file == "-"
             ? LoadedSourceStream::OfStandardInput()
@@ -193,7 +195,7 @@ bool CountStreamedInput(const std::string& file, OutputMode mode, const AppSetti
         }
         break;
     case OutputMode::Layout:
-        outputs.keepRows = true;
+        outputs.rows = std::move(rows);
         break;
     case OutputMode::Totals:
     case OutputMode::Decode:
@@ -210,6 +212,44 @@ bool CountStreamedInput(const std::string& file, OutputMode mode, const AppSetti
     }
     return true;
 }
+
+// The layout of each FILE written as its rows come: CSV records straight to standard output,
+// JSON entries put aside until the count's total, which the line gives first, is known.
+class LayoutOutput {
+public:
+    LayoutOutput(bool json, CsvReader reader) : json_(json), reader_(reader) {}
+
+    // Where the rows of file's count go; a loaded file's lines are shown without its two
+    // header lines, pasted text's as they are.
+    RowSink RowsOf(const std::string& file) {
+        const std::int32_t headerLines = file == "-" ? 0 : 2;
+        if (json_) {
+            jsonLine_.emplace(headerLines); // each count a line of its own
+            return [this](LayoutRow&& row) { jsonLine_->Add(row); };
+        }
+        csv_.emplace(file, headerLines, reader_);
+        return [this](LayoutRow&& row) {
+            record_.clear();
+            csv_->Append(row, record_);
+            g_out << record_;
+        };
+    }
+
+    // The count of file has ended well: what of its layout waits is written.
+    platform::FileError End(const CountReport& report, const std::string& file) {
+        if (!json_ || !jsonLine_) {
+            return {};
+        }
+        return jsonLine_->WriteLine(report, file, WriteOut);
+    }
+
+private:
+    bool json_;
+    CsvReader reader_;
+    std::optional<LayoutCsvRowWriter> csv_;
+    std::optional<LayoutJsonLineWriter> jsonLine_;
+    std::string record_;
+};
 
 int RunCountCommand(const CountOptions& options, const std::string& programFolder) {
     AppSettings settings;
@@ -251,6 +291,8 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
     int status = kExitClean;
     std::int64_t countedOtherwise = 0;
     const bool layout = options.mode == OutputMode::Layout;
+    LayoutOutput layoutOutput(options.format == LayoutFormat::Json,
+                              options.spreadsheet ? CsvReader::Spreadsheet : CsvReader::Program);
     if (layout && options.format == LayoutFormat::Csv) {
         if (options.spreadsheet) {
             g_out << platform::kUtf8Mark; // a spreadsheet then reads the cells as UTF-8
@@ -276,7 +318,8 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
             if (!result.failed && !result.report.fileFailed) {
                 g_out << listing;
             }
-        } else if (!CountStreamedInput(file, options.mode, settings, engineOptions, result)) {
+        } else if (!CountStreamedInput(file, options.mode, settings, engineOptions,
+                                       layout ? layoutOutput.RowsOf(file) : nullptr, result)) {
             status = std::max(status, kExitUsage);
             continue;
         }
@@ -297,11 +340,11 @@ int RunCountCommand(const CountOptions& options, const std::string& programFolde
         case OutputMode::Decode: // run apart above
             break;
         case OutputMode::Layout:
-            g_out << (options.format == LayoutFormat::Json
-                          ? FormatLayoutJsonLine(report, file)
-                          : FormatLayoutCsvRows(report, file,
-                                                options.spreadsheet ? CsvReader::Spreadsheet
-                                                                    : CsvReader::Program));
+            if (const platform::FileError error = layoutOutput.End(report, file)) {
+                std::cerr << "zembro-count: " << error.message << '\n';
+                status = std::max(status, kExitFailed);
+                continue;
+            }
             break;
         }
         if (report.errorSeen) {

@@ -836,6 +836,54 @@ TEST_F(CountToolTest, LayoutNotesNameEveryEntryTheCompilerNoteCounts) {
     EXPECT_EQ(annotated, (std::vector<std::string>{"l-name", "L-CODE", "L-PTR", "L-SIGN"}));
 }
 
+// A JSON line gives its total before its entries, so a large layout's entries wait in a
+// temporary file of their own under TMPDIR, which leaves nothing behind; where that file cannot
+// be made, the file's count fails with a message and no line, and CSV, written as the rows
+// come, needs no such file.
+TEST_F(CountToolTest, LayoutJsonOfManyEntriesWaitsInATemporaryFile) {
+    std::string source;
+    constexpr int kEntries = 20000; // well over a megabyte of entries
+    for (int i = 0; i < kEntries; ++i) {
+        source += "000010 01  A" + std::to_string(i) + " PIC X(5).\r\n";
+    }
+    WriteFileBytes(dir_ / "many.cbl", source);
+    const RunResult json = Run({"--layout", "--format", "json", "many.cbl", "welcome.cbl"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    const std::vector<std::string> lines = SplitLines(json.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(
+        lines[0].rfind("{\"file\":\"many.cbl\",\"rules\":\"classic\",\"total\":100000,"
+                       "\"listingTotal\":100000,\"errorSeen\":false,\"entries\":[{\"line\":1,",
+                       0),
+        0u)
+        << lines[0].substr(0, 200);
+    std::size_t entries = 0;
+    for (std::size_t at = lines[0].find("{\"line\":"); at != std::string::npos;
+         at = lines[0].find("{\"line\":", at + 1)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, static_cast<std::size_t>(kEntries));
+    EXPECT_NE(lines[0].find("\"name\":\"A19999\",\"kind\":\"elementary\""), std::string::npos);
+    EXPECT_TRUE(lines[0].ends_with("\"copybook\":null}]}"))
+        << lines[0].substr(lines[0].size() - 80);
+    EXPECT_EQ(lines[1].rfind("{\"file\":\"welcome.cbl\",", 0), 0u) << lines[1];
+    EXPECT_FALSE(HasLeftovers());
+
+    fs::remove_all(dir_ / "tmp"); // TMPDIR names a folder that is not there
+    const RunResult failed = Run({"--layout", "--format", "json", "many.cbl", "welcome.cbl"});
+    EXPECT_EQ(failed.status, 3);
+    EXPECT_EQ(failed.out, lines[1] + "\n"); // the small one's entries stay in memory
+    EXPECT_NE(failed.err.find((dir_ / "tmp").string() +
+                              "/zembro-spill.XXXXXX: cannot create the temporary file: No such "
+                              "file or directory\n"),
+              std::string::npos)
+        << failed.err;
+    const RunResult csv = Run({"--layout", "many.cbl"});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(SplitLines(csv.out).size(), static_cast<std::size_t>(kEntries) + 1);
+    fs::create_directories(dir_ / "tmp");
+}
+
 TEST_F(CountToolTest, LayoutCsvFollowsTheWalk) {
     const LayoutCase cases[] = {
         {"welcome.cbl",
