@@ -192,10 +192,13 @@ void ClassicRows::NoteSibling(const LayoutRow& row) {
         siblings_.pop_back();
     }
     if (siblings_.empty() || siblings_.back().level != row.level) {
-        siblings_.push_back({row.level, {}, {}, 0});
+        siblings_.emplace_back();
+        siblings_.back().level = row.level;
     }
     if (row.position) {
-        siblings_.back().starts.emplace_back(SiblingKey(row.name), PositionOffset(*row.position));
+        LevelSiblings& level = siblings_.back();
+        level.names += SiblingKey(row.name);
+        level.starts.push_back({level.names.size(), PositionOffset(*row.position)});
     }
 }
 
@@ -340,22 +343,21 @@ std::optional<std::int64_t> ClassicRows::RedefinedAreaStart(std::int32_t level,
     // A few are looked through; past that, an index spares a walk over a whole file's records.
     constexpr std::size_t kLookedThrough = 16;
     if (siblings.starts.size() <= kLookedThrough) {
-        for (auto earlier = siblings.starts.rbegin(); earlier != siblings.starts.rend();
-             ++earlier) {
-            if (earlier->first == key) {
-                return earlier->second;
+        for (std::size_t i = siblings.starts.size(); i-- > 0;) {
+            if (siblings.NameOf(i) == key) {
+                return siblings.starts[i].start;
             }
         }
     } else {
         for (; siblings.indexed < siblings.starts.size(); ++siblings.indexed) {
-            const auto& [sibling, start] = siblings.starts[siblings.indexed];
-            siblings.index.insert_or_assign(sibling, start);
+            siblings.index.insert_or_assign(std::string(siblings.NameOf(siblings.indexed)),
+                                            siblings.starts[siblings.indexed].start);
         }
         if (const auto found = siblings.index.find(key); found != siblings.index.end()) {
             return found->second;
         }
     }
-    return siblings.starts.back().second;
+    return siblings.starts.back().start;
 }
 
 void ClassicRows::EndOccursGroup(std::size_t rowIndex, std::int64_t occurrenceBytes) {

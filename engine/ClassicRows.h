@@ -103,11 +103,22 @@ private:
     // The entries of one level since the last entry of a lower one: those a REDEFINES at
     // this level may name, by name (see SiblingKey) and start, in order; the latest of a name
     // counts. Many of them are looked up through an index, made when first needed.
+    // A record's level holds a whole file's records: kept tight, the names one after another.
     struct LevelSiblings {
+        struct Sibling {
+            std::size_t nameEnd; // in names
+            std::int64_t start;
+        };
         std::int32_t level = 0;
-        std::vector<std::pair<std::string, std::int64_t>> starts;
+        std::string names;
+        std::vector<Sibling> starts;
         std::unordered_map<std::string, std::int64_t> index; // of the first `indexed` starts
         std::size_t indexed = 0;
+
+        std::string_view NameOf(std::size_t i) const {
+            const std::size_t begin = i == 0 ? 0 : starts[i - 1].nameEnd;
+            return std::string_view(names).substr(begin, starts[i].nameEnd - begin);
+        }
     };
 
     LayoutRow& RowAt(std::size_t index) { return held_[index - base_].row; }
