@@ -102,11 +102,11 @@ std::u16string_view ClassicUsageName(std::u16string_view picture, bool packed, b
     return u"DISPLAY";
 }
 
-std::size_t ClassicRows::Place(const WalkedEntry& entry) {
+std::size_t ClassicRows::Place(WalkedEntry entry) {
     LayoutRow row;
     row.line = entry.line;
     row.level = entry.level;
-    row.name = entry.name;
+    row.name = std::move(entry.name);
     row.occurs = std::max<std::int64_t>(entry.occurs, 0);
     if (entry.kind == WalkedEntry::Kind::AfterWalkEnd) {
         PlaceAfterWalk(entry, row);
@@ -156,32 +156,28 @@ std::size_t ClassicRows::Hold(LayoutRow&& row, bool walkGroup) {
         lastOwnStorage_ = index;
         NoteSibling(row);
     }
-    held_.push_back({std::move(row), walkGroup, std::nullopt});
+    held_.push_back(HeldRow{std::move(row), walkGroup, std::nullopt});
     return index;
 }
 
 namespace {
 
-// A name as the index of siblings keeps it: ASCII letters in upper case, and an ASCII name as
-// its bytes (short enough to need no allocation), any other as its code units after a byte
-// that no ASCII name holds.
-std::string SiblingKey(std::u16string_view name) {
-    std::string key;
+// A name as the index of siblings keeps it, appended to out: ASCII letters in upper case, and
+// an ASCII name as its bytes, any other as its code units after a byte that no ASCII name holds.
+void AppendSiblingKey(std::u16string_view name, std::string& out) {
     const bool ascii = std::all_of(name.begin(), name.end(), [](char16_t ch) { return ch < 0x80; });
     if (ascii) {
-        key.reserve(name.size());
         for (const char16_t ch : name) {
-            key += static_cast<char>(platform::AsciiUpper(ch));
+            out += static_cast<char>(platform::AsciiUpper(ch));
         }
-        return key;
+        return;
     }
-    key += '\x80';
+    out += '\x80';
     for (const char16_t ch : name) {
         const char16_t upper = platform::AsciiUpper(ch);
-        key += static_cast<char>(upper >> 8);
-        key += static_cast<char>(upper & 0xFF);
+        out += static_cast<char>(upper >> 8);
+        out += static_cast<char>(upper & 0xFF);
     }
-    return key;
 }
 
 } // namespace
@@ -197,7 +193,7 @@ void ClassicRows::NoteSibling(const LayoutRow& row) {
     }
     if (row.position) {
         LevelSiblings& level = siblings_.back();
-        level.names += SiblingKey(row.name);
+        AppendSiblingKey(row.name, level.names);
         level.starts.push_back({level.names.size(), PositionOffset(*row.position)});
     }
 }
@@ -296,7 +292,7 @@ void ClassicRows::PlaceSkipped(const WalkedEntry& entry, LayoutRow& row) {
             start = *area;
         }
         if (skipped_.empty()) {
-            redefiningName_ = entry.name;
+            redefiningName_ = row.name;
         }
         if (firstEntry) {
             note = u"the first entry: nothing counted before it to redefine, so it alone is left "
@@ -339,7 +335,8 @@ std::optional<std::int64_t> ClassicRows::RedefinedAreaStart(std::int32_t level,
         return std::nullopt;
     }
     LevelSiblings& siblings = *at;
-    const std::string key = SiblingKey(name);
+    std::string key;
+    AppendSiblingKey(name, key);
     // A few are looked through; past that, an index spares a walk over a whole file's records.
     constexpr std::size_t kLookedThrough = 16;
     if (siblings.starts.size() <= kLookedThrough) {

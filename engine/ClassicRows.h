@@ -70,7 +70,7 @@ public:
     explicit ClassicRows(RowSink sink = nullptr) : sink_(std::move(sink)) {}
 
     // Places the entry; returns its row's index.
-    std::size_t Place(const WalkedEntry& entry);
+    std::size_t Place(WalkedEntry entry);
     // The walk has finished a group that has OCCURS: occurrenceBytes is the size of one
     // occurrence of its subordinate entries.
     void EndOccursGroup(std::size_t rowIndex, std::int64_t occurrenceBytes);
@@ -101,7 +101,7 @@ private:
         std::optional<std::int32_t> nextOwnLevel;
     };
     // The entries of one level since the last entry of a lower one: those a REDEFINES at
-    // this level may name, by name (see SiblingKey) and start, in order; the latest of a name
+    // this level may name, by name (see AppendSiblingKey) and start, in order; the latest of a name
     // counts. Many of them are looked up through an index, made when first needed.
     // A record's level holds a whole file's records: kept tight, the names one after another.
     struct LevelSiblings {

@@ -247,7 +247,7 @@ public:
                 walked.sized = true;
                 walked.picture = entry.SizePicture(nullptr, true).picture;
             }
-            rows_->Place(walked);
+            rows_->Place(std::move(walked));
             entry.line = ReadStartLine();
         } while (ReadEntryText(entry));
     }
@@ -349,7 +349,7 @@ private:
             walked.hasRedefines = true;
             walked.redefines = WordAfterKeyword(text, words[kRedefines], kWalkWords[kRedefines]);
         }
-        return rows_->Place(walked);
+        return rows_->Place(std::move(walked));
     }
 
     RunState& state_;
