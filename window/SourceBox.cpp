@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
 
 namespace zembro {
 
@@ -153,6 +154,34 @@ void SourceBox::AdoptText(std::u16string&& text) {
     keptText_ = std::move(text);
     hasKeptText_ = true;
     keptTextChecked_ = false;
+}
+
+void SourceBox::insertFromMimeData(const QMimeData* source) {
+    const QTextCursor cursor = textCursor();
+    const bool replacesAll =
+        cursor.selectionStart() == 0 && cursor.selectionEnd() >= document()->characterCount() - 1;
+    QPlainTextEdit::insertFromMimeData(source); // the edit drops any kept text
+    if (!replacesAll || source == nullptr || !source->hasText()) {
+        return;
+    }
+    // The box reads CR LF, a lone CR and LF each as one line break, as the normalised text has
+    // them; a text with other breaks is read out of the box.
+    const QString text = source->text();
+    std::u16string pasted = NormaliseLineEnds(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
+    if (!IsTextKeptAsGiven(pasted)) {
+        return;
+    }
+    // Each CR LF is one break in the document: the kept text must give back as many units as
+    // the document holds, or the document is read.
+    const auto breaks = static_cast<qsizetype>(std::count(pasted.begin(), pasted.end(), u'\r'));
+    if (static_cast<qsizetype>(pasted.size()) - breaks != document()->characterCount() - 1) {
+        return;
+    }
+    keptText_ = std::move(pasted);
+    hasKeptText_ = true;
+    keptTextChecked_ = true;
+    heldOutsideDocument_ = false;
 }
 
 bool SourceBox::HasKeptText() const {

@@ -69,6 +69,10 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A paste over the whole text (the first activation selects it all, so that a paste
+    // replaces the welcome text) makes the pasted text the box's: it is kept beside the
+    // document, as a loaded file's text is.
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     bool AcceptFileList(QDropEvent* event);

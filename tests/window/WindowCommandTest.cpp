@@ -937,6 +937,54 @@ TEST_F(WindowTest, TheBoxTextEndsEveryLineWithCrLf) {
     EXPECT_EQ(FromView(W().SourceText()), QStringLiteral("A\r\nB"));
 }
 
+// A paste is read back as the box holds it: a paste over the whole text (kept beside the
+// document) and one into part of it (read out of the document), with every kind of line break
+// at every place of a line; an undo of the paste gives the text before it back to the count.
+TEST_F(WindowTest, APastedTextIsReadAsTheBoxHoldsIt) {
+    using namespace std::string_view_literals;
+    const auto documentText = [this] {
+        std::u16string text;
+        for (const QChar ch : Box().document()->toRawText()) {
+            if (ch == u'\n' || ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
+                text += u"\r\n";
+            } else {
+                text += ch.unicode();
+            }
+        }
+        return text;
+    };
+    const std::u16string line = u"000100 01  \u53D7\u6CE8 PIC N(5).";
+    for (const std::u16string_view special :
+         {u""sv, u"\r\n"sv, u"\n"sv, u"\r"sv, u"\r\r\n"sv, u"\n\r"sv, u"\u2028"sv, u"\u2029"sv,
+          u"\uFDD0"sv, u"\uFDD1"sv, u"\x0C\t"sv, u"\u00A0"sv}) {
+        for (std::size_t at = 0; at <= line.size(); at += 3) {
+            std::u16string text = line + u"\n" + line;
+            text.insert(at, special);
+            SCOPED_TRACE(FromView(text).toStdString());
+            for (const bool whole : {true, false}) {
+                W().SetSourceText(u"000010 01  OLD PIC X.\r\n000020 01  MORE PIC X.");
+                const std::u16string before = W().SourceText();
+                QTextCursor cursor(Box().document());
+                if (whole) {
+                    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+                } else {
+                    cursor.setPosition(3);
+                    cursor.setPosition(8, QTextCursor::KeepAnchor);
+                }
+                Box().setTextCursor(cursor);
+                QApplication::clipboard()->setText(FromView(text));
+                Box().paste();
+                const std::u16string expected = documentText();
+                EXPECT_EQ(FromView(W().SourceText()), FromView(expected));
+                std::u16string storage;
+                EXPECT_EQ(FromView(W().BorrowSourceText(storage)), FromView(expected));
+                Box().undo();
+                EXPECT_EQ(FromView(W().SourceText()), FromView(before));
+            }
+        }
+    }
+}
+
 // A text the engine hands over is read back exactly as the box itself gives it, for every kind
 // of line end and for characters the box might treat apart.
 TEST_F(WindowTest, AdoptedTextReadsBackAsTheBoxHoldsIt) {
