@@ -498,5 +498,51 @@ TEST_F(EngineFixture, ClassicComparisonFindsALowerCaseLetterOrTabAnywhereInTheEn
     }
 }
 
+// Rows handed to a sink record by record are the rows a run keeps: the records of a file
+// description sharing one area, a record that redefines one two records back, a 77 item, a
+// condition name and a RENAMES entry each in its place.
+TEST_F(CompilerRun, RowsGivenToASinkAreTheRowsARunKeeps) {
+    const std::u16string text = BoxText({
+        "000010 FD  F1.",
+        "000020 01  F1-A    PIC X(10).",
+        "000030 01  F1-B.",
+        "000040     05  F1-B1  PIC X(30).",
+        "000050 WORKING-STORAGE SECTION.",
+        "000060 01  A.",
+        "000070     05  A1  PIC 9(4) COMP SYNC.",
+        "000080         88  A1-ON VALUE 1.",
+        "000090     05  A2  PIC X(3).",
+        "000100 66  A-ALL RENAMES A1 THRU A2.",
+        "000110 01  B   PIC X(7).",
+        "000120 01  C REDEFINES A PIC X(20).",
+        "000130 77  W   PIC S9(9) COMP-3.",
+    });
+    host.sourceText = text;
+    engine->KeepLayoutRows(true);
+    const CountReport kept = engine->StartCount();
+    ASSERT_EQ(kept.rows.size(), 11u);
+
+    std::vector<LayoutRow> sent;
+    host.sourceText = text;
+    engine->SendLayoutRows([&](LayoutRow&& row) { sent.push_back(std::move(row)); });
+    const CountReport streamed = engine->StartCount();
+    EXPECT_TRUE(streamed.rows.empty());
+    EXPECT_EQ(streamed.total, kept.total);
+    ASSERT_EQ(sent.size(), kept.rows.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].line, kept.rows[i].line) << i;
+        EXPECT_EQ(sent[i].name, kept.rows[i].name) << i;
+        EXPECT_EQ(sent[i].kind, kept.rows[i].kind) << i;
+        EXPECT_EQ(sent[i].position, kept.rows[i].position) << i;
+        EXPECT_EQ(sent[i].length, kept.rows[i].length) << i;
+        EXPECT_EQ(sent[i].note, kept.rows[i].note) << i;
+    }
+    // F1-B shares F1-A's area; C stands over A although B comes between.
+    const std::int64_t positions[] = {1, 1, 1, 31, 31, -1, 33, 31, 36, 31, 51}; // -1: none
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].position.value_or(-1), positions[i]) << U8(sent[i].name);
+    }
+}
+
 } // namespace
 } // namespace zembro::testing
