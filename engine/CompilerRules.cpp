@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
 #include <unordered_map>
 
 namespace zembro::compiler {
@@ -747,8 +748,7 @@ private:
 
 class Layout {
 public:
-    Layout(const std::vector<EntryClauses>& entries, const std::vector<Node>& nodes,
-           RecordLayout& out)
+    Layout(std::span<const EntryClauses> entries, const std::vector<Node>& nodes, RecordLayout& out)
         : entries_(entries), nodes_(nodes), out_(out) {}
 
     // Places a subtree starting at offset (from the record's start); returns the alignment
@@ -767,7 +767,7 @@ private:
     std::int64_t PlaceMembers(const Node& node, std::int64_t offset, Usage usage,
                               const EntryClauses* sign, std::int64_t& keep);
 
-    const std::vector<EntryClauses>& entries_;
+    std::span<const EntryClauses> entries_;
     const std::vector<Node>& nodes_;
     RecordLayout& out_;
 };
@@ -908,7 +908,7 @@ struct RecordTree {
 };
 
 // entry is kNoEntry for the implicit record of entries that no 01 or 77 entry heads.
-void StartRecord(RecordTree& tree, const std::vector<EntryClauses>& entries, std::size_t entry,
+void StartRecord(RecordTree& tree, std::span<const EntryClauses> entries, std::size_t entry,
                  std::int32_t fileArea) {
     tree.nodes.push_back(Node{entry});
     Record record{tree.nodes.size() - 1, {}, {}, fileArea};
@@ -922,7 +922,7 @@ void StartRecord(RecordTree& tree, const std::vector<EntryClauses>& entries, std
 
 // An entry of level 02-49 hangs below the nearest open entry of a lower level number; one in
 // another file's record area (or outside the one before) starts a record of its own.
-void AddSubordinateEntry(RecordTree& tree, const std::vector<EntryClauses>& entries, std::size_t e,
+void AddSubordinateEntry(RecordTree& tree, std::span<const EntryClauses> entries, std::size_t e,
                          std::int32_t fileArea) {
     const std::int32_t level = entries[e].level;
     if (tree.records.empty() || tree.open.empty() || tree.records.back().fileArea != fileArea) {
@@ -951,9 +951,8 @@ void AddSubordinateEntry(RecordTree& tree, const std::vector<EntryClauses>& entr
 
 // Levels 88 and 66 take no node (no storage of their own); 01 and 77 start a record.
 // Into tree, its buffers reused.
-void BuildRecordTree(const std::vector<EntryClauses>& entries,
-                     const std::vector<std::int32_t>& fileAreas, RecordLayout& out,
-                     RecordTree& tree) {
+void BuildRecordTree(std::span<const EntryClauses> entries, std::span<const std::int32_t> fileAreas,
+                     RecordLayout& out, RecordTree& tree) {
     tree.nodes.clear();
     tree.records.clear();
     tree.open.clear();
@@ -1015,7 +1014,7 @@ private:
 };
 
 // RENAMES a THRU b: from the start of a to the end of b, in the same record.
-void PlaceRenames(const std::vector<EntryClauses>& entries, const RenamedNames& names,
+void PlaceRenames(std::span<const EntryClauses> entries, const RenamedNames& names,
                   std::size_t record, RecordLayout& out, std::size_t e) {
     PlacedEntry& placed = out.entries[e];
     const std::optional<std::size_t> from = names.Find(entries[e].renamesFrom, record);
@@ -1119,8 +1118,8 @@ std::int64_t RecordPlacer::Total() const {
 // The records are placed one after the other. The records of one file description share its
 // record area, and so does a redefining record the area of the record it redefines (the nearest
 // earlier record of that name); an area takes its largest record's size.
-void RecordPlacer::PlaceRecord(const std::vector<EntryClauses>& entries,
-                               const std::vector<std::int32_t>& fileAreas,
+void RecordPlacer::PlaceRecord(std::span<const EntryClauses> entries,
+                               std::span<const std::int32_t> fileAreas,
                                std::vector<PlacedEntry>& placed) {
     State& s = *state_;
     RecordLayout& out = s.unit;

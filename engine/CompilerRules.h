@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -186,8 +187,8 @@ public:
     bool BeginsRecord(std::int32_t level, std::int32_t fileArea);
     // Places one record's entries (fileAreas as for LayOutEntries, one per entry); placed gets
     // one PlacedEntry per entry, its buffer reused.
-    void PlaceRecord(const std::vector<EntryClauses>& entries,
-                     const std::vector<std::int32_t>& fileAreas, std::vector<PlacedEntry>& placed);
+    void PlaceRecord(std::span<const EntryClauses> entries, std::span<const std::int32_t> fileAreas,
+                     std::vector<PlacedEntry>& placed);
     // Bytes of all records placed so far.
     std::int64_t Total() const;
 

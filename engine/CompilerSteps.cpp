@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <charconv>
 #include <limits>
+#include <span>
 
 namespace zembro {
 
@@ -372,32 +373,32 @@ public:
         if (line <= lineNumber_) {
             return; // an earlier entry starts on that line
         }
+        std::string_view raw;
         while (!ended_ && lineNumber_ < line) {
-            if (!source_.ReadRawLine(raw_)) {
+            if (!source_.ReadRawLineView(raw)) {
                 ended_ = true;
                 break;
             }
             ++lineNumber_;
-            out_.clear();
             if (lineNumber_ == line) {
                 const std::size_t length = static_cast<std::size_t>(
                     std::to_chars(position_, position_ + sizeof position_, position).ptr -
                     position_);
-                AppendListingLine(out_, raw_, width_, std::string_view(position_, length));
+                out_.clear();
+                AppendListingLine(out_, raw, width_, std::string_view(position_, length));
+                listing_.WriteLineBytes(out_);
             } else {
-                out_ = raw_;
+                listing_.WriteLineBytes(raw); // a line no entry starts on, as it is
             }
-            out_ += "\r\n";
-            listing_.WriteBytes(out_);
         }
     }
 
     // After the last entry: the source lines after its line too when allLines.
     void Finish(bool allLines) {
-        while (allLines && !ended_ && source_.ReadRawLine(raw_)) {
+        std::string_view raw;
+        while (allLines && !ended_ && source_.ReadRawLineView(raw)) {
             ++lineNumber_;
-            raw_ += "\r\n";
-            listing_.WriteBytes(raw_);
+            listing_.WriteLineBytes(raw);
         }
     }
 
@@ -407,7 +408,6 @@ private:
     std::size_t width_;
     std::int64_t lineNumber_ = 0;
     bool ended_ = false;
-    std::string raw_;
     std::string out_;
     char position_[24];
 };
@@ -463,8 +463,9 @@ struct RecordEntries {
     std::vector<std::size_t> ends; // each entry's end in text
     std::vector<std::int64_t> lines;
     std::vector<std::int32_t> fileAreas;
+    // The clauses of its entries, then of the entry read after them (which may begin the next
+    // record); more places are kept, their strings' buffers with them.
     std::vector<compiler::EntryClauses> clauses;
-    std::vector<compiler::EntryClauses> spare; // clauses of records placed, their buffers kept
     std::vector<PlacedEntry> placed;
     std::size_t first = 0; // the place of its first entry among all entries
 
@@ -473,29 +474,33 @@ struct RecordEntries {
         const std::size_t start = i == 0 ? 0 : ends[i - 1];
         return std::u16string_view(text).substr(start, ends[i] - start);
     }
-    // Adds the entry; entryClauses gets the buffers of clauses read before.
-    void Add(std::u16string_view entry, std::int64_t line, std::int32_t fileArea,
-             compiler::EntryClauses& entryClauses) {
+    std::span<const compiler::EntryClauses> Clauses() const {
+        return std::span<const compiler::EntryClauses>(clauses.data(), Size());
+    }
+    // The place of the clauses of the entry read next.
+    compiler::EntryClauses& Next() {
+        if (clauses.size() <= Size()) {
+            clauses.resize(Size() + 1);
+        }
+        return clauses[Size()];
+    }
+    // Adds the entry whose clauses are in Next().
+    void Add(std::u16string_view entry, std::int64_t line, std::int32_t fileArea) {
         text += entry;
         ends.push_back(text.size());
         lines.push_back(line);
         fileAreas.push_back(fileArea);
-        clauses.push_back(std::move(entryClauses));
-        if (!spare.empty()) {
-            entryClauses = std::move(spare.back());
-            spare.pop_back();
-        }
     }
+    // After the record is placed: the clauses of the entry read next come first.
     void Clear() {
-        first += ends.size();
+        if (Size() > 0 && clauses.size() > Size()) {
+            std::swap(clauses[0], clauses[Size()]);
+        }
+        first += Size();
         text.clear();
         ends.clear();
         lines.clear();
         fileAreas.clear();
-        for (compiler::EntryClauses& entry : clauses) {
-            spare.push_back(std::move(entry));
-        }
-        clauses.clear();
     }
 };
 
@@ -519,7 +524,7 @@ Step3Layout Engine::LayOutCompiler(Step3Files& files) {
         if (record.Size() == 0) {
             return;
         }
-        placer.PlaceRecord(record.clauses, record.fileAreas, record.placed);
+        placer.PlaceRecord(record.Clauses(), record.fileAreas, record.placed);
         for (std::size_t r = 0; r < record.Size(); ++r) {
             const std::size_t i = record.first + r;
             const PlacedEntry& placed = record.placed[r];
@@ -557,7 +562,6 @@ Step3Layout Engine::LayOutCompiler(Step3Files& files) {
 
     std::u16string text;
     std::string_view lineText; // a line number: read as bytes
-    compiler::EntryClauses clauses;
     std::int32_t fileArea = 0;
     bool markerSeen = false;
     while (files.entries.ReadLine(text)) {
@@ -573,11 +577,12 @@ Step3Layout Engine::LayOutCompiler(Step3Files& files) {
                 RoundedLeadingNumber(std::u16string_view(text).substr(kFileAreaMark.size())));
             continue;
         }
-        compiler::ReadEntryClauses(text, clauses);
-        if (placer.BeginsRecord(clauses.level, fileArea)) {
+        compiler::EntryClauses& next = record.Next();
+        compiler::ReadEntryClauses(text, next);
+        if (placer.BeginsRecord(next.level, fileArea)) {
             placeRecord();
         }
-        record.Add(text, RoundedLeadingNumber(lineText), fileArea, clauses);
+        record.Add(text, RoundedLeadingNumber(lineText), fileArea);
     }
     placeRecord();
     overflow = overflow || IsBeyond32Bits(placer.Total());
