@@ -196,9 +196,11 @@ private:
     std::array<std::size_t, kBuckets + 1> starts_{};
 };
 
-WordFacts FactsOf(std::u16string_view word) {
-    static const KnownWords known;
-    return known.Find(word);
+// Made before main (nothing uses it earlier), so a look-up needs no first-use check.
+const KnownWords kKnownWords;
+
+inline WordFacts FactsOf(std::u16string_view word) {
+    return kKnownWords.Find(word);
 }
 
 // text in upper case into to, its buffer reused.
