@@ -293,11 +293,6 @@ void TextLineReader::TakeFirstLineOf(std::string_view piece) {
     pending_ = piece.substr(take);
 }
 
-bool TextLineReader::ReadRawLineView(std::string_view& line) {
-    bool ascii;
-    return ReadRawLineView(line, ascii);
-}
-
 bool TextLineReader::ReadRawLineViewRefilling(std::string_view& line, bool& ascii) {
     if (source_ == nullptr) {
         return false;
@@ -359,7 +354,7 @@ bool TextLineReader::ReadLine(std::u16string& line) {
     return true;
 }
 
-bool TextLineReader::AtEnd() {
+bool TextLineReader::AtEndRefilling() {
     if (source_ == nullptr) {
         return true;
     }

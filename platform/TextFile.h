@@ -108,7 +108,10 @@ public:
     // has no empty line after it.
     bool ReadRawLine(std::string& line);
     // The same, as a view of the reader's buffer, valid until the next call on the reader.
-    bool ReadRawLineView(std::string_view& line);
+    bool ReadRawLineView(std::string_view& line) {
+        bool ascii;
+        return ReadRawLineView(line, ascii);
+    }
     // The same, and whether every byte of the line is below 0x80 (found in the same pass).
     // Inline for a line that ends inside the buffer, as nearly every line does.
     bool ReadRawLineView(std::string_view& line, bool& ascii) {
@@ -125,8 +128,8 @@ public:
     }
     // The same, decoded.
     bool ReadLine(std::u16string& line);
-    // True when no more line can be read.
-    bool AtEnd();
+    // True when no more line can be read. Inline while bytes are at hand.
+    bool AtEnd() { return source_ == nullptr || pos_ >= end_ ? AtEndRefilling() : false; }
     // Reads the rest of the file without splitting it into lines; false on a read error.
     bool ReadThrough();
     // The next bytes of the file as they come, not split into lines, as a view valid until the
@@ -138,6 +141,8 @@ public:
 
 private:
     bool Fill();
+    // AtEnd once the bytes at hand are read: whether more can be read.
+    bool AtEndRefilling();
     // ReadRawLineView at the end of the buffer: reads on until the line is whole.
     bool ReadRawLineViewRefilling(std::string_view& line, bool& ascii);
     // The line from pos_ to the CR at cr, and pos_ past its line end (CR LF or a lone CR).
