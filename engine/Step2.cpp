@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace zembro {
@@ -22,6 +23,17 @@ void Increment(std::int32_t& counter) {
         throw Step2Failure{EOVERFLOW, std::u16string(texts::kTextCounterOverflow)};
     }
     ++counter;
+}
+
+// An entry's line: its body, the blank that ends every entry in its period's place, CR LF.
+void WriteEntryLine(platform::TextFileWriter& file, std::string_view body) {
+    char* const out = file.Reserve(body.size() + 3);
+    if (out == nullptr) {
+        return; // the writer keeps its failure
+    }
+    std::memcpy(out, body.data(), body.size());
+    std::memcpy(out + body.size(), " \r\n", 3);
+    file.Commit(body.size() + 3);
 }
 
 } // namespace
@@ -103,10 +115,10 @@ Step2Reading Engine::ReadClassicEntries(Step2Files& files, RejectionFile& reject
         const EntryJoiner::Step step = joiner.Add(area, counts.lines);
         if (step == EntryJoiner::Step::Entry) {
             Increment(counts.entries);
-            entries.WriteLineBytes(joiner.Entry());
+            WriteEntryLine(entries, joiner.EntryBody());
             if (logOn) {
                 log.Write(MarkWithNumber(run.text, counts.lines, u""));
-                log.WriteLineBytes(joiner.Entry());
+                WriteEntryLine(log, joiner.EntryBody());
             }
             WriteStartLine(startLines, joiner.StartLine());
         } else if (step == EntryJoiner::Step::LevelRejected) {

@@ -103,19 +103,16 @@ EntryJoiner::Step EntryJoiner::Add(std::string_view area, std::int32_t lineNumbe
     closed_ = true;
     if (open_.empty()) {
         // An entry on one line: the piece is the whole entry.
-        open_.assign(piece);
-        if (!levelFirst) {
-            return Step::LevelRejected;
-        }
-    } else {
-        open_ += piece;
-        // The lines before may all have been blank.
-        open_.erase(0, open_.size() - SkipLeadingBlanks(open_).size());
-        if (!IsLevelPrefix(open_)) {
-            return Step::LevelRejected;
-        }
+        body_ = piece.substr(0, piece.size() - 1);
+        return levelFirst ? Step::Entry : Step::LevelRejected;
     }
-    open_.back() = ' '; // the period becomes the blank that ends every entry
+    open_ += piece;
+    // The lines before may all have been blank.
+    open_.erase(0, open_.size() - SkipLeadingBlanks(open_).size());
+    if (!IsLevelPrefix(open_)) {
+        return Step::LevelRejected;
+    }
+    body_ = std::string_view(open_).substr(0, open_.size() - 1);
     return Step::Entry;
 }
 

@@ -46,20 +46,22 @@ class EntryJoiner {
 public:
     enum class Step {
         Open,          // the entry goes on in the next valid line
-        Entry,         // an entry is complete: Entry() and StartLine()
+        Entry,         // an entry is complete: EntryBody() and StartLine()
         LevelRejected, // the closed text does not begin with a level number
     };
 
     // Adds the area of valid line lineNumber.
     Step Add(std::string_view area, std::int32_t lineNumber);
-    // After Step::Entry, until the next Add: the entry, its leading blanks gone and its period
-    // turned into the blank that ends every entry.
-    const std::string& Entry() const { return open_; }
+    // After Step::Entry, until the next Add and while the area added lasts: the entry without
+    // its leading blanks and its period. The entry as written ends with a blank in the period's
+    // place (WriteEntryLine).
+    std::string_view EntryBody() const { return body_; }
     // The line where the entry's level number stood.
     std::int32_t StartLine() const { return startLine_; }
 
 private:
     std::string open_;
+    std::string_view body_; // an entry on one line is read in its area, without a copy
     std::int32_t startLine_ = 0;
     bool closed_ = false;
 };

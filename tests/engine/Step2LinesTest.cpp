@@ -154,10 +154,13 @@ TEST(EntryJoiner, JoinsTheLinesOfAnEntryUpToItsPeriod) {
     };
     EntryJoiner joiner;
     for (const Step& s : steps) {
-        ASSERT_EQ(joiner.Add(platform::EncodeCp932(U16(s.area)), s.line), s.step)
-            << "line " << s.line;
+        // The entry of one line is read in its area, which lasts while it is looked at.
+        const std::string area = platform::EncodeCp932(U16(s.area));
+        ASSERT_EQ(joiner.Add(area, s.line), s.step) << "line " << s.line;
         if (s.step == EntryJoiner::Step::Entry) {
-            EXPECT_EQ(U8(platform::DecodeCp932(joiner.Entry())), s.entry) << "line " << s.line;
+            // As written: a blank in the period's place.
+            const std::string entry = std::string(joiner.EntryBody()) + " ";
+            EXPECT_EQ(U8(platform::DecodeCp932(entry)), s.entry) << "line " << s.line;
             EXPECT_EQ(joiner.StartLine(), s.startLine) << "line " << s.line;
         }
     }
