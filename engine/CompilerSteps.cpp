@@ -485,8 +485,12 @@ struct RecordEntries {
         return clauses[Size()];
     }
     // Adds the entry whose clauses are in Next().
-    void Add(std::u16string_view entry, std::int64_t line, std::int32_t fileArea) {
-        text += entry;
+    // keepText: the log or the rows show the entry's text; a count alone needs only its
+    // clauses.
+    void Add(std::u16string_view entry, std::int64_t line, std::int32_t fileArea, bool keepText) {
+        if (keepText) {
+            text += entry;
+        }
         ends.push_back(text.size());
         lines.push_back(line);
         fileAreas.push_back(fileArea);
@@ -562,6 +566,7 @@ Step3Layout Engine::LayOutCompiler(Step3Files& files) {
 
     std::u16string text;
     std::string_view lineText; // a line number: read as bytes
+    const bool keepTexts = state_.LogOn || keepRows_;
     std::int32_t fileArea = 0;
     bool markerSeen = false;
     while (files.entries.ReadLine(text)) {
@@ -582,7 +587,7 @@ Step3Layout Engine::LayOutCompiler(Step3Files& files) {
         if (placer.BeginsRecord(next.level, fileArea)) {
             placeRecord();
         }
-        record.Add(text, RoundedLeadingNumber(lineText), fileArea);
+        record.Add(text, RoundedLeadingNumber(lineText), fileArea, keepTexts);
     }
     placeRecord();
     overflow = overflow || IsBeyond32Bits(placer.Total());
