@@ -60,25 +60,29 @@ using WalkWords = std::array<std::size_t, kWalkWords.size()>;
 // " PIC " is the first word that sizes a picture.
 constexpr std::size_t kPic = kFirstPicSizeWord;
 
-// The blank-separated word that starts at from or after the blanks there.
-std::u16string WordFrom(std::u16string_view text, std::size_t from) {
+// The blank-separated word that starts at from or after the blanks there, in UTF-16 (the
+// entry's text or its ASCII bytes).
+template <typename Char>
+std::u16string WordFrom(std::basic_string_view<Char> text, std::size_t from) {
     std::size_t i = from;
-    while (i < text.size() && text[i] == u' ') {
+    while (i < text.size() && text[i] == Char(' ')) {
         ++i;
     }
     std::size_t end = i;
-    while (end < text.size() && text[end] != u' ') {
+    while (end < text.size() && text[end] != Char(' ')) {
         ++end;
     }
-    return std::u16string(text.substr(i, end - i));
+    return std::u16string(text.begin() + static_cast<std::ptrdiff_t>(i),
+                          text.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
 // The word after the keyword whose blank stands at blankAt; empty when the keyword runs on
 // into more letters.
-std::u16string WordAfterKeyword(std::u16string_view text, std::size_t blankAt,
+template <typename Char>
+std::u16string WordAfterKeyword(std::basic_string_view<Char> text, std::size_t blankAt,
                                 std::u16string_view keyword) {
     const std::size_t after = blankAt + 1 + keyword.size();
-    if (after > text.size() || (after < text.size() && text[after] != u' ')) {
+    if (after > text.size() || (after < text.size() && text[after] != Char(' '))) {
         return {};
     }
     return WordFrom(text, after);
@@ -132,9 +136,9 @@ OccursClause ReadOccurs(std::string_view asciiEntry, bool hasOccursWord) {
 namespace {
 
 // The word after the level number.
-std::u16string EntryName(std::u16string_view entry) {
+template <typename Char> std::u16string EntryName(std::basic_string_view<Char> entry) {
     std::size_t i = 0;
-    while (i < entry.size() && entry[i] != u' ') {
+    while (i < entry.size() && entry[i] != Char(' ')) {
         ++i;
     }
     return WordFrom(entry, i);
@@ -316,14 +320,13 @@ private:
                 rows_->DecidePending(*decision);
             }
         }
-        const std::u16string_view text = entry.Utf16(rowText_);
         const auto found = [&](std::size_t word) {
             return words[word] != std::u16string_view::npos;
         };
         walked.kind = kind;
         walked.line = static_cast<std::int32_t>(entry.line);
         walked.level = level;
-        walked.name = EntryName(text);
+        walked.name = entry.Visit([](const auto& text) { return EntryName(text); });
         walked.position = SaturatingAdd(runningOffset_, 1);
         const bool hasOccurs = occurs != nullptr && occurs->present;
         walked.occurs = hasOccurs ? count : 1;
@@ -347,7 +350,9 @@ private:
         }
         if (found(kRedefines)) {
             walked.hasRedefines = true;
-            walked.redefines = WordAfterKeyword(text, words[kRedefines], kWalkWords[kRedefines]);
+            walked.redefines = entry.Visit([&](const auto& text) {
+                return WordAfterKeyword(text, words[kRedefines], kWalkWords[kRedefines]);
+            });
         }
         return rows_->Place(std::move(walked));
     }
