@@ -156,7 +156,7 @@ std::size_t ClassicRows::Hold(LayoutRow&& row, bool walkGroup) {
         lastOwnStorage_ = index;
         NoteSibling(row);
     }
-    held_.push_back(HeldRow{std::move(row), walkGroup, std::nullopt});
+    held_.emplace_back(std::move(row), walkGroup);
     return index;
 }
 
@@ -167,9 +167,10 @@ namespace {
 void AppendSiblingKey(std::u16string_view name, std::string& out) {
     const bool ascii = std::all_of(name.begin(), name.end(), [](char16_t ch) { return ch < 0x80; });
     if (ascii) {
-        for (const char16_t ch : name) {
-            out += static_cast<char>(platform::AsciiUpper(ch));
-        }
+        const std::size_t at = out.size();
+        out.resize(at + name.size());
+        std::transform(name.begin(), name.end(), out.begin() + static_cast<std::ptrdiff_t>(at),
+                       [](char16_t ch) { return static_cast<char>(platform::AsciiUpper(ch)); });
         return;
     }
     out += '\x80';

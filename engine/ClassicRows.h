@@ -94,6 +94,8 @@ private:
     };
     // A row not yet handed on.
     struct HeldRow {
+        HeldRow(LayoutRow&& placed, bool walkGroupToo)
+            : row(std::move(placed)), walkGroup(walkGroupToo) {}
         LayoutRow row;
         bool walkGroup = false; // the walk took it for a group
         // The level of the next row of its own storage, once placed: whether a walk group
