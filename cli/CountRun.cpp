@@ -345,25 +345,6 @@ std::size_t SafeCutLength(std::string_view bytes) {
     return 0;
 }
 
-// Writes the UTF-8 of text, which holds no surrogate (code page 932 decodes to none), to out
-// (room for three bytes a unit); returns the end.
-char* WriteUtf8(std::u16string_view text, char* out) {
-    for (const char16_t unit : text) {
-        const unsigned cp = unit;
-        if (cp < 0x80) {
-            *out++ = static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            *out++ = static_cast<char>(0xC0 | (cp >> 6));
-            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            *out++ = static_cast<char>(0xE0 | (cp >> 12));
-            *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
 // The end of the stretch that starts at a character's first byte and runs to the next byte
 // below 0x40 (or end): such a byte is a character of its own, so the stretch decodes alone as
 // it does in the whole text.
@@ -431,7 +412,7 @@ void Utf8TextOutput::Convert(std::string_view bytes) {
             p += ascii;
             if (p < stop) {
                 const char* const stretch = EndOfStretch(p, stop);
-                out = WriteUtf8(
+                out = platform::WriteUtf8(
                     platform::DecodeCp932Over(
                         std::string_view(p, static_cast<std::size_t>(stretch - p)), decoded_),
                     out);

@@ -65,6 +65,8 @@ std::size_t Cp932CutLength(std::string_view raw, std::size_t limit);
 // settings values). Malformed UTF-8 becomes U+FFFD; a lone surrogate becomes U+FFFD.
 std::u16string Utf16FromUtf8(std::string_view utf8);
 std::string Utf8FromUtf16(std::u16string_view utf16);
+// Writes the UTF-8 of utf16 to out, which has room for 3 * utf16.size() bytes; returns the end.
+char* WriteUtf8(std::u16string_view utf16, char* out);
 
 // Writes the decoding of UTF-8 bytes to out, which has room for bytes.size() code units (no
 // sequence gives more units than it has bytes); returns the code units written. A byte that
