@@ -4,7 +4,8 @@
 Runs both programs in every mode of the compiler rules (the totals, --listing, --log,
 --layout as CSV and as JSON) on the test fixtures (tests/fixtures/compiler, tests/app/fixtures,
 tests/fixtures/copy with -I its lib folder), on both shapes of generated copybook, and on
-random copybooks made by compiler-differential.py's generator, and compares standard output,
+random copybooks made by compiler-differential.py's generator (each also read through COPY
+statements of pieces of it, as its --split does), and compares standard output,
 standard error and the exit status. The log's times of day and elapsed seconds are masked (they are the clock's).
 
     tests/regression/compiler-same-output.py BEFORE_COUNT AFTER_COUNT [--random N] [--seed S]
@@ -110,6 +111,14 @@ def main():
                 with open(path, "w") as out:
                     out.write(gen.text())
                 tasks.append((path, []))
+                # The same copybook read through COPY statements of pieces of it.
+                folder = os.path.join(work, "split-%04d" % index)
+                driver = generator.split_into_copybooks(
+                    random.Random("split-%d-%d" % (options.seed, index)), gen.text(), folder)
+                path = os.path.join(folder, "driver.cbl")
+                with open(path, "w") as out:
+                    out.write(driver)
+                tasks.append((path, ["-I", os.path.join(folder, "lib")]))
         with multiprocessing.Pool(options.jobs) as pool:
             results = pool.map(compare_file,
                                [(options.before, options.after, path, extra)
