@@ -148,10 +148,12 @@ std::uint32_t WordsWithPrefix(std::basic_string_view<Char> rest, const BlankWord
     return slot.key == key ? slot.words : 0;
 }
 
-// padded: kBlankWordsPadding zero bytes follow the text and may be read.
+// padded: kBlankWordsPadding zero bytes follow the text and may be read. foundBits, when
+// given, gets bit k set for each words[k] found.
 template <typename Char, std::size_t N>
 std::array<std::size_t, N> FindBlankWords(std::basic_string_view<Char> text,
-                                          const BlankWordList<N>& list, bool padded) {
+                                          const BlankWordList<N>& list, bool padded,
+                                          std::uint32_t* foundBits = nullptr) {
     constexpr std::size_t kBlock = 16 / sizeof(Char); // positions a step
     constexpr std::uint32_t kAll = N == 32 ? ~0u : (1u << N) - 1;
     std::array<std::size_t, N> found;
@@ -219,24 +221,30 @@ std::array<std::size_t, N> FindBlankWords(std::basic_string_view<Char> text,
             tryAt(i);
         }
     }
+    if (foundBits != nullptr) {
+        *foundBits = foundMask;
+    }
     return found;
 }
 
 } // namespace detail
 
 // Returns, for each keyword, the index of the blank before its first occurrence, or npos.
+// foundBits, when given, gets bit k set for each word k found.
 template <std::size_t N>
-std::array<std::size_t, N> FindBlankWords(std::u16string_view text, const BlankWordList<N>& list) {
-    return detail::FindBlankWords(text, list, false);
+std::array<std::size_t, N> FindBlankWords(std::u16string_view text, const BlankWordList<N>& list,
+                                          std::uint32_t* foundBits = nullptr) {
+    return detail::FindBlankWords(text, list, false, foundBits);
 }
 // The same over a text of ASCII bytes, sixteen positions a step; the indexes are those of the
 // same text in UTF-16. zerosAfter: zero bytes that follow the text in memory and may be read
 // (kBlankWordsPadding of them spare the copy of its last block).
 template <std::size_t N>
 std::array<std::size_t, N> FindBlankWords(std::string_view asciiText, const BlankWordList<N>& list,
-                                          std::size_t zerosAfter = 0) {
+                                          std::size_t zerosAfter = 0,
+                                          std::uint32_t* foundBits = nullptr) {
     static_assert(sizeof(char) * kBlankWordsPadding == 16);
-    return detail::FindBlankWords(asciiText, list, zerosAfter >= kBlankWordsPadding);
+    return detail::FindBlankWords(asciiText, list, zerosAfter >= kBlankWordsPadding, foundBits);
 }
 
 // The same for a list of words used once; a caller that searches many entries keeps a

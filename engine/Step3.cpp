@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -59,6 +60,13 @@ constexpr BlankWordList kWalkWordList(kWalkWords);
 using WalkWords = std::array<std::size_t, kWalkWords.size()>;
 // " PIC " is the first word that sizes a picture.
 constexpr std::size_t kPic = kFirstPicSizeWord;
+// The bits of the words found (FindBlankWords) that are kWordsClassicSkips, and the usage
+// words that size a picture.
+constexpr std::uint32_t BitsOf(std::size_t from, std::size_t to) {
+    return static_cast<std::uint32_t>((std::uint64_t{1} << to) - (std::uint64_t{1} << from));
+}
+constexpr std::uint32_t kClassicSkipBits = BitsOf(kFirstClassicSkipWord, kWalkWords.size());
+constexpr std::uint32_t kPicUsageBits = BitsOf(kFirstPicSizeWord + 1, kFirstClassicSkipWord);
 
 // The blank-separated word that starts at from or after the blanks there, in UTF-16 (the
 // entry's text or its ASCII bytes).
@@ -166,9 +174,10 @@ struct WalkEntry {
         return ascii ? f(Ascii()) : f(std::u16string_view(text));
     }
     // The walk's keywords in the entry; the padding lets the pass read whole blocks.
-    std::array<std::size_t, kWalkWords.size()> FindWalkWords() const {
-        return ascii ? FindBlankWords(Ascii(), kWalkWordList, kPadding)
-                     : FindBlankWords(std::u16string_view(text), kWalkWordList);
+    // found gets bit k set for each kWalkWords[k] found.
+    std::array<std::size_t, kWalkWords.size()> FindWalkWords(std::uint32_t& found) const {
+        return ascii ? FindBlankWords(Ascii(), kWalkWordList, kPadding, &found)
+                     : FindBlankWords(std::u16string_view(text), kWalkWordList, &found);
     }
     // The size of an elementary entry, from the picture words found or looking for them
     // (words null); an ASCII entry keeps its picture string only when keepPicture.
@@ -440,16 +449,14 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
             return sum;
         }
 
-        const auto words = entry.FindWalkWords();
+        std::uint32_t foundBits = 0;
+        const auto words = entry.FindWalkWords(foundBits);
+        const auto has = [&](std::size_t word) { return (foundBits >> word & 1u) != 0; };
         // A usage word the classic rules read is one they skip on a group (no picture): its
         // members would take it under the compiler rules.
-        const auto found = [](std::size_t at) { return at != std::u16string_view::npos; };
-        const bool pictured =
-            found(words[kPicture]) || found(words[kFirstPicSizeWord]); // PICTURE, PIC
-        hasSkippedWord_ = std::any_of(words.begin() + kFirstClassicSkipWord, words.end(), found) ||
-                          (!pictured && std::any_of(words.begin() + kFirstPicSizeWord + 1,
-                                                    words.begin() + kFirstClassicSkipWord, found));
-        const auto has = [&](std::size_t word) { return words[word] != std::u16string_view::npos; };
+        const bool pictured = has(kPicture) || has(kPic);
+        hasSkippedWord_ =
+            (foundBits & kClassicSkipBits) != 0 || (!pictured && (foundBits & kPicUsageBits) != 0);
         const bool redefines = has(kRedefines);
         if (level > skipLevel || redefines) {
             // The very first entry redefines nothing the walk has counted: only it is ignored.
