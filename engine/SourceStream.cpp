@@ -77,7 +77,9 @@ platform::FileError LoadedSourceStream::Prepare() {
         std::size_t got = 0;
         encoding_ = platform::TextEncoding::Utf8;
         source_ = std::move(source);
-        return ReadPiece(*source_, start_, got);
+        platform::FileError error = ReadPiece(*source_, start_, got);
+        pastedEmpty_ = !error && start_.empty();
+        return error;
     }
     if (source->SizeHint() > limit_) {
         return platform::MakeFileError(EFBIG, where_, "cannot read",

@@ -45,7 +45,7 @@ public:
     platform::FileError SettleEncodingFirst();
     // Pasted text (standard input): no header lines, and a text with no bytes is empty.
     bool IsPasted() const { return pasted_; }
-    bool IsEmpty() const { return pasted_ && start_.empty(); }
+    bool IsEmpty() const { return pastedEmpty_; }
     // The lines before the source's own: the two header lines of a loaded file, none pasted.
     std::int32_t HeaderLines() const { return pasted_ ? 0 : 2; }
     // The encoding the file is read in: after Prepare for an encoding the choice names; for the
@@ -93,6 +93,7 @@ private:
     std::string_view atHand_;     // the bytes read and not yet written, from the next line on
     bool atHandEndsFile_ = false; // no bytes of the file follow atHand_
     bool pasted_ = false;
+    bool pastedEmpty_ = false;                     // pasted text that Prepare found without a byte
     std::unique_ptr<platform::FileSource> source_; // pasted: opened by Prepare, read once
     std::string start_;                            // pasted: the first piece, read by Prepare
     std::u16string decoded_;                       // scratch of a line that is not ASCII

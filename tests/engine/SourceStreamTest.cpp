@@ -246,6 +246,7 @@ TEST(LoadedSourceStream, PastedTextGivesTheBytesOfTheBoxText) {
         std::string bytes;
         ASSERT_FALSE(stream.WriteTo([&bytes](std::string_view piece) { bytes += piece; })) << label;
         EXPECT_EQ(bytes, platform::EncodeCp932(text)) << label;
+        EXPECT_EQ(stream.IsEmpty(), contents.empty()) << label << ": still, once read";
         EXPECT_EQ(pasted.opens, 1) << label;
         EXPECT_EQ(stream.Encoding(), platform::TextEncoding::Utf8) << label;
         // Read once: there is no second pass over standard input.
