@@ -159,15 +159,22 @@ struct WalkEntry {
     // there without copying the end of the entry.
     static constexpr std::size_t kPadding = kBlankWordsPadding;
 
-    std::string bytes;   // when ascii: the entry, then kPadding zero bytes
+    // When ascii: the entry's length bytes, then kPadding zero bytes; the buffer only grows,
+    // so an entry is one copy into it.
+    std::string bytes;
+    std::size_t length = 0;
     std::u16string text; // when not ascii
     bool ascii = true;
     std::int64_t line = 0; // the line number on the line of wkZembro.003 beside it
 
-    std::string_view Ascii() const { return {bytes.data(), bytes.size() - kPadding}; }
+    std::string_view Ascii() const { return {bytes.data(), length}; }
     void SetAscii(std::string_view raw) {
-        bytes.assign(raw);
-        bytes.append(kPadding, '\0');
+        if (bytes.size() < raw.size() + kPadding) {
+            bytes.resize(raw.size() + kPadding + 64);
+        }
+        std::memcpy(bytes.data(), raw.data(), raw.size());
+        std::memset(bytes.data() + raw.size(), 0, kPadding);
+        length = raw.size();
     }
     // f called with a view of the entry's text, as bytes or as UTF-16.
     template <typename F> decltype(auto) Visit(F&& f) const {
@@ -193,7 +200,9 @@ struct WalkEntry {
     // Every " PICTURE " becomes " PIC " (the padding holds no blank: it stays at the end).
     void ShortenPictureKeyword() {
         if (ascii) {
+            bytes.resize(length + kPadding); // what lies beyond is no part of the entry
             ReplacePictureKeyword(bytes);
+            length = bytes.size() - kPadding;
         } else {
             ReplacePictureKeyword(text);
         }
