@@ -2,12 +2,15 @@
 """Runs commands in turn, all pinned to the same CPU; prints min and median wall time of each
 and the ratio of its median to the first command's.
 
-   compare.py [--versus NAME] RUNS CPU NAME_A COMMAND_A NAME_B COMMAND_B [NAME COMMAND]...
+   compare.py [--versus NAME] [--warm] RUNS CPU NAME_A COMMAND_A NAME_B COMMAND_B [NAME COMMAND]...
 
 Each COMMAND is one argument, split as a shell would (no shell runs it). Its standard output
 and standard error are discarded; a command that fails stops the comparison. Running A, B, C,
 A, B, C... spreads any drift of the machine over every side. --versus NAME also prints, for
 every other side, the ratio of NAME's median to its median (how many times faster it is).
+--warm runs each command once, untimed, just before each of its timed runs: a short command
+timed right after a long one (cobc) otherwise pays for the caches and the CPU's clock that the
+long one left, and whichever side follows it would look slower than it is.
 """
 import os
 import shlex
@@ -31,8 +34,14 @@ def run_once(command, cpu):
 def main():
     args = sys.argv[1:]
     versus = None
-    if len(args) >= 2 and args[0] == "--versus":
-        versus, args = args[1], args[2:]
+    warm = False
+    while args and args[0] in ("--versus", "--warm"):
+        if args[0] == "--warm":
+            warm, args = True, args[1:]
+        elif len(args) >= 2:
+            versus, args = args[1], args[2:]
+        else:
+            sys.exit(__doc__)
     if len(args) < 6 or len(args) % 2 != 0:
         sys.exit(__doc__)
     runs, cpu = int(args[0]), args[1]
@@ -43,6 +52,8 @@ def main():
     results = {name: [] for name in names}
     for _ in range(runs):
         for name, command in sides:
+            if warm:
+                run_once(command, cpu)
             results[name].append(run_once(command, cpu))
     medians = {name: statistics.median(results[name]) for name in names}
     width = max(len(name) for name in names)

@@ -87,11 +87,12 @@ for shape in $SHAPES; do
         sides+=("${mode%%|*}" "$COUNT ${mode#*|} $COPYBOOK")
     done
     if command -v cobc >/dev/null 2>&1; then
-        python3 "$ROOT/bench/compare.py" --versus cobc "$RUNS" "$CPU" "${sides[@]}" \
+        # --warm: the side timed after cobc would otherwise pay for what cobc left in the caches.
+        python3 "$ROOT/bench/compare.py" --versus cobc --warm "$RUNS" "$CPU" "${sides[@]}" \
             cobc "cobc -std=ibm -fsyntax-only $PROGRAM"
     else
         echo "cobc not installed: zembro-count alone"
-        python3 "$ROOT/bench/compare.py" "$RUNS" "$CPU" "${sides[@]}"
+        python3 "$ROOT/bench/compare.py" --warm "$RUNS" "$CPU" "${sides[@]}"
     fi
 done
 
