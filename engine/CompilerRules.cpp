@@ -288,6 +288,19 @@ std::optional<Usage> UsageFromWord(std::u16string_view word) {
     return FactsOf(word).usage;
 }
 
+namespace {
+
+// The code units that may end a word or open a literal, as bits of the units below 64.
+constexpr std::uint64_t kWordStops = (std::uint64_t{1} << u' ') | (std::uint64_t{1} << u'\t') |
+                                     (std::uint64_t{1} << u',') | (std::uint64_t{1} << u';') |
+                                     (std::uint64_t{1} << u'\'') | (std::uint64_t{1} << u'"');
+
+constexpr bool IsWordStop(char16_t ch) {
+    return ch < 64 && ((kWordStops >> ch) & 1) != 0;
+}
+
+} // namespace
+
 void EntryWordReader::Advance() {
     const std::u16string_view text = text_;
     const std::size_t n = text.size();
@@ -303,8 +316,9 @@ void EntryWordReader::Advance() {
     }
     const std::size_t start = i;
     while (i < n) {
-        // Past ';' no character separates or opens a literal: letters and most of a word.
-        if (text[i] > u';') {
+        // Only a blank, a tab, a comma, a semicolon or a quote may end a word or open a
+        // literal: letters, digits, hyphens and parentheses go on in one test.
+        if (!IsWordStop(text[i])) {
             ++i;
             continue;
         }

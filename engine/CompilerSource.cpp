@@ -34,8 +34,12 @@ bool IsDataLevel(std::u16string_view word) {
 
 // A character that a plain run of an entry's text stops at: a quote, a period, the start of
 // a comment, a tab.
-bool IsSpecial(char16_t ch) {
-    return ch == u'\'' || ch == u'"' || ch == u'.' || ch == u'*' || ch == u'\t';
+// One test for a letter; a shift for the units below 64 (digits, blanks, hyphens).
+constexpr std::uint64_t kSpecials = (std::uint64_t{1} << u'\'') | (std::uint64_t{1} << u'"') |
+                                    (std::uint64_t{1} << u'.') | (std::uint64_t{1} << u'*') |
+                                    (std::uint64_t{1} << u'\t');
+constexpr bool IsSpecial(char16_t ch) {
+    return ch < 64 && ((kSpecials >> ch) & 1) != 0;
 }
 
 // Page-control words of the listing, written alone on a line (any letter case).
