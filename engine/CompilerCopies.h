@@ -105,7 +105,7 @@ void ReadExpandedSource(platform::TextLineReader& input, CompilerSourceReader& r
     opened = &expander;
     std::string_view raw;
     while (input.ReadRawLineView(raw)) {
-        expander.AddLine(platform::DecodeCp932Over(raw, line));
+        expander.AddLine(platform::DecodeCp932Over(raw, line), raw);
     }
     expander.Finish();
     showCopybooks();

@@ -38,6 +38,18 @@ bool StartsNoCase(std::u16string_view text, std::u16string_view upperWord) {
     return text.size() >= upperWord.size() &&
            platform::EqualsAsciiNoCase(text.substr(0, upperWord.size()), upperWord);
 }
+// The same for code page 932 bytes; word is ASCII.
+bool StartsNoCase(std::string_view bytes, std::u16string_view upperWord) {
+    if (bytes.size() < upperWord.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < upperWord.size(); ++i) {
+        if (static_cast<unsigned char>(platform::AsciiUpper(bytes[i])) != upperWord[i]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // ---- The reference format: what of a line is program text ----
 
@@ -924,7 +936,9 @@ struct CopyExpander::Impl {
 
     // ---- the top level ----
 
-    void AddLine(std::u16string_view line) {
+    // bytes: the line in code page 932 when the caller has them (the plain look reads those,
+    // twice as many a step), else nothing.
+    void AddLine(std::u16string_view line, const std::string_view* bytes) {
         ++lineNumber;
         const LineOrigin origin{-1, lineNumber, lineNumber, 0};
         if (pending.open) {
@@ -940,7 +954,7 @@ struct CopyExpander::Impl {
             Drain(false);
         }
         if (queue.empty() && !replacing && top.state == Scan::State::Text && !top.exec &&
-            (top.procedure || IsPlain(line))) {
+            (top.procedure || (bytes != nullptr ? IsPlain(*bytes) : IsPlain(line)))) {
             // Most lines: out as read, without a copy.
             FlushEmit();
             emit.headRaw = true;
@@ -953,8 +967,11 @@ struct CopyExpander::Impl {
 
     // A line that holds no statement the expansion reads, no directive and nothing that
     // changes what the scan knows (no division header): it goes out as read. One pass that
-    // stops only where the first two characters of one of those words stand.
-    static bool IsPlain(std::u16string_view line) {
+    // stops only where the first two characters of one of those words stand. The line's code
+    // page 932 bytes answer as its text does: an ASCII character is the same byte in both,
+    // and no other decodes to one (a second byte that looks like a letter only makes a line
+    // looked at word by word that needed no look).
+    template <typename Char> static bool IsPlain(std::basic_string_view<Char> line) {
         // The first two characters of each word, in lower case (> and $ are so already).
         static constexpr std::array<platform::FoldedPair, 7> kStarts = {{{u'c', u'o'},
                                                                          {u'r', u'e'},
@@ -974,21 +991,21 @@ struct CopyExpander::Impl {
 
     // Whether rest begins with COPY, REPLACE, EXEC, PROCEDURE, DIVISION, >> or $SET (any letter
     // case): each starts with a character of its own.
-    static bool BeginsWord(std::u16string_view rest) {
+    template <typename Char> static bool BeginsWord(std::basic_string_view<Char> rest) {
         switch (platform::AsciiUpper(rest[0])) {
-        case u'C':
+        case 'C':
             return StartsNoCase(rest, u"COPY");
-        case u'R':
+        case 'R':
             return StartsNoCase(rest, u"REPLACE");
-        case u'E':
+        case 'E':
             return StartsNoCase(rest, u"EXEC");
-        case u'P':
+        case 'P':
             return StartsNoCase(rest, u"PROCEDURE");
-        case u'D':
+        case 'D':
             return StartsNoCase(rest, u"DIVISION");
-        case u'>':
-            return rest.starts_with(u">>");
-        case u'$':
+        case '>':
+            return rest.size() >= 2 && rest[1] == '>';
+        case '$':
             return StartsNoCase(rest, u"$SET");
         default:
             return false;
@@ -1173,7 +1190,11 @@ CopyExpander::CopyExpander(ExpansionOptions options, CopyLibrary& library, LineS
 CopyExpander::~CopyExpander() = default;
 
 void CopyExpander::AddLine(std::u16string_view line) {
-    impl_->AddLine(line);
+    impl_->AddLine(line, nullptr);
+}
+
+void CopyExpander::AddLine(std::u16string_view line, std::string_view cp932) {
+    impl_->AddLine(line, &cp932);
 }
 
 void CopyExpander::Finish() {

@@ -118,6 +118,9 @@ public:
     CopyExpander& operator=(const CopyExpander&) = delete;
 
     void AddLine(std::u16string_view line);
+    // The same line with its bytes as read in code page 932 (line is their decoding): a line
+    // that holds no word the expansion reads is found so in half the steps.
+    void AddLine(std::u16string_view line, std::string_view cp932);
     void Finish();
 
     // The copybooks copied so far (UTF-8 paths), in the order first met.

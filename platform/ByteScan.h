@@ -290,6 +290,21 @@ struct ScalarScan {
         }
         return text.size();
     }
+    // The same over bytes (the pairs are ASCII): a line of code page 932 holds the pair where
+    // its text does, and at most a few more places (a second byte of a double-byte character).
+    static std::size_t FindFoldedPair(std::string_view bytes, std::size_t from,
+                                      std::span<const FoldedPair> pairs) {
+        for (; from + 1 < bytes.size(); ++from) {
+            const unsigned first = scan_detail::Value(bytes[from]) | 0x20;
+            const unsigned second = scan_detail::Value(bytes[from + 1]) | 0x20;
+            for (const FoldedPair& pair : pairs) {
+                if (first == pair.first && second == pair.second) {
+                    return from;
+                }
+            }
+        }
+        return bytes.size();
+    }
 };
 
 #if defined(__SSE2__)
@@ -542,6 +557,46 @@ struct Sse2Scan {
         }
         return ScalarScan::FindFoldedPair(text, from, pairs);
     }
+    // Sixteen places a step; the last step ends at the last place (those it looks at again
+    // hold no pair), so a line of 80 bytes takes five steps and no byte-by-byte tail.
+    static std::size_t FindFoldedPair(std::string_view bytes, std::size_t from,
+                                      std::span<const FoldedPair> pairs) {
+        const char* const p = bytes.data();
+        const std::size_t n = bytes.size();
+        constexpr std::size_t kMostPairs = 8; // each pair's bytes in registers once
+        if (n < 17 || from + 1 >= n || pairs.size() > kMostPairs) {
+            return ScalarScan::FindFoldedPair(bytes, from, pairs);
+        }
+        __m128i firsts[kMostPairs] = {};
+        __m128i seconds[kMostPairs] = {};
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            firsts[k] = _mm_set1_epi8(static_cast<char>(pairs[k].first));
+            seconds[k] = _mm_set1_epi8(static_cast<char>(pairs[k].second));
+        }
+        const __m128i fold = _mm_set1_epi8(0x20);
+        const auto marksAt = [&](std::size_t at) {
+            const __m128i first = _mm_or_si128(Load(p + at), fold);
+            const __m128i second = _mm_or_si128(Load(p + at + 1), fold);
+            __m128i found = _mm_setzero_si128();
+            for (std::size_t k = 0; k < pairs.size(); ++k) {
+                found = _mm_or_si128(found, _mm_and_si128(_mm_cmpeq_epi8(first, firsts[k]),
+                                                          _mm_cmpeq_epi8(second, seconds[k])));
+            }
+            return Signs(found);
+        };
+        for (; from + 17 <= n; from += 16) {
+            if (const unsigned marks = marksAt(from); marks != 0) {
+                return from + static_cast<std::size_t>(std::countr_zero(marks));
+            }
+        }
+        if (from + 1 >= n) {
+            return n;
+        }
+        // The places before from were looked at: from n - 17 on, a mark is at from or after.
+        const std::size_t last = n - 17;
+        const unsigned marks = marksAt(last) >> (from - last);
+        return marks != 0 ? from + static_cast<std::size_t>(std::countr_zero(marks)) : n;
+    }
 };
 using ByteScan = Sse2Scan;
 #else
@@ -595,6 +650,10 @@ inline std::size_t FindUnitOutside(std::u16string_view text, std::size_t from, c
 inline std::size_t FindFoldedPair(std::u16string_view text, std::size_t from,
                                   std::span<const FoldedPair> pairs) {
     return ByteScan::FindFoldedPair(text, from, pairs);
+}
+inline std::size_t FindFoldedPair(std::string_view bytes, std::size_t from,
+                                  std::span<const FoldedPair> pairs) {
+    return ByteScan::FindFoldedPair(bytes, from, pairs);
 }
 
 } // namespace zembro::platform

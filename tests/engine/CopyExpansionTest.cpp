@@ -56,6 +56,38 @@ struct Case {
 
 class CopyExpansionCase : public ::testing::TestWithParam<Case> {};
 
+// The expansion of lines given with their code page 932 bytes, as a count reads a file.
+Expansion ExpandFromBytes(const std::vector<std::u16string>& lines, const ExpansionOptions& options,
+                          CopyLibrary& library) {
+    Expansion expansion;
+    CopyExpander expander(
+        options, library,
+        [&](LineForm form, std::u16string_view text, const LineOrigin& origin) {
+            expansion.lines.push_back(ExpandedLine{std::u16string(text), form, origin});
+        },
+        [&](const CopyNote& note) { expansion.notes.push_back(note); });
+    for (const std::u16string& line : lines) {
+        expander.AddLine(line, platform::EncodeCp932(line));
+    }
+    expander.Finish();
+    expansion.copybooks = expander.Copybooks();
+    return expansion;
+}
+
+// Two expansions line for line: text, form and origin.
+void ExpectSameLines(const Expansion& a, const Expansion& b) {
+    ASSERT_EQ(a.lines.size(), b.lines.size());
+    for (std::size_t i = 0; i < a.lines.size(); ++i) {
+        EXPECT_EQ(a.lines[i].text, b.lines[i].text) << i;
+        EXPECT_EQ(a.lines[i].form, b.lines[i].form) << i;
+        EXPECT_EQ(a.lines[i].origin.copybook, b.lines[i].origin.copybook) << i;
+        EXPECT_EQ(a.lines[i].origin.line, b.lines[i].origin.line) << i;
+        EXPECT_EQ(a.lines[i].origin.sourceLine, b.lines[i].origin.sourceLine) << i;
+    }
+    EXPECT_EQ(a.notes.size(), b.notes.size());
+    EXPECT_EQ(a.copybooks, b.copybooks);
+}
+
 TEST_P(CopyExpansionCase, ExpandsAsTheCompilerReads) {
     const Case& c = GetParam();
     MemoryCopyLibrary library;
@@ -72,6 +104,8 @@ TEST_P(CopyExpansionCase, ExpandsAsTheCompilerReads) {
         problems.push_back(note.problem);
     }
     EXPECT_EQ(problems, c.problems);
+    // The lines' bytes looked at in place of their text: the same expansion.
+    ExpectSameLines(ExpandFromBytes(c.source, options, library), expansion);
 }
 
 const std::u16string kCust =
@@ -299,6 +333,34 @@ TEST(CopyExpansion, LinesNothingChangesStayAsRead) {
         EXPECT_EQ(expansion.lines[i].origin.copybook, -1);
         EXPECT_EQ(expansion.lines[i].origin.line, static_cast<std::int32_t>(i) + 1);
     }
+}
+
+TEST(CopyExpansion, LinesReadAsBytesAreSeenAsTheirText) {
+    // Statements at every place of a step of sixteen bytes and at a line's end, and kanji
+    // whose second byte is a letter (コ is 0x83 0x52, "R"; ゴ 0x83 0x53, "S"; Ｄ 0x82 0x63,
+    // "c", so Ｄopy looks like COPY): the bytes find what the text finds, and a second byte
+    // that looks like a letter changes nothing.
+    MemoryCopyLibrary library;
+    library.Add("/src/INNER.cpy", Book({"05 I PIC X."}));
+    std::vector<std::u16string> source = {
+        Card("000010", " 01  REC.", "ＣＯＰＹ"),
+        Card("000020", "*  コピー句のコメント COPY は読まない", "REPLACE"),
+        Card("000030", "     05  Aコ  PIC N(3).", "コゴ$SＣo"),
+        Card("000040", "     05  B  PIC X(3) VALUE 'Ｄopy'.", "00000040"),
+    };
+    for (std::size_t blanks = 0; blanks < 20; ++blanks) {
+        const std::string line = "       " + std::string(blanks, ' ') + "CoPy INNER.";
+        source.push_back(platform::Utf16FromUtf8(line));
+        source.push_back(Card("000050", "     05  C  PIC X.", "ｺﾋﾟｰcopy"));
+    }
+    source.push_back(Card("000060", "     REPLACE ==Ｃ== BY ==D==.", ""));
+    source.push_back(Card("000070", "     05  Ｃ  PIC X.", ""));
+    source.push_back(Card("000080", "     REPLACE OFF.", ""));
+    ExpansionOptions options;
+    options.sourceFolder = "/src";
+    const Expansion expansion = ExpandCopies(source, options, library);
+    EXPECT_EQ(expansion.notes.size(), 20u);
+    ExpectSameLines(ExpandFromBytes(source, options, library), expansion);
 }
 
 TEST(CopyExpansion, AStatementIsSeenWhereverItsWordStandsOnTheLine) {

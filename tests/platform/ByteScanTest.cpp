@@ -511,4 +511,55 @@ TYPED_TEST(ByteScanTest, FindFoldedPair) {
     }
 }
 
+TYPED_TEST(ByteScanTest, FindFoldedPairInBytes) {
+    constexpr FoldedPair kPairs[] = {{u'c', u'o'}, {u'>', u'>'}, {u'$', u's'}};
+    const struct {
+        std::string_view bytes;
+        std::size_t from;
+        std::size_t at;
+    } cases[] = {
+        {"", 0, 0},
+        {"C", 0, 1},
+        {"CO", 0, 0},
+        {"xcOPY", 0, 1},
+        {"0123456789ABCDEcO", 0, 15},  // the last place of one step's length and one more
+        {"0123456789ABCDEFcO", 0, 16}, // the last place, looked at from the end
+        {"0123456789ABCDEFGcO", 0, 17},
+        {"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ123456CO", 0, 78},
+        {"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567C", 0, 80},
+        {"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ12345678", 0, 80},
+        {"co 0123456789ABCDEFGHIJ co", 1, 24},
+        {"co 0123456789ABCDEFGHIJ co", 25, 26},
+        {"0123456789ABCDE>>", 0, 15},
+        {"$Set", 0, 0},
+        {"\xe3o\xc3O\x83\x4f", 0, 6}, // 0xE3 and 0xC3 are no C in any case
+        {"\x83\x43o", 0, 1},          // a second byte that looks like C: found too
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TypeParam::FindFoldedPair(c.bytes, c.from, kPairs), c.at) << c.bytes;
+    }
+    std::mt19937 random(1932);
+    for (std::size_t n = 0; n <= 90; ++n) {
+        for (int k = 0; k < 12; ++k) {
+            const std::string bytes = RandomBytes(random, n, "AAAAAAAAAAcCoO>$sS \xe3\xc3\x83");
+            for (std::size_t from = 0; from <= n; ++from) {
+                std::size_t expected = n;
+                for (std::size_t i = from; i + 1 < n; ++i) {
+                    const auto folded = [&](std::size_t at) {
+                        return static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) | 0x20);
+                    };
+                    if (std::any_of(std::begin(kPairs), std::end(kPairs), [&](const FoldedPair& p) {
+                            return folded(i) == p.first && folded(i + 1) == p.second;
+                        })) {
+                        expected = i;
+                        break;
+                    }
+                }
+                ASSERT_EQ(TypeParam::FindFoldedPair(bytes, from, kPairs), expected)
+                    << bytes << " from " << from;
+            }
+        }
+    }
+}
+
 } // namespace
