@@ -14,27 +14,10 @@ namespace {
 using platform::AsciiUpperCopy;
 using platform::EqualsAsciiNoCase;
 
-std::u16string Join(std::u16string note, std::u16string_view more) {
-    if (more.empty()) {
-        return note;
-    }
-    if (!note.empty()) {
-        note += u"; ";
-    }
-    note += more;
-    return note;
-}
-
 // What the comparison says of an entry that the compiler rules count otherwise.
-std::u16string CompilerNote(const CompilerReading& reading) {
-    std::u16string note = u"compiler rules: ";
-    AppendDecimal(note, reading.bytes);
-    note += u" bytes as ";
-    note += reading.usage;
-    if (reading.slack) {
-        note += u" and SYNC slack";
-    }
-    return note;
+LayoutNote CompilerNote(const CompilerReading& reading) {
+    return {reading.slack ? LayoutNoteKind::CompilerBytesWithSlack : LayoutNoteKind::CompilerBytes,
+            reading.bytes, reading.usage};
 }
 
 // The sizes the classic rules gave an elementary entry, and what may be wrong with them.
@@ -43,33 +26,37 @@ void FillElementary(const WalkedEntry& entry, LayoutRow& row) {
     row.picture = entry.picture;
     row.length = entry.picSize;
     row.counted = true;
-    std::u16string note;
+    LayoutNotes& notes = row.notes;
+    notes.clear();
+    const auto add = [&notes](LayoutNoteKind kind) { notes.push_back({kind, 0, {}}); };
     if (entry.picSize == 0 &&
         (row.usage == u"COMP" || entry.picture.find(u'H') != std::u16string::npos)) {
         row.length.reset();
         row.counted = false;
-        note = Join(std::move(note), u"a binary item of no digits or more than 18 digits: no size "
-                                     u"under the classic rules");
+        add(LayoutNoteKind::BinaryWithoutSize);
     }
     if (entry.reading.otherwise) {
-        note = Join(std::move(note), CompilerNote(entry.reading));
+        notes.push_back(CompilerNote(entry.reading));
     }
     if (entry.unpairedParen) {
-        note = Join(std::move(note), u"the parentheses of the picture do not pair: the size may "
-                                     u"be wrong");
+        add(LayoutNoteKind::UnpairedParentheses);
     }
     if (entry.negativeRepeat) {
-        note = Join(std::move(note), u"a negative repeat factor counted as 0");
+        add(LayoutNoteKind::NegativeRepeat);
     }
     if (entry.negativeOccurs) {
-        note = Join(std::move(note), u"a negative OCCURS count counted as 0");
+        add(LayoutNoteKind::NegativeOccurs);
     } else if (entry.hasOccurs && entry.occurs == 0 && entry.occursUnreadable) {
-        note = Join(std::move(note), u"the OCCURS count cannot be read: counted as 0");
+        add(LayoutNoteKind::UnreadableOccurs);
     }
     if (entry.sizeOverflow) {
-        note = Join(std::move(note), u"a size beyond 32 bits");
+        add(LayoutNoteKind::SizeBeyond32Bits);
     }
-    row.note = std::move(note);
+}
+
+// Puts a part of the note before those the row has.
+void PutFirst(LayoutRow& row, LayoutNote note) {
+    row.notes.insert(row.notes.begin(), std::move(note));
 }
 
 bool IsOwnStorageLevel(std::int32_t level) {
@@ -205,7 +192,7 @@ void ClassicRows::DecidePending(bool countedOtherwise) {
     }
     LayoutRow& row = RowAt(*pendingRow_);
     if (countedOtherwise) {
-        row.note = Join(std::move(row.note), pendingNote_);
+        row.notes.push_back(std::move(pendingNote_));
     } else {
         row.usage.clear(); // a group: the usage is its members'
     }
@@ -225,9 +212,8 @@ void ClassicRows::PlaceAfterWalk(const WalkedEntry& entry, LayoutRow& row) {
     }
     const bool first = !walkEndedEarly_;
     walkEndedEarly_ = true;
-    row.note = first ? u"its level reads as 0: the classic rules stop here and count nothing "
-                       u"from here on"
-                     : u"after an entry whose level reads as 0: not counted";
+    row.notes = {
+        {first ? LayoutNoteKind::LevelReadsAsZero : LayoutNoteKind::AfterLevelZero, 0, {}}};
 }
 
 void ClassicRows::PlaceCounted(const WalkedEntry& entry, LayoutRow& row) {
@@ -256,9 +242,9 @@ void ClassicRows::PlaceCounted(const WalkedEntry& entry, LayoutRow& row) {
     }
     row.counted = true;
     if (entry.negativeOccurs) {
-        row.note = u"a negative OCCURS count counted as 0";
+        row.notes = {{LayoutNoteKind::NegativeOccurs, 0, {}}};
     } else if (entry.hasOccurs && entry.occurs == 0 && entry.occursUnreadable) {
-        row.note = u"the OCCURS count cannot be read: counted as 0";
+        row.notes = {{LayoutNoteKind::UnreadableOccurs, 0, {}}};
     }
     const CompilerReading& reading = entry.reading;
     if (reading.otherwise && !reading.picture.empty()) {
@@ -267,9 +253,8 @@ void ClassicRows::PlaceCounted(const WalkedEntry& entry, LayoutRow& row) {
         row.kind = LayoutRowKind::Elementary;
         row.picture = reading.picture;
         row.counted = false;
-        std::u16string note = u"no PICTURE clause the classic rules read: no bytes; ";
-        note += CompilerNote(reading);
-        row.note = Join(std::move(note), row.note);
+        PutFirst(row, CompilerNote(reading));
+        PutFirst(row, {LayoutNoteKind::ClassicPictureUnread, 0, {}});
     } else if (reading.pending) {
         // Kept until the walk ends: an item without a picture, or a group if members follow.
         row.usage = reading.usage;
@@ -285,7 +270,7 @@ void ClassicRows::PlaceSkipped(const WalkedEntry& entry, LayoutRow& row) {
     const std::int64_t current = skipped_.empty() ? runningOffset_ : skippedOffset_;
     const bool redefining = entry.hasRedefines || skipped_.empty();
     std::int64_t start = current;
-    std::u16string note;
+    LayoutNote note;
     if (redefining) {
         row.redefines = entry.redefines;
         if (const std::optional<std::int64_t> area =
@@ -296,17 +281,12 @@ void ClassicRows::PlaceSkipped(const WalkedEntry& entry, LayoutRow& row) {
             redefiningName_ = row.name;
         }
         if (firstEntry) {
-            note = u"the first entry: nothing counted before it to redefine, so it alone is left "
-                   u"out and its members are counted";
+            note.kind = LayoutNoteKind::FirstEntryRedefines;
         } else {
-            note = u"redefines ";
-            note += row.redefines;
-            note += u": its bytes are counted once, in the area it redefines";
+            note = {LayoutNoteKind::Redefines, 0, row.redefines};
         }
     } else {
-        note = u"inside the redefinition ";
-        note += redefiningName_;
-        note += u": not counted";
+        note = {LayoutNoteKind::InsideRedefinition, 0, redefiningName_};
     }
     row.position = SaturatingAdd(start, 1);
 
@@ -320,7 +300,7 @@ void ClassicRows::PlaceSkipped(const WalkedEntry& entry, LayoutRow& row) {
         skippedOffset_ = SaturatingAdd(start, SaturatingMultiply(entry.picSize, row.occurs));
     }
     row.counted = false;
-    row.note = Join(std::move(note), row.note);
+    PutFirst(row, std::move(note));
     skipped_.push_back({placed_, start, current, isGroup, redefining});
 }
 
@@ -464,13 +444,12 @@ void ClassicRows::HandOnFinished() {
                 row.kind = LayoutRowKind::Elementary;
                 row.length.reset();
                 row.counted = false;
-                std::u16string note;
-                if (!row.usage.empty()) {
-                    note = u"USAGE " + row.usage + u" ";
+                if (row.usage.empty()) {
+                    PutFirst(row, {LayoutNoteKind::WithoutPicture, 0, {}});
+                } else {
+                    PutFirst(row, {LayoutNoteKind::UsageWithoutPicture, 0, std::move(row.usage)});
+                    row.usage.clear();
                 }
-                note += u"without a PICTURE clause: the classic rules give it no bytes";
-                row.note = Join(std::move(note), row.note);
-                row.usage.clear();
             }
         }
         HandOn(std::move(row));

@@ -157,7 +157,7 @@ private:
     // The row of the entry whose reading is pending, and the note it gets if it is counted
     // otherwise.
     std::optional<std::size_t> pendingRow_;
-    std::u16string pendingNote_;
+    LayoutNote pendingNote_;
 };
 
 } // namespace zembro

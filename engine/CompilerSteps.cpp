@@ -83,49 +83,39 @@ std::u16string Annotation(const PlacedEntry& placed) {
 }
 
 // The note of the layout export's row; unnamed: an entry without a name (a FILLER).
-std::u16string RulingNote(const PlacedEntry& placed, bool unnamed) {
-    std::u16string note;
-    const auto add = [&](std::u16string_view text) {
-        if (!note.empty()) {
-            note += u"; ";
-        }
-        note += text;
-    };
-    const auto addBytes = [&](std::u16string_view head, std::int64_t bytes) {
-        std::u16string text(head);
-        AppendDecimal(text, bytes);
-        text += u" slack bytes";
-        add(text);
+LayoutNotes RulingNotes(const PlacedEntry& placed, bool unnamed) {
+    LayoutNotes notes;
+    const auto add = [&notes](LayoutNoteKind kind, std::int64_t number = 0) {
+        notes.push_back({kind, number, {}});
     };
     if (unnamed) {
-        add(u"no name: a FILLER");
+        add(LayoutNoteKind::Filler);
     }
     switch (placed.role) {
     case EntryRole::Condition:
-        add(u"condition name, no storage");
+        add(LayoutNoteKind::ConditionName);
         break;
     case EntryRole::Renames:
-        add(u"renames, no storage of its own");
+        add(LayoutNoteKind::RenamesWithoutStorage);
         break;
     case EntryRole::Unsized:
-        add(u"no size: 0 bytes");
+        add(LayoutNoteKind::Unsized);
         break;
     default:
         break;
     }
     if (placed.slackBefore > 0) {
-        addBytes(u"SYNC: ", placed.slackBefore);
+        add(LayoutNoteKind::SyncSlack, placed.slackBefore);
     }
     if (placed.slackAfter > 0) {
-        addBytes(u"table entry ends with ", placed.slackAfter);
+        add(LayoutNoteKind::TableEndSlack, placed.slackAfter);
     }
     if (placed.redefines) {
-        add(!placed.redefinesFound     ? u"redefined entry not found"
-            : placed.redefinesAdjacent ? u"redefines"
-                                       : u"redefines an entry it does not directly follow: "
-                                         u"rejected by the compiler");
+        add(!placed.redefinesFound     ? LayoutNoteKind::RedefinedNotFound
+            : placed.redefinesAdjacent ? LayoutNoteKind::RedefinesFound
+                                       : LayoutNoteKind::RedefinesNotAdjacent);
     }
-    return note;
+    return notes;
 }
 
 // The entry's name as written (FILLER too); empty for an entry without one, whose word after
@@ -321,7 +311,7 @@ LayoutRow PlacedRow(std::u16string_view text, std::int64_t line,
     row.redefines = clauses.redefines;
     // A RENAMES entry's bytes are its record's: they are not counted again.
     row.counted = placed.role != EntryRole::Unsized && placed.role != EntryRole::Renames;
-    row.note = RulingNote(placed, row.name.empty() && clauses.level != 0);
+    row.notes = RulingNotes(placed, row.name.empty() && clauses.level != 0);
     return row;
 }
 

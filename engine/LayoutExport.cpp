@@ -47,6 +47,103 @@ std::u16string_view LayoutRowKindName(LayoutRowKind kind) {
 
 namespace {
 
+// One part of a note, in English.
+void AppendLayoutNotePart(const LayoutNote& note, std::u16string& out) {
+    switch (note.kind) {
+    case LayoutNoteKind::ClassicPictureUnread:
+        out += u"no PICTURE clause the classic rules read: no bytes";
+        return;
+    case LayoutNoteKind::Redefines:
+        out += u"redefines ";
+        out += note.text;
+        out += u": its bytes are counted once, in the area it redefines";
+        return;
+    case LayoutNoteKind::InsideRedefinition:
+        out += u"inside the redefinition ";
+        out += note.text;
+        out += u": not counted";
+        return;
+    case LayoutNoteKind::FirstEntryRedefines:
+        out += u"the first entry: nothing counted before it to redefine, so it alone is left out "
+               u"and its members are counted";
+        return;
+    case LayoutNoteKind::UsageWithoutPicture:
+        out += u"USAGE ";
+        out += note.text;
+        out += u" without a PICTURE clause: the classic rules give it no bytes";
+        return;
+    case LayoutNoteKind::WithoutPicture:
+        out += u"without a PICTURE clause: the classic rules give it no bytes";
+        return;
+    case LayoutNoteKind::BinaryWithoutSize:
+        out += u"a binary item of no digits or more than 18 digits: no size under the classic "
+               u"rules";
+        return;
+    case LayoutNoteKind::UnpairedParentheses:
+        out += u"the parentheses of the picture do not pair: the size may be wrong";
+        return;
+    case LayoutNoteKind::NegativeRepeat:
+        out += u"a negative repeat factor counted as 0";
+        return;
+    case LayoutNoteKind::NegativeOccurs:
+        out += u"a negative OCCURS count counted as 0";
+        return;
+    case LayoutNoteKind::UnreadableOccurs:
+        out += u"the OCCURS count cannot be read: counted as 0";
+        return;
+    case LayoutNoteKind::SizeBeyond32Bits:
+        out += u"a size beyond 32 bits";
+        return;
+    case LayoutNoteKind::LevelReadsAsZero:
+        out += u"its level reads as 0: the classic rules stop here and count nothing from here on";
+        return;
+    case LayoutNoteKind::AfterLevelZero:
+        out += u"after an entry whose level reads as 0: not counted";
+        return;
+    case LayoutNoteKind::CompilerBytes:
+    case LayoutNoteKind::CompilerBytesWithSlack:
+        out += u"compiler rules: ";
+        AppendDecimal(out, note.number);
+        out += u" bytes as ";
+        out += note.text;
+        if (note.kind == LayoutNoteKind::CompilerBytesWithSlack) {
+            out += u" and SYNC slack";
+        }
+        return;
+    case LayoutNoteKind::Filler:
+        out += u"no name: a FILLER";
+        return;
+    case LayoutNoteKind::ConditionName:
+        out += u"condition name, no storage";
+        return;
+    case LayoutNoteKind::RenamesWithoutStorage:
+        out += u"renames, no storage of its own";
+        return;
+    case LayoutNoteKind::Unsized:
+        out += u"no size: 0 bytes";
+        return;
+    case LayoutNoteKind::SyncSlack:
+        out += u"SYNC: ";
+        AppendDecimal(out, note.number);
+        out += u" slack bytes";
+        return;
+    case LayoutNoteKind::TableEndSlack:
+        out += u"table entry ends with ";
+        AppendDecimal(out, note.number);
+        out += u" slack bytes";
+        return;
+    case LayoutNoteKind::RedefinesFound:
+        out += u"redefines";
+        return;
+    case LayoutNoteKind::RedefinedNotFound:
+        out += u"redefined entry not found";
+        return;
+    case LayoutNoteKind::RedefinesNotAdjacent:
+        out += u"redefines an entry it does not directly follow: rejected by the compiler";
+        return;
+    }
+}
+
 template <typename Char> bool StartsLikeAFormula(std::basic_string_view<Char> text) {
     if (text.empty()) {
         return false;
@@ -72,7 +169,9 @@ struct FieldValue {
     std::u16string_view text;
 };
 
-FieldValue ValueOf(std::int32_t headerLines, const LayoutRow& row, LayoutColumn column) {
+// noteText holds the note's text while the value is read.
+FieldValue ValueOf(std::int32_t headerLines, const LayoutRow& row, LayoutColumn column,
+                   std::u16string& noteText) {
     const auto number = [](std::optional<std::int64_t> value) {
         return FieldValue{true, value, {}};
     };
@@ -107,7 +206,9 @@ FieldValue ValueOf(std::int32_t headerLines, const LayoutRow& row, LayoutColumn 
     case LayoutColumn::Counted:
         return text(row.counted ? u"true" : u"false");
     case LayoutColumn::Note:
-        return text(row.note);
+        noteText.clear();
+        AppendLayoutNoteText(row.notes, noteText);
+        return text(noteText);
     case LayoutColumn::Copybook:
         return text(row.copybook);
     }
@@ -188,9 +289,31 @@ void PutJsonChar(char ch, std::string& out) {
 
 } // namespace
 
+void AppendLayoutNoteText(const LayoutNotes& notes, std::u16string& out) {
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (i > 0) {
+            out += u"; ";
+        }
+        AppendLayoutNotePart(notes[i], out);
+    }
+}
+
+std::u16string LayoutNoteText(const LayoutNotes& notes) {
+    std::u16string text;
+    AppendLayoutNoteText(notes, text);
+    return text;
+}
+
+std::u16string LayoutNoteText(const LayoutNote& note) {
+    std::u16string text;
+    AppendLayoutNotePart(note, text);
+    return text;
+}
+
 std::u16string LayoutFieldText(std::int32_t headerLines, const LayoutRow& row,
                                LayoutColumn column) {
-    const FieldValue value = ValueOf(headerLines, row, column);
+    std::u16string noteText;
+    const FieldValue value = ValueOf(headerLines, row, column, noteText);
     if (!value.numeric) {
         return std::u16string(value.text);
     }
@@ -278,9 +401,10 @@ LayoutCsvRowWriter::LayoutCsvRowWriter(std::string_view fileName, std::int32_t h
 
 void LayoutCsvRowWriter::Append(const LayoutRow& row, std::string& out) const {
     out += fileCell_;
+    std::u16string noteText;
     for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
         const auto id = static_cast<LayoutColumn>(column);
-        const FieldValue value = ValueOf(headerLines_, row, id);
+        const FieldValue value = ValueOf(headerLines_, row, id, noteText);
         out += ',';
         if (value.numeric) {
             if (value.number) {
@@ -346,10 +470,11 @@ void AppendLayoutJsonEntry(std::int32_t headerLines, const LayoutRow& row, std::
         }
         return keys;
     }();
+    std::u16string noteText;
     for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
         const auto id = static_cast<LayoutColumn>(column);
         out += kKeys[column];
-        const FieldValue value = ValueOf(headerLines, row, id);
+        const FieldValue value = ValueOf(headerLines, row, id, noteText);
         if (value.numeric ? !value.number : value.text.empty()) {
             out += "null";
         } else if (value.numeric) {

@@ -19,6 +19,13 @@ namespace zembro {
 
 std::u16string_view LayoutRowKindName(LayoutRowKind kind);
 
+// A row's note as the export writes it: each part in English, "; " between them; appended to
+// out. Empty for no note.
+void AppendLayoutNoteText(const LayoutNotes& notes, std::u16string& out);
+std::u16string LayoutNoteText(const LayoutNotes& notes);
+// One part of a note as the export writes it.
+std::u16string LayoutNoteText(const LayoutNote& note);
+
 // The export's columns, in order.
 inline constexpr const char* kLayoutColumnNames[] = {
     "file",   "line", "level",  "name",  "kind",      "usage",   "picture", "position",

@@ -20,9 +20,9 @@ QString LayoutKindCaption(LayoutRowKind kind);
 QString LayoutCountedCaption(bool counted);
 // The rules of a report ("classic" or "compiler") as the view's header names them.
 QString LayoutRulesCaption(std::string_view rules);
-// A note of the export in Japanese, part by part ("; " between parts); a part the table does
-// not know stays as it is.
-QString LayoutNoteCaption(std::u16string_view note);
+// A part of a row's note in Japanese, and the whole note, its parts joined by "／".
+QString LayoutNoteCaption(const LayoutNote& note);
+QString LayoutNoteCaption(const LayoutNotes& notes);
 // Under the classic rules: what the view's header and the status box's tip say of the entries
 // the compiler rules count otherwise; empty for none.
 QString CompilerRulesNote(std::int64_t countedOtherwise);

@@ -159,7 +159,7 @@ QVariant LayoutModel::data(const QModelIndex& index, int role) const {
         case LayoutColumn::Counted:
             return LayoutCountedCaption(row.counted);
         case LayoutColumn::Note:
-            return LayoutNoteCaption(row.note);
+            return LayoutNoteCaption(row.notes);
         case LayoutColumn::Position:
         case LayoutColumn::Length:
         case LayoutColumn::End:
@@ -186,12 +186,12 @@ QVariant LayoutModel::data(const QModelIndex& index, int role) const {
         return column == LayoutColumn::Name ? FromView(row.name) : data(index, Qt::DisplayRole);
     }
     case Qt::ToolTipRole:
-        return row.note.empty() ? QVariant() : QVariant(LayoutNoteCaption(row.note));
+        return row.notes.empty() ? QVariant() : QVariant(LayoutNoteCaption(row.notes));
     case Qt::BackgroundRole:
         if (IsUnsized(row)) {
             return kUnsizedBackground;
         }
-        if (row.counted && !row.note.empty()) {
+        if (row.counted && !row.notes.empty()) {
             return kDoubtBackground;
         }
         return {};

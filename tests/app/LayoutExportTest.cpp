@@ -279,7 +279,8 @@ TEST(ClassicRows, HoldsNoMoreThanTheOpenRecord) {
     constexpr std::int64_t kRecords = 20000;
     std::int64_t position = 1;
     for (std::int64_t record = 0; record < kRecords; ++record) {
-        const std::u16string name = u"R" + U16(std::to_string(record));
+        std::u16string name = u"R"; // appended: GCC 12 warns falsely of u"R" + a string
+        name += U16(std::to_string(record));
         Replay(rows, {Group(1, name, position)});
         ASSERT_EQ(handedOn, static_cast<std::size_t>(record) * 3);
         Replay(rows, {Item(5, name + u"-A", position, 2), Item(5, name + u"-B", position + 2, 1)});
@@ -329,7 +330,12 @@ TEST(ClassicComparison, CountsTheEntriesWhoseRowsItAnnotates) {
                                                                  count::KeepingRows(), messages);
         std::vector<std::string> annotated;
         for (const LayoutRow& row : result.report.rows) {
-            if (row.note.find(u"compiler rules: ") != std::u16string::npos) {
+            const bool compilerNote =
+                std::any_of(row.notes.begin(), row.notes.end(), [](const LayoutNote& note) {
+                    return note.kind == LayoutNoteKind::CompilerBytes ||
+                           note.kind == LayoutNoteKind::CompilerBytesWithSlack;
+                });
+            if (compilerNote) {
                 annotated.push_back(U8(row.name));
             }
         }
@@ -409,7 +415,8 @@ TEST(FormatLayout, RowsWrittenAsTheyComeGiveTheWholeReportsText) {
     std::vector<WalkEvent> events;
     std::int64_t position = 1;
     for (int record = 0; record < 300; ++record) {
-        const std::u16string name = u"R" + U16(std::to_string(record));
+        std::u16string name = u"R"; // appended: GCC 12 warns falsely of u"R" + a string
+        name += U16(std::to_string(record));
         events.push_back(Group(1, name, position));
         events.push_back(Item(5, name + u"-A", position, 2));
         events.push_back(Ignored(5, name + u"-B", u"REDEFINES " + name + u"-A PIC X"));
@@ -533,6 +540,86 @@ TEST(SpreadsheetSafeText, PutsAnApostropheBeforeWhatWouldRunAsAFormula) {
     }
 }
 
+// Each kind of note as the export writes it: these words are what programs reading the CSV and
+// JSON match, so they stay as they are.
+TEST(LayoutNoteText, WritesEachKindInItsEnglishWords) {
+    using K = LayoutNoteKind;
+    const std::pair<LayoutNote, std::u16string_view> cases[] = {
+        {{K::ClassicPictureUnread, 0, {}}, u"no PICTURE clause the classic rules read: no bytes"},
+        {{K::Redefines, 0, u"顧客-R"},
+         u"redefines 顧客-R: its bytes are counted once, in the area it redefines"},
+        {{K::InsideRedefinition, 0, u"B"}, u"inside the redefinition B: not counted"},
+        {{K::FirstEntryRedefines, 0, {}},
+         u"the first entry: nothing counted before it to redefine, so it alone is left out and "
+         u"its members are counted"},
+        {{K::UsageWithoutPicture, 0, u"POINTER"},
+         u"USAGE POINTER without a PICTURE clause: the classic rules give it no bytes"},
+        {{K::WithoutPicture, 0, {}},
+         u"without a PICTURE clause: the classic rules give it no bytes"},
+        {{K::BinaryWithoutSize, 0, {}},
+         u"a binary item of no digits or more than 18 digits: no size under the classic rules"},
+        {{K::UnpairedParentheses, 0, {}},
+         u"the parentheses of the picture do not pair: the size may be wrong"},
+        {{K::NegativeRepeat, 0, {}}, u"a negative repeat factor counted as 0"},
+        {{K::NegativeOccurs, 0, {}}, u"a negative OCCURS count counted as 0"},
+        {{K::UnreadableOccurs, 0, {}}, u"the OCCURS count cannot be read: counted as 0"},
+        {{K::SizeBeyond32Bits, 0, {}}, u"a size beyond 32 bits"},
+        {{K::LevelReadsAsZero, 0, {}},
+         u"its level reads as 0: the classic rules stop here and count nothing from here on"},
+        {{K::AfterLevelZero, 0, {}}, u"after an entry whose level reads as 0: not counted"},
+        {{K::CompilerBytes, 12, u"COMP-5"}, u"compiler rules: 12 bytes as COMP-5"},
+        {{K::CompilerBytesWithSlack, 8, u"POINTER"},
+         u"compiler rules: 8 bytes as POINTER and SYNC slack"},
+        {{K::Filler, 0, {}}, u"no name: a FILLER"},
+        {{K::ConditionName, 0, {}}, u"condition name, no storage"},
+        {{K::RenamesWithoutStorage, 0, {}}, u"renames, no storage of its own"},
+        {{K::Unsized, 0, {}}, u"no size: 0 bytes"},
+        {{K::SyncSlack, 5, {}}, u"SYNC: 5 slack bytes"},
+        {{K::TableEndSlack, 3, {}}, u"table entry ends with 3 slack bytes"},
+        {{K::RedefinesFound, 0, {}}, u"redefines"},
+        {{K::RedefinedNotFound, 0, {}}, u"redefined entry not found"},
+        {{K::RedefinesNotAdjacent, 0, {}},
+         u"redefines an entry it does not directly follow: rejected by the compiler"},
+    };
+    std::set<LayoutNoteKind> kinds;
+    for (const auto& [note, text] : cases) {
+        EXPECT_EQ(LayoutNoteText(note), text) << U8(text);
+        EXPECT_EQ(LayoutNoteText(LayoutNotes{note}), text) << U8(text);
+        kinds.insert(note.kind);
+    }
+    // Every kind has its words here.
+    for (int kind = 0; kind <= static_cast<int>(kLastLayoutNoteKind); ++kind) {
+        EXPECT_TRUE(kinds.contains(static_cast<LayoutNoteKind>(kind))) << kind;
+    }
+    EXPECT_EQ(LayoutNoteText(LayoutNotes{}), u"");
+}
+
+// Several parts, in their order, "; " between them; in a CSV cell and a JSON string as any
+// text is.
+TEST(LayoutNoteText, JoinsThePartsOfANoteInTheirOrder) {
+    const LayoutNotes notes = {{LayoutNoteKind::UsageWithoutPicture, 0, u"INDEX"},
+                               {LayoutNoteKind::CompilerBytes, 4, u"INDEX"},
+                               {LayoutNoteKind::SizeBeyond32Bits, 0, {}}};
+    EXPECT_EQ(LayoutNoteText(notes),
+              u"USAGE INDEX without a PICTURE clause: the classic rules give it no bytes; compiler "
+              u"rules: 4 bytes as INDEX; a size beyond 32 bits");
+    CountReport report;
+    LayoutRow row;
+    row.line = 1;
+    row.level = 5;
+    row.name = u"I";
+    row.notes = {{LayoutNoteKind::InsideRedefinition, 0, u"\"Q\""}};
+    report.rows = {row};
+    EXPECT_EQ(LayoutFieldText(report, row, LayoutColumn::Note),
+              u"inside the redefinition \"Q\": not counted");
+    EXPECT_NE(FormatLayoutCsvRows(report, "a.cbl")
+                  .find(",false,\"inside the redefinition \"\"Q\"\": not counted\","),
+              std::string::npos);
+    EXPECT_NE(FormatLayoutJsonLine(report, "a.cbl")
+                  .find(",\"note\":\"inside the redefinition \\\"Q\\\": not counted\","),
+              std::string::npos);
+}
+
 TEST(FormatLayout, WritesSafeTextCellsForASpreadsheetAndNumbersAsNumbers) {
     CountReport report;
     report.headerLines = 2;
@@ -547,13 +634,15 @@ TEST(FormatLayout, WritesSafeTextCellsForASpreadsheetAndNumbersAsNumbers) {
     row.length = 4;
     row.redefines = u"@R";
     row.counted = true;
-    row.note = u"-x";
+    row.notes = {{LayoutNoteKind::SyncSlack, 3, {}}};
     report.rows = {row};
     EXPECT_EQ(FormatLayoutCsvRows(report, "=1+2.cbl", CsvReader::Spreadsheet),
-              "'=1+2.cbl,-1,5,\"'=SUM(7,8)\",elementary,DISPLAY,'+ZZ9,1,4,4,1,4,'@R,true,'-x,\r\n");
+              "'=1+2.cbl,-1,5,\"'=SUM(7,8)\",elementary,DISPLAY,'+ZZ9,1,4,4,1,4,'@R,true,"
+              "SYNC: 3 slack bytes,\r\n");
     // For a program every cell stays as written.
     EXPECT_EQ(FormatLayoutCsvRows(report, "=1+2.cbl"),
-              "=1+2.cbl,-1,5,\"=SUM(7,8)\",elementary,DISPLAY,+ZZ9,1,4,4,1,4,@R,true,-x,\r\n");
+              "=1+2.cbl,-1,5,\"=SUM(7,8)\",elementary,DISPLAY,+ZZ9,1,4,4,1,4,@R,true,"
+              "SYNC: 3 slack bytes,\r\n");
     EXPECT_EQ(LayoutSpreadsheetFieldText(report, row, LayoutColumn::Line), u"-1");
     EXPECT_EQ(LayoutSpreadsheetFieldText(report, row, LayoutColumn::Picture), u"'+ZZ9");
 }

@@ -142,7 +142,7 @@ TEST_F(CompilerRun, TheReportKeepsLengthsAndRulings) {
     EXPECT_EQ(rows[2].length, 8);
     EXPECT_EQ(rows[2].kind, LayoutRowKind::Elementary);
     EXPECT_EQ(rows[2].usage, u"POINTER");
-    EXPECT_EQ(rows[2].note, u"SYNC: 5 slack bytes");
+    EXPECT_EQ(LayoutNoteText(rows[2].notes), u"SYNC: 5 slack bytes");
     EXPECT_TRUE(rows[2].counted);
     EXPECT_EQ(rows[4].usage, u"COMP-3"); // from its group
     EXPECT_EQ(rows[4].length, 3);
@@ -171,7 +171,9 @@ TEST_F(CompilerRun, UnnamedEntriesAreFillersAndRenamesGetTheirAreasPlace) {
     ASSERT_EQ(rows.size(), 14u);
     for (const std::size_t unnamed : {1u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         EXPECT_EQ(rows[unnamed].name, u"") << unnamed;
-        EXPECT_NE(rows[unnamed].note.find(u"no name: a FILLER"), std::u16string::npos) << unnamed;
+        EXPECT_NE(LayoutNoteText(rows[unnamed].notes).find(u"no name: a FILLER"),
+                  std::u16string::npos)
+            << unnamed;
     }
     EXPECT_EQ(rows[2].name, u"FILLER"); // as written, a name of its own
     EXPECT_EQ(rows[1].kind, LayoutRowKind::Elementary);
@@ -224,7 +226,7 @@ TEST_F(CompilerRun, ARedefinitionApartFromItsEntryIsLaidOutAndInDoubt) {
     EXPECT_NE(log.find(" ERR理由 " + U8(texts::kTextRedefinesNotAdjacent)), std::string::npos);
     ASSERT_EQ(counted.rows.size(), 4u);
     EXPECT_EQ(counted.rows[3].position, 1);
-    EXPECT_EQ(counted.rows[3].note,
+    EXPECT_EQ(LayoutNoteText(counted.rows[3].notes),
               u"redefines an entry it does not directly follow: rejected by the compiler");
 }
 
@@ -242,7 +244,7 @@ TEST_F(CompilerRun, TheSiblingAfterARedefinitionIsElementaryAndAnUnsizedEntryIsN
     EXPECT_TRUE(rows[4].counted);
     EXPECT_EQ(rows[5].kind, LayoutRowKind::Elementary);
     EXPECT_FALSE(rows[5].counted);
-    EXPECT_EQ(rows[5].note, u"no size: 0 bytes");
+    EXPECT_EQ(LayoutNoteText(rows[5].notes), u"no size: 0 bytes");
     EXPECT_TRUE(counted.errorSeen);
 }
 
@@ -259,7 +261,7 @@ TEST_F(EngineFixture, APictureBeyond32BitsInAnOccurs0EntryIsStillReported) {
     ASSERT_FALSE(host.messages.empty());
     EXPECT_TRUE(host.messages[0].text.starts_with(texts::kTextTotalOverflow));
     ASSERT_EQ(classic.rows.size(), 3u);
-    EXPECT_EQ(classic.rows[1].note, u"a size beyond 32 bits");
+    EXPECT_EQ(LayoutNoteText(classic.rows[1].notes), u"a size beyond 32 bits");
 
     host = RecordingHost{};
     engine->Options().OptCountRules = CountRules::Compiler;
@@ -268,7 +270,7 @@ TEST_F(EngineFixture, APictureBeyond32BitsInAnOccurs0EntryIsStillReported) {
     EXPECT_TRUE(compiler.errorSeen);
     ASSERT_EQ(compiler.rows.size(), 3u);
     EXPECT_FALSE(compiler.rows[1].counted);
-    EXPECT_EQ(compiler.rows[1].note, u"no size: 0 bytes");
+    EXPECT_EQ(LayoutNoteText(compiler.rows[1].notes), u"no size: 0 bytes");
     EXPECT_EQ(compiler.total, 1);
 }
 
@@ -282,12 +284,12 @@ TEST_F(EngineFixture, ClassicLayoutNamesTheUsageItSizedBy) {
     const std::vector<LayoutRow>& rows = counted.rows;
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1].usage, u"DISPLAY");
-    EXPECT_EQ(rows[1].note, u"compiler rules: 2 bytes as COMP-5");
+    EXPECT_EQ(LayoutNoteText(rows[1].notes), u"compiler rules: 2 bytes as COMP-5");
     EXPECT_EQ(rows[2].usage, u"DISPLAY-1");
     EXPECT_EQ(rows[2].length, 6);
     EXPECT_EQ(rows[3].usage, u"DISPLAY");
-    EXPECT_EQ(rows[3].note, u"compiler rules: 2 bytes as COMP-X");
-    EXPECT_EQ(rows[2].note, u"");
+    EXPECT_EQ(LayoutNoteText(rows[3].notes), u"compiler rules: 2 bytes as COMP-X");
+    EXPECT_EQ(LayoutNoteText(rows[2].notes), u"");
     EXPECT_EQ(counted.compilerCountedOtherwise, 2); // A and C
 }
 
@@ -300,8 +302,10 @@ TEST_F(EngineFixture, AnEntrysOwnUsageWinsOverItsGroupsInTheComparison) {
     const CountReport report = engine->StartCount();
     ASSERT_EQ(report.rows.size(), 4u);
     EXPECT_EQ(report.compilerCountedOtherwise, 2);
-    EXPECT_EQ(report.rows[2].note, u"compiler rules: 2 bytes as COMP-5"); // its own, not COMP-3
-    EXPECT_EQ(report.rows[3].note, u"compiler rules: 3 bytes as COMP-3"); // the group's
+    EXPECT_EQ(LayoutNoteText(report.rows[2].notes),
+              u"compiler rules: 2 bytes as COMP-5"); // its own, not COMP-3
+    EXPECT_EQ(LayoutNoteText(report.rows[3].notes),
+              u"compiler rules: 3 bytes as COMP-3"); // the group's
 }
 
 // Records built from copybooks: the copied entries counted in place, each with its copybook
@@ -535,7 +539,7 @@ TEST_F(CompilerRun, RowsGivenToASinkAreTheRowsARunKeeps) {
         EXPECT_EQ(sent[i].kind, kept.rows[i].kind) << i;
         EXPECT_EQ(sent[i].position, kept.rows[i].position) << i;
         EXPECT_EQ(sent[i].length, kept.rows[i].length) << i;
-        EXPECT_EQ(sent[i].note, kept.rows[i].note) << i;
+        EXPECT_EQ(sent[i].notes, kept.rows[i].notes) << i;
     }
     // F1-B shares F1-A's area; C stands over A although B comes between.
     const std::int64_t positions[] = {1, 1, 1, 31, 31, -1, 33, 31, 36, 31, 51}; // -1: none

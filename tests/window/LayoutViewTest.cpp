@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <numeric>
+#include <set>
 #include <sstream>
 
 namespace zembro::testing {
@@ -645,17 +646,60 @@ TEST(LayoutViewPlace, OpensWhereItFitsAndNeverOverTheSourceBoxWhenThereIsRoom) {
 
 // What the comparison with the compiler rules writes on a row, as the view says it.
 TEST(LayoutNoteCaption, SaysWhatTheCompilerRulesGiveAnEntry) {
-    const std::pair<std::u16string_view, const char*> cases[] = {
-        {u"compiler rules: 2 bytes as COMP-5", "ｺﾝﾊﾟｲﾗの規則では COMP-5 で 2 Byte"},
-        {u"compiler rules: 8 bytes as POINTER and SYNC slack",
+    const std::pair<LayoutNotes, const char*> cases[] = {
+        {{{LayoutNoteKind::CompilerBytes, 2, u"COMP-5"}}, "ｺﾝﾊﾟｲﾗの規則では COMP-5 で 2 Byte"},
+        {{{LayoutNoteKind::CompilerBytesWithSlack, 8, u"POINTER"}},
          "ｺﾝﾊﾟｲﾗの規則では POINTER で 8 Byte（SYNC の境界合わせを含む）"},
-        {u"no PICTURE clause the classic rules read: no bytes; compiler rules: 10 bytes as DISPLAY",
+        {{{LayoutNoteKind::ClassicPictureUnread, 0, {}},
+          {LayoutNoteKind::CompilerBytes, 10, u"DISPLAY"}},
          "従来の規則が読む PIC 句がありません：0 Byte です／ｺﾝﾊﾟｲﾗの規則では DISPLAY で 10 Byte"},
     };
-    for (const auto& [note, caption] : cases) {
-        EXPECT_EQ(LayoutNoteCaption(note), QString::fromUtf8(caption))
-            << platform::Utf8FromUtf16(note);
+    for (const auto& [notes, caption] : cases) {
+        EXPECT_EQ(LayoutNoteCaption(notes), QString::fromUtf8(caption))
+            << platform::Utf8FromUtf16(LayoutNoteText(notes));
     }
+    EXPECT_EQ(LayoutNoteCaption(LayoutNotes{}), QString());
+}
+
+// The names and numbers of a note stand in its caption as they are, whatever they hold.
+TEST(LayoutNoteCaption, PutsTheNameOrNumberOfANoteInItsCaption) {
+    const std::pair<LayoutNote, const char*> cases[] = {
+        {{LayoutNoteKind::Redefines, 0, u"日付"},
+         "日付 の再定義：その Byte は再定義される領域で一度だけ数えます"},
+        {{LayoutNoteKind::InsideRedefinition, 0, u"A%1B"}, "再定義 A%1B の内側：数えません"},
+        {{LayoutNoteKind::UsageWithoutPicture, 0, u"INDEX"},
+         "PIC 句のない USAGE INDEX：従来の規則では 0 Byte です"},
+        {{LayoutNoteKind::SyncSlack, 5, {}}, "SYNC：境界合わせ 5 Byte"},
+        {{LayoutNoteKind::TableEndSlack, 12345, {}}, "表の要素末尾に境界合わせ 12345 Byte"},
+        {{LayoutNoteKind::CompilerBytes, 3, u"%2"}, "ｺﾝﾊﾟｲﾗの規則では %2 で 3 Byte"},
+    };
+    for (const auto& [note, caption] : cases) {
+        EXPECT_EQ(LayoutNoteCaption(note), QString::fromUtf8(caption)) << caption;
+    }
+}
+
+// Every kind of note has a caption of its own in Japanese: none falls back to the export's
+// English, and no two kinds read alike.
+TEST(LayoutNoteCaption, GivesEveryKindItsOwnJapaneseCaption) {
+    std::set<QString> captions;
+    for (int kind = 0; kind <= static_cast<int>(kLastLayoutNoteKind); ++kind) {
+        const LayoutNote note{static_cast<LayoutNoteKind>(kind), 7, u"X-NAME"};
+        const QString caption = LayoutNoteCaption(note);
+        const QString english = QString::fromStdU16String(LayoutNoteText(note));
+        EXPECT_FALSE(caption.isEmpty()) << kind;
+        EXPECT_NE(caption, english) << kind;
+        EXPECT_TRUE(std::any_of(caption.begin(), caption.end(),
+                                [](QChar ch) { return ch.unicode() >= 0x80; }))
+            << kind << " " << caption.toStdString();
+        // What the English says of the name or the number, the caption says too.
+        for (const QString& said : {QStringLiteral("X-NAME"), QStringLiteral("7")}) {
+            if (english.contains(said)) {
+                EXPECT_TRUE(caption.contains(said)) << kind << " " << caption.toStdString();
+            }
+        }
+        captions.insert(caption);
+    }
+    EXPECT_EQ(captions.size(), static_cast<std::size_t>(kLastLayoutNoteKind) + 1);
 }
 
 TEST(LayoutRowsAsTabText, QuotesOnlyWhatASpreadsheetWouldSplit) {
@@ -665,14 +709,14 @@ TEST(LayoutRowsAsTabText, QuotesOnlyWhatASpreadsheetWouldSplit) {
     row.level = 5;
     row.name = u"A\tB";
     row.kind = LayoutRowKind::Elementary;
-    row.note = u"say \"x\"";
+    row.notes = {{LayoutNoteKind::InsideRedefinition, 0, u"\"x\""}};
     report.rows = {row, row};
     report.rows[1].name = u"PLAIN";
-    report.rows[1].note.clear();
+    report.rows[1].notes.clear();
     EXPECT_EQ(LayoutRowsAsTabText(report, {1, 0}).section(u'\n', 1),
               QStringLiteral("3\t5\tPLAIN\telementary\t\t\t\t\t\t1\t\t\tfalse\t\t\n"
-                             "3\t5\t\"A\tB\"\telementary\t\t\t\t\t\t1\t\t\tfalse\t\"say "
-                             "\"\"x\"\"\"\t\n"));
+                             "3\t5\t\"A\tB\"\telementary\t\t\t\t\t\t1\t\t\tfalse\t\"inside the "
+                             "redefinition \"\"x\"\": not counted\"\t\n"));
 }
 
 // What a spreadsheet would run as a formula is written with a leading apostrophe, in the copied
@@ -687,14 +731,15 @@ TEST(LayoutRowsAsTabText, WritesTextThatLooksLikeAFormulaSafe) {
     row.picture = u"-9(5)";
     row.position = 1;
     row.length = 6;
-    row.note = u"@x";
+    row.notes = {{LayoutNoteKind::NegativeRepeat, 0, {}}};
     row.copybook = u"=lib/x.cpy"; // a copied entry: its line counts in the copybook
     row.copybookLine = 3;
     report.rows = {row};
     EXPECT_EQ(
         LayoutRowsAsTabText(report, {0}).section(u'\n', 1),
         QStringLiteral(
-            "3\t5\t'=SUM(7,8)\telementary\t\t'-9(5)\t1\t6\t6\t1\t6\t\tfalse\t'@x\t'=lib/x.cpy\n"));
+            "3\t5\t'=SUM(7,8)\telementary\t\t'-9(5)\t1\t6\t6\t1\t6\t\tfalse\ta negative repeat "
+            "factor counted as 0\t'=lib/x.cpy\n"));
 }
 
 TEST_F(LayoutViewTest, SavesTextThatLooksLikeAFormulaSafe) {
