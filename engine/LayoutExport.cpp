@@ -401,7 +401,7 @@ LayoutCsvRowWriter::LayoutCsvRowWriter(std::string_view fileName, std::int32_t h
 
 void LayoutCsvRowWriter::Append(const LayoutRow& row, std::string& out) const {
     out += fileCell_;
-    std::u16string noteText;
+    thread_local std::u16string noteText; // kept: a note's text needs no allocation each row
     for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
         const auto id = static_cast<LayoutColumn>(column);
         const FieldValue value = ValueOf(headerLines_, row, id, noteText);
@@ -470,7 +470,7 @@ void AppendLayoutJsonEntry(std::int32_t headerLines, const LayoutRow& row, std::
         }
         return keys;
     }();
-    std::u16string noteText;
+    thread_local std::u16string noteText; // kept: a note's text needs no allocation each row
     for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
         const auto id = static_cast<LayoutColumn>(column);
         out += kKeys[column];
