@@ -214,7 +214,10 @@ void CompilerSourceReader::TakeLine(std::u16string_view line, bool programText) 
     ++lineNumber_;
     ++counts_.lines;
     std::u16string blanked;
-    const bool controls = HoldsControlBelowNewline(line);
+    // One look settles most lines: every unit ASCII from a line feed up holds no NUL and no
+    // tab, and takes one column.
+    const bool narrow = platform::FindUnitOutside(line, 0, 0x0A, 0x7F) == line.size();
+    const bool controls = !narrow && HoldsControlBelowNewline(line);
     if (controls && HoldsUnit(line, u'\0')) {
         // A source padded with NUL characters: the compiler reads them as blanks.
         blanked.assign(line);
@@ -226,7 +229,7 @@ void CompilerSourceReader::TakeLine(std::u16string_view line, bool programText) 
     if (programText) {
         ReadProgramText(line);
     } else {
-        ReadLine(line, controls);
+        ReadLine(line, controls, narrow);
     }
     if (!open_.empty() && openLine_ == lineNumber_) {
         openRaw_.assign(line); // the entry goes on: keep the line it started on
@@ -252,7 +255,7 @@ void CompilerSourceReader::Finish() {
     }
 }
 
-void CompilerSourceReader::ReadLine(std::u16string_view line, bool controls) {
+void CompilerSourceReader::ReadLine(std::u16string_view line, bool controls, bool narrow) {
     if (procedure_ || line == platform::RulerText) {
         ++counts_.ignoredLines;
         return;
@@ -275,14 +278,22 @@ void CompilerSourceReader::ReadLine(std::u16string_view line, bool controls) {
         // The indicator column, the program text after it and the end of that text, found
         // from one place to the next; a comment line needs only the first.
         const std::size_t indicator = static_cast<std::size_t>(indicatorColumn_) - 1;
-        const ColumnPlace markAt = FindColumn(expanded, indicator);
+        // On a narrow line a column is the index of its character.
+        const auto columnAt = [&](std::size_t column, ColumnPlace from) {
+            if (narrow) {
+                const std::size_t at = std::min(column, expanded.size());
+                return ColumnPlace{at, at};
+            }
+            return FindColumn(expanded, column, from);
+        };
+        const ColumnPlace markAt = columnAt(indicator, {});
         const char16_t mark = markAt.index < expanded.size() ? expanded[markAt.index] : u' ';
         if (mark == u'*' || mark == u'/' || mark == u'D' || mark == u'd') {
             ++counts_.ignoredLines; // comments and debugging lines
             return;
         }
-        const ColumnPlace textAt = FindColumn(expanded, indicator + 1, markAt);
-        const ColumnPlace endAt = FindColumn(expanded, indicator + 1 + kProgramTextBytes, textAt);
+        const ColumnPlace textAt = columnAt(indicator + 1, markAt);
+        const ColumnPlace endAt = columnAt(indicator + 1 + kProgramTextBytes, textAt);
         const std::u16string_view fromIndicator =
             expanded.substr(markAt.index, endAt.index - markAt.index);
         text = expanded.substr(textAt.index, endAt.index - textAt.index);

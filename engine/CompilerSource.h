@@ -82,8 +82,9 @@ private:
     // One line of either kind: counted, NUL characters read as blanks, the entry's first line
     // kept.
     void TakeLine(std::u16string_view line, bool programText);
-    // controls: the line may hold a tab (or a NUL, already a blank).
-    void ReadLine(std::u16string_view line, bool controls);
+    // controls: the line may hold a tab (or a NUL, already a blank); narrow: each of its
+    // characters takes one column.
+    void ReadLine(std::u16string_view line, bool controls, bool narrow);
     void ReadProgramText(std::u16string_view text);
     void Feed(std::u16string_view text, bool continuation);
     void EndEntry(std::int32_t endLine);

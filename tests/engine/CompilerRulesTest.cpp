@@ -704,6 +704,53 @@ TEST(SourceReaderTest, TextFromColumn73OnIsNotRead) {
     EXPECT_EQ(reading.entries[1].startLine, 2);
 }
 
+TEST(SourceReaderTest, ALineOfOneColumnCharactersIsCutWhereItsKanjiTwinIsCut) {
+    // A line of ASCII has its columns at its characters' places; its twin, a kanji in place of
+    // the first two characters of the sequence area, is cut column by column: both read the
+    // same (short lines, text past column 72, a period in column 72, a control character).
+    const auto padded = [](std::u16string line, std::size_t columns, std::u16string_view more) {
+        line.resize(columns, u' ');
+        return line + std::u16string(more);
+    };
+    const std::vector<std::u16string> plain = {
+        u"000010 01  R.",
+        u"00002",
+        u"000030",
+        u"000040 ",
+        u"000050*    05  A  PIC X.",
+        padded(u"000060     05  B  PIC X(2)", 72, u". 05 X PIC X(9)."),
+        u"000070           VALUE 'AB'.",
+        u"000080     05  C  PIC X(4) VALUE 'AB",
+        u"000090-    'CD'.",
+        u"000100     05  D\fPIC X.",
+        padded(u"000110     05  E  PIC", 69, u"Z9.ID000110"),
+        u"000120-    99.",
+        u"000130     05  F  PIC X.",
+    };
+    std::vector<std::u16string> twins;
+    for (const std::u16string& line : plain) {
+        std::u16string twin = line;
+        if (line.size() >= 2) {
+            twin[0] = u'漢';
+            twin.erase(1, 1);
+        }
+        twins.push_back(std::move(twin));
+    }
+    const SourceReading a = ReadCompilerSource(plain);
+    const SourceReading b = ReadCompilerSource(twins);
+    ASSERT_EQ(a.entries.size(), 6u);
+    ASSERT_EQ(b.entries.size(), a.entries.size());
+    for (std::size_t i = 0; i < a.entries.size(); ++i) {
+        EXPECT_EQ(b.entries[i].text, a.entries[i].text) << i;
+        EXPECT_EQ(b.entries[i].startLine, a.entries[i].startLine) << i;
+    }
+    EXPECT_EQ(a.entries[1].text, u"05  B  PIC X(2)  VALUE 'AB' ");
+    EXPECT_TRUE(a.entries[4].text.ends_with(u" Z9.99 "));
+    EXPECT_EQ(b.rejects.size(), a.rejects.size());
+    EXPECT_EQ(b.counts.ignoredLines, a.counts.ignoredLines);
+    EXPECT_EQ(b.counts.validLines, a.counts.validLines);
+}
+
 // A reader that hands its entries on as they end gives the entries and rejected lines, in
 // their order, that a reader keeping them gives; the entry handed on shares no buffer with the
 // next.
