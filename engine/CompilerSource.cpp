@@ -34,13 +34,7 @@ bool IsDataLevel(std::u16string_view word) {
 
 // A character that a plain run of an entry's text stops at: a quote, a period, the start of
 // a comment, a tab.
-// One test for a letter; a shift for the units below 64 (digits, blanks, hyphens).
-constexpr std::uint64_t kSpecials = (std::uint64_t{1} << u'\'') | (std::uint64_t{1} << u'"') |
-                                    (std::uint64_t{1} << u'.') | (std::uint64_t{1} << u'*') |
-                                    (std::uint64_t{1} << u'\t');
-constexpr bool IsSpecial(char16_t ch) {
-    return ch < 64 && ((kSpecials >> ch) & 1) != 0;
-}
+constexpr char16_t kSpecialUnits[] = {u'\'', u'"', u'.', u'*', u'\t'};
 
 // Page-control words of the listing, written alone on a line (any letter case).
 bool IsListingControl(std::u16string_view text) {
@@ -384,10 +378,7 @@ void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
         if (quote_ == 0 && !execBlock_ && open_.size() >= 4) {
             // A run of characters that end nothing and begin nothing goes on whole (past
             // four characters the entry can no longer begin with EXEC).
-            std::size_t end = i;
-            while (end < n && !IsSpecial(text[end])) {
-                ++end;
-            }
+            const std::size_t end = platform::FindUnitOf(text.substr(0, n), i, kSpecialUnits);
             if (end > i) {
                 open_.append(text.substr(i, end - i));
                 i = end - 1;

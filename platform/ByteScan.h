@@ -273,6 +273,20 @@ struct ScalarScan {
         return from;
     }
 
+    // Where the first code unit at or after from that is one of units is; text.size() when
+    // there is none.
+    static std::size_t FindUnitOf(std::u16string_view text, std::size_t from,
+                                  std::span<const char16_t> units) {
+        for (; from < text.size(); ++from) {
+            for (const char16_t unit : units) {
+                if (text[from] == unit) {
+                    return from;
+                }
+            }
+        }
+        return text.size();
+    }
+
     // Where the first place at or after from is whose code unit and the next, each with the
     // bit 0x20 set (so an ASCII letter in lower case), are one of the pairs (given so: lower
     // case, and the unit 0x20 has set); text.size() when there is none. Words of a few letters
@@ -534,6 +548,42 @@ struct Sse2Scan {
         return ScalarScan::FindUnitOutside(text, from, low, high);
     }
 
+    // Eight units a step, each against every unit sought (up to eight of them; more go one
+    // unit at a time); the last step ends at the text's end, looking again at units that
+    // hold none.
+    static std::size_t FindUnitOf(std::u16string_view text, std::size_t from,
+                                  std::span<const char16_t> units) {
+        const char16_t* const p = text.data();
+        const std::size_t n = text.size();
+        constexpr std::size_t kMostUnits = 8;
+        if (n < 8 || from >= n || units.size() > kMostUnits) {
+            return ScalarScan::FindUnitOf(text, from, units);
+        }
+        __m128i sought[kMostUnits] = {};
+        for (std::size_t k = 0; k < units.size(); ++k) {
+            sought[k] = _mm_set1_epi16(static_cast<short>(units[k]));
+        }
+        const auto marksAt = [&](std::size_t at) {
+            const __m128i here = Load(p + at);
+            __m128i found = _mm_setzero_si128();
+            for (std::size_t k = 0; k < units.size(); ++k) {
+                found = _mm_or_si128(found, _mm_cmpeq_epi16(here, sought[k]));
+            }
+            return Signs(found);
+        };
+        for (; from + 8 <= n; from += 8) {
+            if (const unsigned marks = marksAt(from); marks != 0) {
+                return from + static_cast<std::size_t>(std::countr_zero(marks)) / 2;
+            }
+        }
+        if (from >= n) {
+            return n;
+        }
+        const std::size_t last = n - 8;
+        const unsigned marks = marksAt(last) >> (2 * (from - last));
+        return marks != 0 ? from + static_cast<std::size_t>(std::countr_zero(marks)) / 2 : n;
+    }
+
     // Eight places a step: each unit and the next, folded, against each pair.
     static std::size_t FindFoldedPair(std::u16string_view text, std::size_t from,
                                       std::span<const FoldedPair> pairs) {
@@ -650,6 +700,10 @@ inline std::size_t FindUnitOutside(std::u16string_view text, std::size_t from, c
 inline std::size_t FindFoldedPair(std::u16string_view text, std::size_t from,
                                   std::span<const FoldedPair> pairs) {
     return ByteScan::FindFoldedPair(text, from, pairs);
+}
+inline std::size_t FindUnitOf(std::u16string_view text, std::size_t from,
+                              std::span<const char16_t> units) {
+    return ByteScan::FindUnitOf(text, from, units);
 }
 inline std::size_t FindFoldedPair(std::string_view bytes, std::size_t from,
                                   std::span<const FoldedPair> pairs) {

@@ -562,4 +562,52 @@ TYPED_TEST(ByteScanTest, FindFoldedPairInBytes) {
     }
 }
 
+TYPED_TEST(ByteScanTest, FindUnitOf) {
+    constexpr char16_t kUnits[] = {u'\'', u'"', u'.', u'*', u'\t'};
+    const struct {
+        std::u16string_view text;
+        std::size_t from;
+        std::size_t at;
+    } cases[] = {
+        {u"", 0, 0},
+        {u".", 0, 0},
+        {u"A", 0, 1},
+        {u"0123456.", 0, 7},  // the last unit of one step
+        {u"01234567.", 0, 8}, // the first after it, looked at from the end
+        {u"0123456789ABCDEF*", 0, 16},
+        {u"05  A  PIC X(10) VALUE 'A'.", 0, 23},
+        {u"05  A  PIC X(10) VALUE 'A'.", 24, 25},
+        {u"05  A  PIC X(10) VALUE 'A'.", 26, 26},
+        {u"05  A  PIC X(10) VALUE 'A'.", 27, 27},
+        {u"\u2e2e\u2e27\u222e\u272e.", 0, 4}, // units whose bytes are those sought
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TypeParam::FindUnitOf(c.text, c.from, kUnits), c.at)
+            << std::string(c.text.begin(), c.text.end());
+    }
+    std::mt19937 random(72);
+    constexpr std::u16string_view kAlphabet = u"AAAAAAAA  --9('\".*\t\u2e2e";
+    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+    for (std::size_t n = 0; n <= 40; ++n) {
+        for (int k = 0; k < 12; ++k) {
+            std::u16string text(n, u'A');
+            for (char16_t& unit : text) {
+                unit = kAlphabet[pick(random)];
+            }
+            for (std::size_t from = 0; from <= n; ++from) {
+                std::size_t expected = n;
+                for (std::size_t i = from; i < n; ++i) {
+                    if (std::find(std::begin(kUnits), std::end(kUnits), text[i]) !=
+                        std::end(kUnits)) {
+                        expected = i;
+                        break;
+                    }
+                }
+                ASSERT_EQ(TypeParam::FindUnitOf(text, from, kUnits), expected)
+                    << n << " from " << from;
+            }
+        }
+    }
+}
+
 } // namespace
