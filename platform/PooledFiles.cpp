@@ -377,6 +377,73 @@ FileError PooledFiles::Rename(std::string_view from, std::string_view to) {
     return {};
 }
 
+namespace {
+
+// The blocks' bytes, then what the overflow store holds under from, into a new file to of it.
+FileError WriteWhole(const File& file, WorkFiles& overflow, std::string_view to,
+                     std::string_view from) {
+    std::unique_ptr<FileSink> sink;
+    if (FileError error = overflow.OpenWriter(to, WriteMode::Create, sink)) {
+        return error;
+    }
+    for (std::size_t at = 0; at < file.size; at += kBlockSize) {
+        const std::size_t piece = std::min(kBlockSize, file.size - at);
+        if (FileError error = sink->Write({file.blocks[at / kBlockSize], piece})) {
+            return error;
+        }
+    }
+    if (!from.empty()) {
+        std::unique_ptr<FileSource> tail;
+        if (FileError error = overflow.OpenReader(from, tail)) {
+            return error;
+        }
+        std::string buffer(kBlockSize, '\0');
+        std::size_t got = 0;
+        do {
+            if (FileError error = tail->Read(buffer.data(), buffer.size(), got)) {
+                return error;
+            }
+            if (FileError error = sink->Write({buffer.data(), got})) {
+                return error;
+            }
+        } while (got == buffer.size());
+    }
+    return sink->Close();
+}
+
+} // namespace
+
+FileError PooledFiles::MoveToOverflow(std::string_view name) {
+    const auto found = files_.find(name);
+    if (found == files_.end()) {
+        return {};
+    }
+    const std::shared_ptr<File> file = found->second;
+    files_.erase(found);
+    if (file->givenBack > 0) {
+        if (file->overflowed) {
+            overflow_.Remove(file->tailName);
+        }
+        return MakeFileError(EIO, Where(name), "cannot keep", "it has had its last reading");
+    }
+    FileError error;
+    if (!file->overflowed) {
+        error = WriteWhole(*file, overflow_, name, {});
+    } else {
+        // The part in the overflow store has the file's name: it steps aside for the whole.
+        const std::string aside = file->tailName + ".tail";
+        error = overflow_.Rename(file->tailName, aside);
+        if (!error) {
+            error = WriteWhole(*file, overflow_, name, aside);
+            overflow_.Remove(aside);
+        }
+    }
+    if (error) {
+        overflow_.Remove(name); // never a part of the file under its name
+    }
+    return error;
+}
+
 bool PooledFiles::Exists(std::string_view name) {
     return files_.find(name) != files_.end();
 }

@@ -44,6 +44,11 @@ public:
     bool Exists(std::string_view name) override;
     std::string Where(std::string_view name) const override { return overflow_.Where(name); }
 
+    // Writes the file whole to the overflow store under its name and lets go of it, so what a
+    // run leaves behind lies where the overflow store keeps its files. A file not held is no
+    // error; one that has had its last reading has lost bytes: it is removed there instead.
+    FileError MoveToOverflow(std::string_view name);
+
     // The bytes of slabs taken from the system so far (never more than the budget).
     std::size_t SlabBytes() const;
 

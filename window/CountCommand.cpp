@@ -17,17 +17,152 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
 namespace zembro {
 
+// ---- The count's files ----
+
+namespace {
+
+bool IsWorkFileName(std::string_view name) {
+    for (const std::string_view work :
+         {kWorkFile001, kWorkFile002, kWorkFile003, kWorkFile0021, kWorkFile004}) {
+        if (name == work) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Ends the count's hold of its work files however the count ends.
+class CountInMemory {
+public:
+    CountInMemory(CountFiles& files, std::size_t budget) : files_(files) {
+        files_.BeginCount(budget);
+    }
+    ~CountInMemory() { files_.EndCount(); }
+    CountInMemory(const CountInMemory&) = delete;
+    CountInMemory& operator=(const CountInMemory&) = delete;
+
+private:
+    CountFiles& files_;
+};
+
+} // namespace
+
+CountFiles::~CountFiles() {
+    EndCount();
+}
+
+void CountFiles::BeginCount(std::size_t budget) {
+    EndCount();
+    if (budget >= platform::PooledFiles::kSlabSize) {
+        pooled_.emplace(folder_, budget);
+    }
+}
+
+void CountFiles::EndCount() {
+    if (!pooled_) {
+        return;
+    }
+    for (const std::string& name : touched_) {
+        if (pooled_->Exists(name)) {
+            // A failure removes the file there: no part of it passes for what the count left.
+            pooled_->MoveToOverflow(name);
+        } else {
+            folder_.Remove(name);
+        }
+    }
+    touched_.clear();
+    pooled_.reset();
+}
+
+bool CountFiles::InMemory(std::string_view name) {
+    return pooled_ && IsWorkFileName(name) &&
+           (pooled_->Exists(name) ||
+            std::find(touched_.begin(), touched_.end(), name) != touched_.end());
+}
+
+platform::WorkFiles& CountFiles::Take(std::string_view name) {
+    if (std::find(touched_.begin(), touched_.end(), name) == touched_.end()) {
+        touched_.emplace_back(name);
+    }
+    return *pooled_;
+}
+
+platform::FileError CountFiles::OpenReader(std::string_view name,
+                                           std::unique_ptr<platform::FileSource>& source) {
+    return InMemory(name) ? pooled_->OpenReader(name, source) : folder_.OpenReader(name, source);
+}
+
+platform::FileError CountFiles::OpenLastReader(std::string_view name,
+                                               std::unique_ptr<platform::FileSource>& source) {
+    return InMemory(name) ? pooled_->OpenLastReader(name, source)
+                          : folder_.OpenLastReader(name, source);
+}
+
+platform::FileError CountFiles::OpenWriter(std::string_view name, platform::WriteMode mode,
+                                           std::unique_ptr<platform::FileSink>& sink) {
+    if (pooled_ && IsWorkFileName(name) &&
+        (mode == platform::WriteMode::Create || InMemory(name))) {
+        if (mode == platform::WriteMode::Create && !pooled_->Exists(name)) {
+            // Made empty in the folder first: a name the folder refuses (a folder or a link in
+            // its place, no permission) fails the count as it did, and a stale file is gone.
+            std::unique_ptr<platform::FileSink> made;
+            if (platform::FileError error = folder_.OpenWriter(name, mode, made)) {
+                return error;
+            }
+            if (platform::FileError error = made->Close()) {
+                return error;
+            }
+        }
+        return Take(name).OpenWriter(name, mode, sink);
+    }
+    return folder_.OpenWriter(name, mode, sink);
+}
+
+platform::FileError CountFiles::Remove(std::string_view name) {
+    if (pooled_ && IsWorkFileName(name)) {
+        return Take(name).Remove(name);
+    }
+    return folder_.Remove(name);
+}
+
+platform::FileError CountFiles::Rename(std::string_view from, std::string_view to) {
+    if (InMemory(from) && IsWorkFileName(to)) {
+        Take(from);
+        return Take(to).Rename(from, to);
+    }
+    if (InMemory(to)) {
+        // The folder's file takes the place of the one held here.
+        pooled_->Remove(to);
+        std::erase(touched_, to);
+    }
+    return folder_.Rename(from, to);
+}
+
+platform::FileError CountFiles::Replace(std::string_view name, std::string_view bytes) {
+    if (pooled_ && IsWorkFileName(name)) {
+        return Take(name).Replace(name, bytes);
+    }
+    return folder_.Replace(name, bytes);
+}
+
+bool CountFiles::Exists(std::string_view name) {
+    return InMemory(name) ? pooled_->Exists(name) : folder_.Exists(name);
+}
+
+// ---- The Start command ----
+
 CountCommand::CountCommand(ZembroF1& window, SourceView& source, LayoutView& view,
                            const AppSettings& settings, std::string programFolder,
                            platform::WorkFiles& files)
     : window_(window), source_(source), view_(view), settings_(settings),
-      programFolder_(std::move(programFolder)) {
-    engine_ = std::make_unique<Engine>(*this, EngineOptionsFromSettings(settings_), files, clock_);
+      programFolder_(std::move(programFolder)), files_(files) {
+    engine_ = std::make_unique<Engine>(*this, EngineOptionsFromSettings(settings_), files_, clock_);
     // A load, a paste or any edit after a count: the layout no longer describes the text.
     QObject::connect(source_.Box().document(), &QTextDocument::contentsChange, &view_,
                      [this](int, int removed, int added) {
@@ -71,6 +206,8 @@ void CountCommand::StartCount() {
         }
         return;
     }
+    // The work files live in memory while the count runs; the folder sees what it leaves.
+    const CountInMemory inMemory(files_, count::WorkFileMemory());
     // The options dialog may have changed the settings since the last count.
     engine_->Options() = EngineOptionsFromSettings(settings_);
     // COPY looks first in the folder of the last loaded file: the file's own folder for a
@@ -239,6 +376,7 @@ void CountCommand::CloseMainWindow() {
 }
 
 void CountCommand::EndProgram() {
+    files_.EndCount(); // what the count leaves is in the folder before the program ends
     std::exit(1);
 }
 

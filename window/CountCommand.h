@@ -9,6 +9,7 @@
 #include "engine/SourceInput.h"
 #include "engine/SourceStream.h"
 #include "platform/Clock.h"
+#include "platform/PooledFiles.h"
 #include "platform/WorkFiles.h"
 #include "settings/AppSettings.h"
 
@@ -16,14 +17,59 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zembro {
 
 class LayoutView;
 class SourceView;
 class ZembroF1;
+
+// The store a count of the window writes through: while a count runs, its work files are held
+// in memory (a budget's worth, the rest in the folder under the same names); the log, the list
+// and every other file go to the folder at once. When the count ends the folder is as a count
+// made there leaves it: a work file still held is written there whole, and one the count made
+// or removed and no longer holds is removed there (a stale one it never touched stays). Each
+// work file is made empty in the folder when the count makes it, so the folder refuses what it
+// refused before.
+class CountFiles final : public platform::WorkFiles {
+public:
+    explicit CountFiles(platform::WorkFiles& folder) : folder_(folder) {}
+    ~CountFiles() override;
+    CountFiles(const CountFiles&) = delete;
+    CountFiles& operator=(const CountFiles&) = delete;
+
+    // A count begins: its work files go to memory of the budget's bytes (none below a slab).
+    void BeginCount(std::size_t budget);
+    // The count has ended (also before the program ends): the folder gets what it leaves.
+    void EndCount();
+
+    platform::FileError OpenReader(std::string_view name,
+                                   std::unique_ptr<platform::FileSource>& source) override;
+    platform::FileError OpenLastReader(std::string_view name,
+                                       std::unique_ptr<platform::FileSource>& source) override;
+    platform::FileError OpenWriter(std::string_view name, platform::WriteMode mode,
+                                   std::unique_ptr<platform::FileSink>& sink) override;
+    platform::FileError Remove(std::string_view name) override;
+    platform::FileError Rename(std::string_view from, std::string_view to) override;
+    platform::FileError Replace(std::string_view name, std::string_view bytes) override;
+    bool Exists(std::string_view name) override;
+    std::string Where(std::string_view name) const override { return folder_.Where(name); }
+
+private:
+    // Whether the name is a work file that this count keeps in memory (one it touched first by
+    // an append to a file of the folder stays there).
+    bool InMemory(std::string_view name);
+    // Holds the name in memory from now on.
+    platform::WorkFiles& Take(std::string_view name);
+
+    platform::WorkFiles& folder_;
+    std::optional<platform::PooledFiles> pooled_;
+    std::vector<std::string> touched_; // the work files the count made, removed or renamed
+};
 
 class CountCommand final : public EngineHost {
 public:
@@ -90,6 +136,7 @@ private:
     LayoutView& view_;
     const AppSettings& settings_;
     std::string programFolder_;
+    CountFiles files_;
     platform::SystemClock clock_;
     std::unique_ptr<Engine> engine_;
     bool batchMode_ = false;

@@ -19,11 +19,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -80,6 +82,31 @@ public:
 
 protected:
     virtual const QObject& Root() const = 0;
+};
+
+// The memory a count of the window keeps its work files in, for one test: "0" gives them all
+// to the program folder, as a count without memory writes them.
+class WorkFileMemoryFor {
+public:
+    explicit WorkFileMemoryFor(const char* bytes) {
+        if (const char* was = std::getenv(kName)) {
+            was_ = was;
+        }
+        ::setenv(kName, bytes, 1);
+    }
+    ~WorkFileMemoryFor() {
+        if (was_) {
+            ::setenv(kName, was_->c_str(), 1);
+        } else {
+            ::unsetenv(kName);
+        }
+    }
+    WorkFileMemoryFor(const WorkFileMemoryFor&) = delete;
+    WorkFileMemoryFor& operator=(const WorkFileMemoryFor&) = delete;
+
+private:
+    static constexpr const char* kName = "ZEMBRO_COUNT_WORK_MEMORY";
+    std::optional<std::string> was_;
 };
 
 // A main window of its own per test, in a private program folder, with scripted dialogs.

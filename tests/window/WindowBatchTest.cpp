@@ -150,28 +150,40 @@ TEST_F(WindowBatchTest, EveryFileCountsAndWritesItsWorkFilesAsALoadAndCountDo) {
         files.emplace_back(file.name, file.bytes);
     }
     int run = 0;
-    for (const auto& [name, bytes] : files) {
-        const std::string path = PathOf(name);
-        WriteBytes(path, bytes);
-        for (const platform::EncodingChoice encoding : kEncodingChoices) {
-            SCOPED_TRACE(name + " read with " +
-                         std::string(platform::EncodingChoiceWord(encoding)));
-            const CountTrace loaded = LoadAndCount(path, encoding);
-            ZembroF1* window = nullptr;
-            const CountTrace batch =
-                RunBatch("run" + std::to_string(run++), path, IniWithEncoding(encoding), window);
-            ASSERT_TRUE(loaded.removed.contains("wkZembro.001"));
-            EXPECT_EQ(batch.removed, loaded.removed) << "the work files, byte for byte";
-            EXPECT_EQ(batch.held, std::vector<std::string>{"ZembroList.txt"});
-            EXPECT_TRUE(batch.messages.empty()) << "rejected lines give no warning in batch mode";
-            EXPECT_EQ(window->BatchExitStatus(), 0);
-            EXPECT_FALSE(FromView(window->SourceText()).contains(QString::fromStdString(path)))
-                << "the window never held the file's text";
-            // The list line holds the total the shown window reports.
-            const QString status =
-                Find<QLineEdit>(*windows_[windows_.size() - 2], QStringLiteral("Label1")).text();
-            EXPECT_EQ(batch.list, path + "," + TotalOfStatus(status) + "\r\n")
-                << status.toStdString();
+    // With no memory the work files are written to the folder, where their bytes are compared;
+    // with memory the folder sees each made empty and removed, nothing more.
+    for (const char* memory : {"0", "8388608"}) {
+        const WorkFileMemoryFor workMemory(memory);
+        const bool inMemory = std::string_view(memory) != "0";
+        for (const auto& [name, bytes] : files) {
+            const std::string path = PathOf(name);
+            WriteBytes(path, bytes);
+            for (const platform::EncodingChoice encoding : kEncodingChoices) {
+                SCOPED_TRACE(name + " read with " +
+                             std::string(platform::EncodingChoiceWord(encoding)) +
+                             ", work memory " + memory);
+                const CountTrace loaded = LoadAndCount(path, encoding);
+                ZembroF1* window = nullptr;
+                const CountTrace batch = RunBatch("run" + std::to_string(run++), path,
+                                                  IniWithEncoding(encoding), window);
+                ASSERT_TRUE(loaded.removed.contains("wkZembro.001"));
+                EXPECT_EQ(batch.removed, loaded.removed) << "the work files, byte for byte";
+                for (const auto& [work, kept] : batch.removed) {
+                    EXPECT_EQ(kept.empty(), inMemory) << work;
+                }
+                EXPECT_EQ(batch.held, std::vector<std::string>{"ZembroList.txt"});
+                EXPECT_TRUE(batch.messages.empty())
+                    << "rejected lines give no warning in batch mode";
+                EXPECT_EQ(window->BatchExitStatus(), 0);
+                EXPECT_FALSE(FromView(window->SourceText()).contains(QString::fromStdString(path)))
+                    << "the window never held the file's text";
+                // The list line holds the total the shown window reports.
+                const QString status =
+                    Find<QLineEdit>(*windows_[windows_.size() - 2], QStringLiteral("Label1"))
+                        .text();
+                EXPECT_EQ(batch.list, path + "," + TotalOfStatus(status) + "\r\n")
+                    << status.toStdString();
+            }
         }
     }
 }

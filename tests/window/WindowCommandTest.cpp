@@ -130,7 +130,8 @@ TEST_F(WindowTest, NoLockOnTheWorkFilesMeansNoCountAndAWarningThatSaysWhy) {
 }
 
 TEST_F(WindowTest, FailedListingExpansionWarnsKeepsTheTextAndRestyles) {
-    // A window whose engine cannot read the listing back.
+    // A window whose engine cannot read the listing back from the folder.
+    const WorkFileMemoryFor onDisk("0");
     platform::DiskFiles disk(folder_);
     FailingFiles files(disk);
     files.FailOn("wkZembro.004", FileOperation::Read, EIO);
