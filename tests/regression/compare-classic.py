@@ -20,10 +20,11 @@ With --screenshot the window of both builds is also started under Xvfb
 compared pixel for pixel, and so are the pictures of a few files loaded from the command line
 and counted with a click of Start (the echo box, the warning, the listing and the total).
 
-zembro-count keeps its work files in memory up to a budget: they are compared where
---work-memory is 0 (the default), which gives them all to the folder; under any other budget
-only what the counts print is compared, so the same outputs are checked with the work files in
-memory (default, or one slab: 2097152), partly on disk, or all on disk.
+zembro-count and the window keep their work files in memory up to a budget: they are compared
+where --work-memory is 0 (the default), which gives them all to the folder; under any other
+budget only what the counts print is compared (and of the window's work files those a count
+leaves in the folder), so the same outputs are checked with the work files in memory (default,
+or one slab: 2097152), partly on disk, or all on disk.
 
 Work files are deleted by a count as it ends; a small preloaded library (built here with cc)
 turns their deletion into a no-op and records it, so their contents and the set of deleted
@@ -993,9 +994,14 @@ class Checker:
         if ini_text is not None:
             write_bytes(os.path.join(home, "Zembro.ini"), ini_text)
         keep_log = os.path.join(case_dir, side + "-deleted.txt")
+        # The window's count keeps its work files in memory under the same budget as
+        # zembro-count's; with none they are all written to the folder, kept and compared.
         env = dict(os.environ, ZEMBRO_HOME=home, QT_QPA_PLATFORM="offscreen",
                    LD_PRELOAD=self.shim, ZEMBRO_KEEP_LOG=keep_log, LC_ALL="C.UTF-8",
-                   XDG_RUNTIME_DIR=os.path.join(case_dir, side + "-xdg"))
+                   XDG_RUNTIME_DIR=os.path.join(case_dir, side + "-xdg"),
+                   ZEMBRO_COUNT_WORK_MEMORY=self.args.work_memory)
+        if self.args.work_memory == "default":
+            env.pop("ZEMBRO_COUNT_WORK_MEMORY")
         os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
         env.pop("DISPLAY", None)
         try:
@@ -1288,6 +1294,11 @@ class Checker:
         if base["deleted"] != new["deleted"]:
             wrong.append("work files deleted: %s, now %s" % (base["deleted"], new["deleted"]))
         names = sorted(set(base["files"]) | set(new["files"]))
+        if self.args.work_memory != "0":
+            # A work file the count deleted is in the folder only because its deletion was
+            # skipped: the newer window held its bytes in memory. What a count leaves (and the
+            # set of deleted names) is still compared.
+            names = [n for n in names if n not in base["deleted"]]
         for name in names:
             a, b = base["files"].get(name), new["files"].get(name)
             if name == "Zembro.ini":

@@ -6,8 +6,8 @@
 Each FILE is counted RUNS times by each side, the sides in turn (the order flips every round),
 pinned to one CPU: the batch run with no display (as a script or cron job runs it), in a
 program folder of its own that keeps its settings between runs as a user's does; zembro-count
-as it is, and with ZEMBRO_COUNT_WORK_MEMORY=0, which writes its work files to disk as the
-window program does in its folder. Prints the minimum and the median of each side and their
+as it is, and each with ZEMBRO_COUNT_WORK_MEMORY=0, which writes the work files to disk (the
+program folder for the window) as the count goes. Prints the minimum and the median of each side and their
 ratios to zembro-count. Generate the copybooks with build/zembro-generate-copybook [--card].
 """
 import argparse
@@ -49,6 +49,8 @@ def main():
             os.makedirs(home, exist_ok=True)
             sides = [
                 ("batch run", [window, path + " /NOMSG"], dict(base, ZEMBRO_HOME=home)),
+                ("batch run, work files on disk", [window, path + " /NOMSG"],
+                 dict(base, ZEMBRO_HOME=home, ZEMBRO_COUNT_WORK_MEMORY="0")),
                 ("zembro-count, work files on disk", [count, path],
                  dict(base, ZEMBRO_COUNT_WORK_MEMORY="0")),
                 ("zembro-count", [count, path], base),
