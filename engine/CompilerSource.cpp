@@ -315,10 +315,12 @@ void CompilerSourceReader::ReadLine(std::u16string_view line, bool controls, boo
             return;
         }
         // What Feed reads: the program text without the blanks around it. It ends where the
-        // line from the indicator on ends, whose blanks at the end are passed already.
+        // line from the indicator on ends, whose blanks at the end are passed already; behind
+        // a blank indicator it is that line itself, whose blanks at the start are passed too.
         const std::ptrdiff_t textEnd = (trimmedLine.data() + trimmedLine.size()) - text.data();
-        text = textEnd <= 0 ? std::u16string_view()
-                            : Trim(text.substr(0, static_cast<std::size_t>(textEnd)));
+        text = mark == u' '   ? trimmedLine
+               : textEnd <= 0 ? std::u16string_view()
+                              : Trim(text.substr(0, static_cast<std::size_t>(textEnd)));
         if (text.empty()) {
             ++counts_.validLines;
             return;
