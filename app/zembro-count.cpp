@@ -44,11 +44,19 @@ constexpr int kExitOutput = 4;   // the output could not be written
 class StandardOutput {
 public:
     StandardOutput& operator<<(std::string_view text) {
-        if (error_ == 0) {
-            buffer_ += text;
-            if (buffer_.size() >= kFlushSize) {
-                Flush();
+        if (error_ != 0) {
+            return *this;
+        }
+        if (text.size() >= kFlushSize) {
+            // A large piece goes out as it stands rather than through a copy.
+            if (Flush()) {
+                WriteAll(text);
             }
+            return *this;
+        }
+        buffer_ += text;
+        if (buffer_.size() >= kFlushSize) {
+            Flush();
         }
         return *this;
     }
@@ -58,18 +66,7 @@ public:
 
     // False when the output has failed, now or before.
     bool Flush() {
-        std::size_t done = 0;
-        while (error_ == 0 && done < buffer_.size()) {
-            const ssize_t wrote =
-                ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
-            if (wrote > 0) {
-                done += static_cast<std::size_t>(wrote);
-            } else if (wrote < 0 && errno != EINTR) {
-                error_ = errno;
-            } else if (wrote == 0) {
-                error_ = EIO;
-            }
-        }
+        WriteAll(buffer_);
         buffer_.clear();
         return error_ == 0;
     }
@@ -84,6 +81,20 @@ public:
     }
 
 private:
+    void WriteAll(std::string_view bytes) {
+        std::size_t done = 0;
+        while (error_ == 0 && done < bytes.size()) {
+            const ssize_t wrote = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+            if (wrote > 0) {
+                done += static_cast<std::size_t>(wrote);
+            } else if (wrote < 0 && errno != EINTR) {
+                error_ = errno;
+            } else if (wrote == 0) {
+                error_ = EIO;
+            }
+        }
+    }
+
     static constexpr std::size_t kFlushSize = 64 * 1024;
     std::string buffer_;
     int error_ = 0;

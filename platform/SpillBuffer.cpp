@@ -11,6 +11,11 @@ namespace zembro::platform {
 
 namespace {
 
+// The bytes the memory may take beyond its limit before it is written out (a last addition
+// passes the limit), and those read back from the file at a time.
+constexpr std::size_t kSlack = 64 * 1024;
+constexpr std::size_t kReadPiece = 64 * 1024;
+
 // Writes all of bytes to fd; 0 or the errno of the failure.
 int WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -66,6 +71,11 @@ void SpillBuffer::Settle() {
         return;
     }
     if (memory_.size() < limit_) {
+        if (memory_.capacity() < limit_) {
+            // Grown once to its limit: growing step by step would copy it and touch new pages
+            // each time.
+            memory_.reserve(limit_ + kSlack);
+        }
         return;
     }
     if (fd_ < 0) {
@@ -82,11 +92,20 @@ void SpillBuffer::Settle() {
 }
 
 FileError SpillBuffer::Drain(const std::function<void(std::string_view)>& write) {
+    if (!error_ && fd_ >= 0 && !memory_.empty()) {
+        // The last bytes join the file, so that the memory is free to read it back through.
+        if (const int code = WriteAll(fd_, memory_)) {
+            Fail(code, "cannot write the temporary file");
+        }
+    }
     if (!error_ && fd_ >= 0) {
         if (::lseek(fd_, 0, SEEK_SET) != 0) {
             Fail(errno, "cannot read the temporary file back");
         } else {
-            std::string piece(limit_ > 0 ? std::min<std::size_t>(limit_, 1 << 20) : 4096, '\0');
+            // Read back through the memory already held: it is spent, and a piece of it stays
+            // in the cache until written.
+            memory_.resize(kReadPiece);
+            std::string& piece = memory_;
             for (;;) {
                 const ssize_t got = ::read(fd_, piece.data(), piece.size());
                 if (got > 0) {
@@ -100,6 +119,7 @@ FileError SpillBuffer::Drain(const std::function<void(std::string_view)>& write)
             }
         }
         CloseFile();
+        memory_.clear();
     }
     if (!error_ && !memory_.empty()) {
         write(memory_);
