@@ -260,10 +260,6 @@ constexpr bool IsJsonEscaped(char16_t ch) {
     return ch == u'"' || ch == u'\\' || ch < 0x20;
 }
 
-constexpr bool IsNothing(char16_t) {
-    return false;
-}
-
 void PutCsvChar(char ch, std::string& out) {
     if (ch == '"') {
         out += '"';
@@ -399,34 +395,85 @@ LayoutCsvRowWriter::LayoutCsvRowWriter(std::string_view fileName, std::int32_t h
     fileCell_ = QuoteCsvField(spreadsheet_ ? SpreadsheetSafeText(file) : file);
 }
 
-void LayoutCsvRowWriter::Append(const LayoutRow& row, std::string& out) const {
-    out += fileCell_;
-    thread_local std::u16string noteText; // kept: a note's text needs no allocation each row
-    for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
-        const auto id = static_cast<LayoutColumn>(column);
-        const FieldValue value = ValueOf(headerLines_, row, id, noteText);
-        out += ',';
-        if (value.numeric) {
-            if (value.number) {
-                AppendNumber(*value.number, out); // digits and a sign: never quoted
-            }
-            continue;
-        }
-        // As QuoteCsvField(SpreadsheetSafeText(text)) would write it.
-        const bool quoted = std::any_of(value.text.begin(), value.text.end(), [](char16_t ch) {
-            return ch == u',' || ch == u'"' || ch == u'\r' || ch == u'\n';
-        });
-        if (quoted) {
-            out += '"';
-        }
-        if (spreadsheet_ && IsLayoutTextColumn(id) && StartsLikeAFormula(value.text)) {
-            out += '\'';
-        }
-        AppendUtf8(value.text, out, IsCsvQuote, PutCsvChar);
-        if (quoted) {
-            out += '"';
-        }
+namespace {
+
+// A text cell of a CSV record, as QuoteCsvField(SpreadsheetSafeText(text)) would write it when
+// safe is set, as QuoteCsvField(text) otherwise.
+void AppendCsvText(std::u16string_view text, bool safe, std::string& out) {
+    bool ascii = true;
+    bool quoted = false;
+    for (const char16_t ch : text) {
+        ascii = ascii && ch < 0x80;
+        quoted = quoted || ch == u',' || ch == u'"' || ch == u'\r' || ch == u'\n';
     }
+    if (quoted) {
+        out += '"';
+    }
+    if (safe && StartsLikeAFormula(text)) {
+        out += '\'';
+    }
+    if (ascii && !quoted) {
+        // The common cell: its characters are its bytes.
+        const std::size_t at = out.size();
+        out.resize(at + text.size());
+        char* to = out.data() + at;
+        for (const char16_t ch : text) {
+            *to++ = static_cast<char>(ch);
+        }
+    } else {
+        AppendUtf8(text, out, IsCsvQuote, PutCsvChar);
+    }
+    if (quoted) {
+        out += '"';
+    }
+}
+
+void AppendOptionalNumber(std::optional<std::int64_t> value, std::string& out) {
+    if (value) {
+        AppendNumber(*value, out);
+    }
+}
+
+} // namespace
+
+void LayoutCsvRowWriter::Append(const LayoutRow& row, std::string& out) const {
+    // The columns in the order of kLayoutColumnNames; numbers are digits and a sign, never
+    // quoted, and the kind and counted cells are words that need no quoting or safe form.
+    thread_local std::u16string noteText; // kept: a note's text needs no allocation each row
+    const bool safe = spreadsheet_;
+    out += fileCell_;
+    out += ',';
+    AppendNumber(LayoutShownLine(headerLines_, row), out);
+    out += ',';
+    AppendNumber(row.level, out);
+    out += ',';
+    AppendCsvText(row.name, safe, out);
+    out += ',';
+    AppendCsvText(LayoutRowKindName(row.kind), false, out);
+    out += ',';
+    AppendCsvText(row.usage, safe, out);
+    out += ',';
+    AppendCsvText(row.picture, safe, out);
+    out += ',';
+    AppendOptionalNumber(row.position, out);
+    out += ',';
+    AppendOptionalNumber(row.length, out);
+    out += ',';
+    AppendOptionalNumber(LayoutRowEnd(row), out);
+    out += ',';
+    AppendNumber(row.occurs, out);
+    out += ',';
+    AppendOptionalNumber(LayoutRowTotal(row), out);
+    out += ',';
+    AppendCsvText(row.redefines, safe, out);
+    out += row.counted ? std::string_view(",true,") : std::string_view(",false,");
+    if (!row.notes.empty()) {
+        noteText.clear();
+        AppendLayoutNoteText(row.notes, noteText);
+        AppendCsvText(noteText, safe, out);
+    }
+    out += ',';
+    AppendCsvText(row.copybook, safe, out);
     out += "\r\n";
 }
 
@@ -460,33 +507,75 @@ std::string FormatLayoutJsonHead(const CountReport& report, std::string_view fil
     return out;
 }
 
-void AppendLayoutJsonEntry(std::int32_t headerLines, const LayoutRow& row, std::string& out) {
-    // Each entry's keys, "{\"line\":" to ",\"copybook\":", made once.
-    static const std::array<std::string, kLayoutColumnCount> kKeys = [] {
-        std::array<std::string, kLayoutColumnCount> keys;
-        for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
-            keys[column] =
-                std::string(column == 1 ? "{\"" : ",\"") + kLayoutColumnNames[column] + "\":";
-        }
-        return keys;
-    }();
-    thread_local std::u16string noteText; // kept: a note's text needs no allocation each row
-    for (std::size_t column = 1; column < kLayoutColumnCount; ++column) {
-        const auto id = static_cast<LayoutColumn>(column);
-        out += kKeys[column];
-        const FieldValue value = ValueOf(headerLines, row, id, noteText);
-        if (value.numeric ? !value.number : value.text.empty()) {
-            out += "null";
-        } else if (value.numeric) {
-            AppendNumber(*value.number, out);
-        } else if (IsLayoutTextColumn(id)) {
-            out += '"';
-            AppendUtf8(value.text, out, IsJsonEscaped, PutJsonChar);
-            out += '"';
-        } else {
-            AppendUtf8(value.text, out, IsNothing, PutCsvChar); // true or false
-        }
+namespace {
+
+// A JSON value of a text column after its key: null when empty, else the string, escaped as
+// QuoteJsonString escapes it.
+void AppendJsonText(std::u16string_view text, std::string& out) {
+    if (text.empty()) {
+        out += "null";
+        return;
     }
+    out += '"';
+    const bool plain = std::all_of(text.begin(), text.end(),
+                                   [](char16_t ch) { return ch < 0x80 && !IsJsonEscaped(ch); });
+    if (plain) {
+        const std::size_t at = out.size();
+        out.resize(at + text.size());
+        char* to = out.data() + at;
+        for (const char16_t ch : text) {
+            *to++ = static_cast<char>(ch);
+        }
+    } else {
+        AppendUtf8(text, out, IsJsonEscaped, PutJsonChar);
+    }
+    out += '"';
+}
+
+void AppendJsonNumber(std::optional<std::int64_t> value, std::string& out) {
+    if (value) {
+        AppendNumber(*value, out);
+    } else {
+        out += "null";
+    }
+}
+
+} // namespace
+
+void AppendLayoutJsonEntry(std::int32_t headerLines, const LayoutRow& row, std::string& out) {
+    // The keys in the order of kLayoutColumnNames; empty values are null.
+    thread_local std::u16string noteText; // kept: a note's text needs no allocation each row
+    out += "{\"line\":";
+    AppendNumber(LayoutShownLine(headerLines, row), out);
+    out += ",\"level\":";
+    AppendNumber(row.level, out);
+    out += ",\"name\":";
+    AppendJsonText(row.name, out);
+    out += ",\"kind\":";
+    AppendJsonText(LayoutRowKindName(row.kind), out);
+    out += ",\"usage\":";
+    AppendJsonText(row.usage, out);
+    out += ",\"picture\":";
+    AppendJsonText(row.picture, out);
+    out += ",\"position\":";
+    AppendJsonNumber(row.position, out);
+    out += ",\"length\":";
+    AppendJsonNumber(row.length, out);
+    out += ",\"end\":";
+    AppendJsonNumber(LayoutRowEnd(row), out);
+    out += ",\"occurs\":";
+    AppendNumber(row.occurs, out);
+    out += ",\"total\":";
+    AppendJsonNumber(LayoutRowTotal(row), out);
+    out += ",\"redefines\":";
+    AppendJsonText(row.redefines, out);
+    out += row.counted ? std::string_view(",\"counted\":true,\"note\":")
+                       : std::string_view(",\"counted\":false,\"note\":");
+    noteText.clear();
+    AppendLayoutNoteText(row.notes, noteText);
+    AppendJsonText(noteText, out);
+    out += ",\"copybook\":";
+    AppendJsonText(row.copybook, out);
     out += '}';
 }
 
