@@ -64,6 +64,17 @@ public:
     StandardOutput& operator<<(std::int64_t number) { return *this << std::to_string(number); }
     StandardOutput& operator<<(int number) { return *this << std::to_string(number); }
 
+    // For bytes made in place: the buffer they are appended to, and Settle after each
+    // addition. Nothing appended is written after a failure.
+    std::string& Buffer() { return buffer_; }
+    void Settle() {
+        if (error_ != 0) {
+            buffer_.clear();
+        } else if (buffer_.size() >= kFlushSize) {
+            Flush();
+        }
+    }
+
     // False when the output has failed, now or before.
     bool Flush() {
         WriteAll(buffer_);
@@ -240,9 +251,8 @@ public:
         }
         csv_.emplace(file, headerLines, reader_);
         return [this](LayoutRow&& row) {
-            record_.clear();
-            csv_->Append(row, record_);
-            g_out << record_;
+            csv_->Append(row, g_out.Buffer()); // made in place in the output
+            g_out.Settle();
         };
     }
 
@@ -259,7 +269,6 @@ private:
     CsvReader reader_;
     std::optional<LayoutCsvRowWriter> csv_;
     std::optional<LayoutJsonLineWriter> jsonLine_;
-    std::string record_;
 };
 
 int RunCountCommand(const CountOptions& options, const std::string& programFolder) {

@@ -67,14 +67,22 @@ bool IsOwnStorageLevel(std::int32_t level) {
 
 std::u16string_view ClassicUsageName(std::u16string_view picture, bool packed, bool binary,
                                      bool bit) {
-    // In the order PicSize tries them.
-    if (picture.find(u'N') != std::u16string_view::npos) {
+    // In the order PicSize tries them, the picture's letters seen in one pass.
+    bool national = false;
+    bool dbcs = false;
+    bool bits = false;
+    for (const char16_t ch : picture) {
+        national = national || ch == u'N';
+        dbcs = dbcs || ch == u'G' || ch == u'J';
+        bits = bits || ch == u'H';
+    }
+    if (national) {
         return u"NATIONAL";
     }
-    if (picture.find_first_of(u"GJ") != std::u16string_view::npos) {
+    if (dbcs) {
         return u"DISPLAY-1";
     }
-    if (picture.find(u'H') != std::u16string_view::npos) {
+    if (bits) {
         return u"COMP"; // sized in the steps of a binary item
     }
     if (packed) {

@@ -400,12 +400,16 @@ namespace {
 // A text cell of a CSV record, as QuoteCsvField(SpreadsheetSafeText(text)) would write it when
 // safe is set, as QuoteCsvField(text) otherwise.
 void AppendCsvText(std::u16string_view text, bool safe, std::string& out) {
-    bool ascii = true;
-    bool quoted = false;
+    // One pass without branches: cells are short, and most are plain.
+    unsigned wide = 0;
+    unsigned quotes = 0;
     for (const char16_t ch : text) {
-        ascii = ascii && ch < 0x80;
-        quoted = quoted || ch == u',' || ch == u'"' || ch == u'\r' || ch == u'\n';
+        wide |= static_cast<unsigned>(ch >> 7);
+        quotes |= static_cast<unsigned>(ch == u',') | static_cast<unsigned>(ch == u'"') |
+                  static_cast<unsigned>(ch == u'\r') | static_cast<unsigned>(ch == u'\n');
     }
+    const bool ascii = wide == 0;
+    const bool quoted = quotes != 0;
     if (quoted) {
         out += '"';
     }
