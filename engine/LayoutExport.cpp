@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace zembro {
 
@@ -513,74 +514,128 @@ std::string FormatLayoutJsonHead(const CountReport& report, std::string_view fil
 
 namespace {
 
-// A JSON value of a text column after its key: null when empty, else the string, escaped as
-// QuoteJsonString escapes it.
-void AppendJsonText(std::u16string_view text, std::string& out) {
-    if (text.empty()) {
-        out += "null";
-        return;
-    }
-    out += '"';
-    const bool plain = std::all_of(text.begin(), text.end(),
-                                   [](char16_t ch) { return ch < 0x80 && !IsJsonEscaped(ch); });
-    if (plain) {
+// A row's bytes written through a pointer into room made once for the longest the row can
+// be, rather than appended piece by piece: the room is given back when the row is done.
+class RowBytes {
+public:
+    RowBytes(std::string& out, std::size_t room) : out_(out) {
         const std::size_t at = out.size();
-        out.resize(at + text.size());
-        char* to = out.data() + at;
-        for (const char16_t ch : text) {
-            *to++ = static_cast<char>(ch);
-        }
-    } else {
-        AppendUtf8(text, out, IsJsonEscaped, PutJsonChar);
+        out.resize(at + room);
+        to_ = out.data() + at;
     }
-    out += '"';
+    ~RowBytes() { out_.resize(static_cast<std::size_t>(to_ - out_.data())); }
+    RowBytes(const RowBytes&) = delete;
+    RowBytes& operator=(const RowBytes&) = delete;
+
+    template <std::size_t N> void Put(const char (&literal)[N]) {
+        std::memcpy(to_, literal, N - 1);
+        to_ += N - 1;
+    }
+    void Put(char ch) { *to_++ = ch; }
+    void Put(std::string_view bytes) {
+        std::memcpy(to_, bytes.data(), bytes.size());
+        to_ += bytes.size();
+    }
+    void Number(std::int64_t value) { to_ = std::to_chars(to_, to_ + kNumberRoom, value).ptr; }
+    // Text known to be ASCII: its characters are its bytes.
+    void Ascii(std::u16string_view text) {
+        for (const char16_t ch : text) {
+            *to_++ = static_cast<char>(ch);
+        }
+    }
+
+    static constexpr std::size_t kNumberRoom = 20; // -9223372036854775808
+
+private:
+    std::string& out_;
+    char* to_;
+};
+
+// The most bytes a JSON value of text takes: null, or the string with its quotes, a code unit
+// at most three bytes of UTF-8 or six of an escape.
+std::size_t JsonTextRoom(std::u16string_view text) {
+    return 6 * text.size() + 4;
 }
 
-void AppendJsonNumber(std::optional<std::int64_t> value, std::string& out) {
-    if (value) {
-        AppendNumber(*value, out);
+// A JSON value of a text column after its key: null when empty, else the string, escaped as
+// QuoteJsonString escapes it.
+void PutJsonText(std::u16string_view text, RowBytes& out) {
+    if (text.empty()) {
+        out.Put("null");
+        return;
+    }
+    out.Put('"');
+    unsigned special = 0;
+    for (const char16_t ch : text) {
+        special |= static_cast<unsigned>(ch >= 0x80) | static_cast<unsigned>(ch < 0x20) |
+                   static_cast<unsigned>(ch == u'"') | static_cast<unsigned>(ch == u'\\');
+    }
+    if (special == 0) {
+        out.Ascii(text);
     } else {
-        out += "null";
+        thread_local std::string escaped; // kept from row to row
+        escaped.clear();
+        AppendUtf8(text, escaped, IsJsonEscaped, PutJsonChar);
+        out.Put(escaped);
+    }
+    out.Put('"');
+}
+
+void PutJsonNumber(std::optional<std::int64_t> value, RowBytes& out) {
+    if (value) {
+        out.Number(*value);
+    } else {
+        out.Put("null");
     }
 }
 
 } // namespace
 
 void AppendLayoutJsonEntry(std::int32_t headerLines, const LayoutRow& row, std::string& out) {
-    // The keys in the order of kLayoutColumnNames; empty values are null.
     thread_local std::u16string noteText; // kept: a note's text needs no allocation each row
-    out += "{\"line\":";
-    AppendNumber(LayoutShownLine(headerLines, row), out);
-    out += ",\"level\":";
-    AppendNumber(row.level, out);
-    out += ",\"name\":";
-    AppendJsonText(row.name, out);
-    out += ",\"kind\":";
-    AppendJsonText(LayoutRowKindName(row.kind), out);
-    out += ",\"usage\":";
-    AppendJsonText(row.usage, out);
-    out += ",\"picture\":";
-    AppendJsonText(row.picture, out);
-    out += ",\"position\":";
-    AppendJsonNumber(row.position, out);
-    out += ",\"length\":";
-    AppendJsonNumber(row.length, out);
-    out += ",\"end\":";
-    AppendJsonNumber(LayoutRowEnd(row), out);
-    out += ",\"occurs\":";
-    AppendNumber(row.occurs, out);
-    out += ",\"total\":";
-    AppendJsonNumber(LayoutRowTotal(row), out);
-    out += ",\"redefines\":";
-    AppendJsonText(row.redefines, out);
-    out += row.counted ? std::string_view(",\"counted\":true,\"note\":")
-                       : std::string_view(",\"counted\":false,\"note\":");
     noteText.clear();
     AppendLayoutNoteText(row.notes, noteText);
-    AppendJsonText(noteText, out);
-    out += ",\"copybook\":";
-    AppendJsonText(row.copybook, out);
-    out += '}';
+    const std::u16string_view kind = LayoutRowKindName(row.kind);
+    // The keys and punctuation, eight numbers (or null), and seven texts.
+    constexpr std::size_t kFixedRoom = 256 + 8 * RowBytes::kNumberRoom;
+    RowBytes bytes(out, kFixedRoom + JsonTextRoom(row.name) + JsonTextRoom(kind) +
+                            JsonTextRoom(row.usage) + JsonTextRoom(row.picture) +
+                            JsonTextRoom(row.redefines) + JsonTextRoom(noteText) +
+                            JsonTextRoom(row.copybook));
+    // The keys in the order of kLayoutColumnNames; empty values are null.
+    bytes.Put("{\"line\":");
+    bytes.Number(LayoutShownLine(headerLines, row));
+    bytes.Put(",\"level\":");
+    bytes.Number(row.level);
+    bytes.Put(",\"name\":");
+    PutJsonText(row.name, bytes);
+    bytes.Put(",\"kind\":");
+    PutJsonText(kind, bytes);
+    bytes.Put(",\"usage\":");
+    PutJsonText(row.usage, bytes);
+    bytes.Put(",\"picture\":");
+    PutJsonText(row.picture, bytes);
+    bytes.Put(",\"position\":");
+    PutJsonNumber(row.position, bytes);
+    bytes.Put(",\"length\":");
+    PutJsonNumber(row.length, bytes);
+    bytes.Put(",\"end\":");
+    PutJsonNumber(LayoutRowEnd(row), bytes);
+    bytes.Put(",\"occurs\":");
+    bytes.Number(row.occurs);
+    bytes.Put(",\"total\":");
+    PutJsonNumber(LayoutRowTotal(row), bytes);
+    bytes.Put(",\"redefines\":");
+    PutJsonText(row.redefines, bytes);
+    if (row.counted) {
+        bytes.Put(",\"counted\":true,\"note\":");
+    } else {
+        bytes.Put(",\"counted\":false,\"note\":");
+    }
+    PutJsonText(noteText, bytes);
+    bytes.Put(",\"copybook\":");
+    PutJsonText(row.copybook, bytes);
+    bytes.Put('}');
 }
 
 std::string FormatLayoutJsonLine(const CountReport& report, std::string_view fileName) {
