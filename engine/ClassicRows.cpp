@@ -21,16 +21,16 @@ LayoutNote CompilerNote(const CompilerReading& reading) {
 }
 
 // The sizes the classic rules gave an elementary entry, and what may be wrong with them.
-void FillElementary(const WalkedEntry& entry, LayoutRow& row) {
+void FillElementary(WalkedEntry& entry, LayoutRow& row) {
     row.usage = entry.usage;
-    row.picture = entry.picture;
+    row.picture = std::move(entry.picture); // the entry's picture is not read after this
     row.length = entry.picSize;
     row.counted = true;
     LayoutNotes& notes = row.notes;
     notes.clear();
     const auto add = [&notes](LayoutNoteKind kind) { notes.push_back({kind, 0, {}}); };
     if (entry.picSize == 0 &&
-        (row.usage == u"COMP" || entry.picture.find(u'H') != std::u16string::npos)) {
+        (row.usage == u"COMP" || row.picture.find(u'H') != std::u16string::npos)) {
         row.length.reset();
         row.counted = false;
         add(LayoutNoteKind::BinaryWithoutSize);
@@ -224,7 +224,7 @@ void ClassicRows::PlaceAfterWalk(const WalkedEntry& entry, LayoutRow& row) {
         {first ? LayoutNoteKind::LevelReadsAsZero : LayoutNoteKind::AfterLevelZero, 0, {}}};
 }
 
-void ClassicRows::PlaceCounted(const WalkedEntry& entry, LayoutRow& row) {
+void ClassicRows::PlaceCounted(WalkedEntry& entry, LayoutRow& row) {
     // The walk counts this entry, so every entry it skipped has ended, except a redefining first
     // entry whose members the walk counts: that one becomes a group of the walk's own.
     CloseSkippedAtOrBelow(entry.level);

@@ -13,7 +13,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,9 +122,38 @@ private:
         }
     };
 
+    // The held rows in order: a queue whose room is kept from record to record, so that a
+    // row held costs no allocation of its own.
+    class HeldRows {
+    public:
+        bool empty() const { return front_ == rows_.size(); }
+        HeldRow& front() { return rows_[front_]; }
+        HeldRow& operator[](std::size_t i) { return rows_[front_ + i]; }
+        void emplace_back(LayoutRow&& row, bool walkGroup) {
+            if (front_ >= kCompactAfter && 2 * front_ >= rows_.size()) {
+                // Most of the room is of rows handed on: the rest moves to the front.
+                rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(front_));
+                front_ = 0;
+            }
+            rows_.emplace_back(std::move(row), walkGroup);
+        }
+        void pop_front() {
+            ++front_;
+            if (front_ == rows_.size()) {
+                rows_.clear(); // the room stays for the next rows
+                front_ = 0;
+            }
+        }
+
+    private:
+        static constexpr std::size_t kCompactAfter = 256;
+        std::vector<HeldRow> rows_;
+        std::size_t front_ = 0; // rows before it are handed on
+    };
+
     LayoutRow& RowAt(std::size_t index) { return held_[index - base_].row; }
     void PlaceAfterWalk(const WalkedEntry& entry, LayoutRow& row);
-    void PlaceCounted(const WalkedEntry& entry, LayoutRow& row);
+    void PlaceCounted(WalkedEntry& entry, LayoutRow& row); // takes its picture
     void PlaceSkipped(const WalkedEntry& entry, LayoutRow& row);
     std::size_t Hold(LayoutRow&& row, bool walkGroup);
     void NoteSibling(const LayoutRow& row);
@@ -140,7 +168,7 @@ private:
 
     RowSink sink_;
     std::vector<LayoutRow> kept_;               // without a sink
-    std::deque<HeldRow> held_;                  // rows placed and not yet handed on, in order
+    HeldRows held_;                             // rows placed and not yet handed on, in order
     std::size_t base_ = 0;                      // the index of held_.front()
     std::size_t placed_ = 0;                    // rows placed so far
     std::optional<std::size_t> lastOwnStorage_; // the latest row of its own storage
