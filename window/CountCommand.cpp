@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 
@@ -26,6 +27,16 @@ namespace zembro {
 // ---- The count's files ----
 
 namespace {
+
+// The window holds a listing many times its work files' size: it can spare memory for the
+// files of a count four times the size zembro-count's budget is made for, and takes the pages
+// only as the files grow (and gives them back when the count ends).
+constexpr std::size_t kWindowWorkFileMemory = 4 * count::kDefaultWorkFileMemory;
+
+std::size_t WindowWorkFileMemory() {
+    return std::getenv("ZEMBRO_COUNT_WORK_MEMORY") != nullptr ? count::WorkFileMemory()
+                                                              : kWindowWorkFileMemory;
+}
 
 bool IsWorkFileName(std::string_view name) {
     for (const std::string_view work :
@@ -207,7 +218,7 @@ void CountCommand::StartCount() {
         return;
     }
     // The work files live in memory while the count runs; the folder sees what it leaves.
-    const CountInMemory inMemory(files_, count::WorkFileMemory());
+    const CountInMemory inMemory(files_, WindowWorkFileMemory());
     // The options dialog may have changed the settings since the last count.
     engine_->Options() = EngineOptionsFromSettings(settings_);
     // COPY looks first in the folder of the last loaded file: the file's own folder for a

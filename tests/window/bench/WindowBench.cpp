@@ -20,6 +20,7 @@
 #include <QTextBlock>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -208,7 +209,36 @@ void MeasureShape(const char* shape, const std::string& copybookBytes,
     window.SetSourceText(copybook);
     const double countOnly = BestOf(
         runs, [] {}, [&] { window.StartCount(); });
+    // The count's work files in memory against in the program folder on disk, alternately.
+    const auto inMemory = [&] {
+        ::unsetenv("ZEMBRO_COUNT_WORK_MEMORY");
+        window.SetSourceText(copybook);
+    };
+    const auto onDisk = [&] {
+        ::setenv("ZEMBRO_COUNT_WORK_MEMORY", "0", 1);
+        window.SetSourceText(copybook);
+    };
+    const char* given = std::getenv("ZEMBRO_COUNT_WORK_MEMORY");
+    const std::string givenMemory = given != nullptr ? given : "";
+    Compare(
+        "count alone, files in memory", "count alone, files on disk", compareRuns, inMemory,
+        [&] { window.StartCount(); }, onDisk, [&] { window.StartCount(); }, 1.0);
     window.Settings().OptColCalc = true;
+    Compare(
+        "click, files in memory", "click, files on disk", compareRuns, inMemory,
+        [&] {
+            paintWatch.RunUntilPainted([&] { QTest::mouseClick(startButton, Qt::LeftButton); });
+        },
+        onDisk,
+        [&] {
+            paintWatch.RunUntilPainted([&] { QTest::mouseClick(startButton, Qt::LeftButton); });
+        },
+        1.0);
+    if (given != nullptr) {
+        ::setenv("ZEMBRO_COUNT_WORK_MEMORY", givenMemory.c_str(), 1);
+    } else {
+        ::unsetenv("ZEMBRO_COUNT_WORK_MEMORY");
+    }
     std::printf("count without redisplay       %9.1f ms\n", countOnly);
     window.SetSourceText(copybook);
     window.subFontStsSetting();
