@@ -180,15 +180,18 @@ void AppendSiblingKey(std::u16string_view name, std::string& out) {
 
 void ClassicRows::NoteSibling(const LayoutRow& row) {
     // An entry of a lower level ends the siblings of every higher one.
-    while (!siblings_.empty() && siblings_.back().level > row.level) {
-        siblings_.pop_back();
+    // The levels it ends keep their room for the next ones.
+    while (openLevels_ > 0 && siblings_[openLevels_ - 1].level > row.level) {
+        --openLevels_;
     }
-    if (siblings_.empty() || siblings_.back().level != row.level) {
-        siblings_.emplace_back();
-        siblings_.back().level = row.level;
+    if (openLevels_ == 0 || siblings_[openLevels_ - 1].level != row.level) {
+        if (openLevels_ == siblings_.size()) {
+            siblings_.emplace_back();
+        }
+        siblings_[openLevels_++].Reset(row.level);
     }
     if (row.position) {
-        LevelSiblings& level = siblings_.back();
+        LevelSiblings& level = siblings_[openLevels_ - 1];
         AppendSiblingKey(row.name, level.names);
         level.starts.push_back({level.names.size(), PositionOffset(*row.position)});
     }
@@ -316,7 +319,8 @@ std::optional<std::int64_t> ClassicRows::RedefinedAreaStart(std::int32_t level,
                                                             std::u16string_view name) {
     // The entry of that name among the earlier entries of this level in the same group, or
     // else the one just before it, as COBOL requires a redefined entry to be.
-    auto at = siblings_.rbegin();
+    const auto open = siblings_.rend() - static_cast<std::ptrdiff_t>(openLevels_);
+    auto at = open;
     while (at != siblings_.rend() && at->level > level) {
         ++at;
     }

@@ -116,6 +116,17 @@ private:
         std::unordered_map<std::string, std::int64_t> index; // of the first `indexed` starts
         std::size_t indexed = 0;
 
+        // Empty, for the given level, keeping the room it has.
+        void Reset(std::int32_t newLevel) {
+            level = newLevel;
+            names.clear();
+            starts.clear();
+            if (!index.empty()) {
+                index.clear();
+            }
+            indexed = 0;
+        }
+
         std::string_view NameOf(std::size_t i) const {
             const std::size_t begin = i == 0 ? 0 : starts[i - 1].nameEnd;
             return std::string_view(names).substr(begin, starts[i].nameEnd - begin);
@@ -172,7 +183,8 @@ private:
     std::size_t base_ = 0;                      // the index of held_.front()
     std::size_t placed_ = 0;                    // rows placed so far
     std::optional<std::size_t> lastOwnStorage_; // the latest row of its own storage
-    std::vector<LevelSiblings> siblings_;       // lowest level first
+    std::vector<LevelSiblings> siblings_;       // lowest level first; past openLevels_, spare
+    std::size_t openLevels_ = 0;
     // Indices of groups without OCCURS whose length is still open, outermost first.
     std::vector<std::size_t> openGroups_;
     std::vector<std::size_t> openTables_; // groups with OCCURS the walk has not ended
