@@ -285,9 +285,11 @@ CountResult CountOnHost(CountHost& host, SourceInput input, const EngineOptions&
         engine.KeepLayoutRows(outputs.keepRows);
     }
     engine.SendListingPieces(outputs.listing);
+    // Without listing pieces nothing here shows the listing (the log does not hold it): it is
+    // not written at all.
+    engine.WriteListing(static_cast<bool>(outputs.listing));
     engine.SendLog(outputs.log, outputs.logName);
     engine.CompareWithCompilerRules(options.OptCountRules == CountRules::Classic);
-    // Without listing pieces the listing is only read through.
     result.report = engine.StartCount(std::move(input), nullptr);
 
     result.failed = result.report.endProgram || host.HasEndBeenRequested();

@@ -68,8 +68,7 @@ struct CountResult {
 // What a streamed count gives besides its report, each to where the caller wants it.
 struct CountOutputs {
     bool debugMode = false; // the run writes its log
-    // The listing's pieces as they are read (with OptColCalc on); none: the listing is only
-    // read through.
+    // The listing's pieces as they are read (with OptColCalc on); none: no listing is written.
     ListingPieces listing;
     // Where a logged run writes its log (code page 932, CR LF, as the engine writes it), named
     // logName in the report; none: Zembro.log of the private store, which goes with it.

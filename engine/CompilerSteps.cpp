@@ -354,9 +354,10 @@ bool LogPlacedEntry(platform::TextFileWriter* log, std::size_t index, std::u16st
 // once, when the first entry that starts on it or after it is placed.
 class CompilerListing {
 public:
+    // wanted off: nothing is read or written.
     CompilerListing(platform::TextLineReader& source, platform::TextFileWriter& listing,
-                    std::size_t width)
-        : source_(source), listing_(listing), width_(width) {}
+                    std::size_t width, bool wanted)
+        : source_(source), listing_(listing), width_(width), ended_(!wanted) {}
 
     // The source lines up to the entry's start line, that one with the entry's position.
     void Entry(std::int64_t line, std::int64_t position) {
@@ -397,7 +398,7 @@ private:
     platform::TextFileWriter& listing_;
     std::size_t width_;
     std::int64_t lineNumber_ = 0;
-    bool ended_ = false;
+    bool ended_;
     std::string out_;
     char position_[24];
 };
@@ -507,7 +508,7 @@ struct RecordEntries {
 Step3Layout Engine::LayOutCompiler(Step3Files& files) {
     const std::size_t width =
         state_.DataEndColumn > 1 ? static_cast<std::size_t>(state_.DataEndColumn) - 1 : 0;
-    CompilerListing listing(files.source, files.listing, width);
+    CompilerListing listing(files.source, files.listing, width, files.listingWanted);
     compiler::RecordPlacer placer;
     RecordEntries record;
     bool overflow = false;

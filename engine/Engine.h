@@ -84,6 +84,10 @@ public:
     // The next runs hand their listing to pieces as it is read, instead of to the listing sink
     // a run is given; none: the sink's form again.
     void SendListingPieces(ListingPieces pieces) { listingPieces_ = std::move(pieces); }
+    // Off: the next runs write no listing (wkZembro.004) and do not read the captured text
+    // again for it; for a caller that shows only the total, the rows or the log, none of which
+    // holds the listing. On (as it starts): the listing is written and handed on as above.
+    void WriteListing(bool wanted) { listingWanted_ = wanted; }
     // The next logged runs write their log to sink (not owned; each run opens and closes it)
     // named where, instead of to Zembro.log of the store; null: Zembro.log again.
     void SendLog(platform::FileSink* sink, std::string where) {
@@ -145,6 +149,7 @@ private:
     bool keepRows_ = false;
     RowSink rowSink_; // where kept rows go; into the report without one
     ListingPieces listingPieces_;
+    bool listingWanted_ = true;
     platform::FileSink* logSink_ = nullptr;
     std::string logSinkName_;
     platform::CopyLibrary* copyLibrary_ = nullptr;

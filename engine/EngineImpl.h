@@ -59,8 +59,10 @@ private:
 };
 
 // Step 3's work files: the entries and their start lines it reads, the captured text it lists
-// beside their positions, and the listing (wkZembro.004) it writes.
+// beside their positions, and the listing (wkZembro.004) it writes. Without the listing the
+// captured text stays closed too.
 struct Step3Files {
+    bool listingWanted = true;
     platform::TextLineReader entries;
     platform::TextLineReader source;
     platform::TextLineReader startLines;

@@ -231,9 +231,11 @@ class ItemWalk {
 public:
     ItemWalk(RunState& state, ClassicRows* rows, ClassicComparison* comparison,
              platform::TextLineReader& entries, platform::TextLineReader& startLines,
-             platform::TextLineReader& source, platform::TextFileWriter& listing)
+             platform::TextLineReader& source, platform::TextFileWriter& listing,
+             bool listingWanted)
         : state_(state), rows_(rows), comparison_(comparison), entries_(entries),
           startLines_(startLines), source_(source), listing_(listing),
+          listingWanted_(listingWanted),
           width_(state.DataEndColumn > 1 ? static_cast<std::size_t>(state.DataEndColumn) - 1 : 0) {}
 
     // Returns the bytes of the entries it consumed; parentLevel 0 for the top call.
@@ -383,6 +385,7 @@ private:
     platform::TextLineReader& startLines_;
     platform::TextLineReader& source_;
     platform::TextFileWriter& listing_;
+    bool listingWanted_;      // off: neither the captured text nor the listing is open
     const std::size_t width_; // DataEndColumn - 1 bytes of source line before the position
 
     std::int64_t runningOffset_ = 0;
@@ -585,6 +588,9 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
 }
 
 void ItemWalk::WriteListingLine(std::int64_t target, bool ignored) {
+    if (!listingWanted_) {
+        return;
+    }
     std::string_view raw;
     for (;;) {
         // A view into the reader's buffer: used before the next read of wkZembro.001.
@@ -647,7 +653,7 @@ Step3Layout Engine::LayOutClassic(Step3Files& files) {
         }
     }
     ItemWalk walk(state_, rows ? &*rows : nullptr, comparing ? &comparison : nullptr, files.entries,
-                  files.startLines, files.source, files.listing);
+                  files.startLines, files.source, files.listing, files.listingWanted);
     const std::int64_t total = walk.AnalyzeItem(0);
     walk.PlaceEntriesAfterWalk();
     comparison.End();
@@ -660,7 +666,7 @@ Step3Layout Engine::LayOutClassic(Step3Files& files) {
         }
         rows->EndWalk(total);
     }
-    if (options_.OptColCalc) {
+    if (options_.OptColCalc && files.listingWanted) {
         walk.CopyRemainingSource();
     }
     return Step3Layout{total, walk.OverflowSeen() || IsBeyond32Bits(total)};

@@ -149,14 +149,15 @@ platform::FileError Engine::BeginStep3(Step3Files& files) {
     state_.TotalBytes = 0;
     // Step 3 reads these files for the last time: a store in memory takes back what is read
     // for the listing, so a count's files need the memory of about two of them, not four.
+    files.listingWanted = listingWanted_;
     platform::FileError failure = files.entries.OpenForLastRead(files_, kWorkFile002);
-    if (!failure) {
+    if (!failure && files.listingWanted) {
         failure = files.source.OpenForLastRead(files_, kWorkFile001);
     }
     if (!failure) {
         failure = files.startLines.OpenForLastRead(files_, kWorkFile003);
     }
-    if (!failure) {
+    if (!failure && files.listingWanted) {
         failure = files.listing.Open(files_, kWorkFile004, platform::TextFileWriter::Mode::Create);
     }
     return failure;
@@ -258,7 +259,11 @@ void Engine::Step3AnalyzeItems() {
         failure = CloseStep3Files(files);
         // A listing that is incomplete must not replace the source box.
         if (!failure && options_.OptColCalc) {
-            ExpandPositions();
+            if (files.listingWanted) {
+                ExpandPositions();
+            } else {
+                host_.subFontStsSetting(); // the source box is left as it is
+            }
         }
     }
     if (failure) {

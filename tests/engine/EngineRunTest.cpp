@@ -4,10 +4,13 @@
 #include "engine/EngineTexts.h"
 #include "engine/Layout.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <utility>
 
 namespace zembro::testing {
 namespace {
@@ -618,6 +621,95 @@ TEST_F(FileFailures, AListingNobodyShowsIsReadThroughButNotSet) {
         EXPECT_EQ(host.styleCalls, 1);
         EXPECT_EQ(report.total, 22);
         EXPECT_TRUE(FolderEntries().empty());
+    }
+}
+
+// A caller that shows no listing has none written: Step 3 neither makes wkZembro.004 nor reads
+// the captured text again, so nothing that could fail there fails the count, and the total,
+// the comparison and the log are those of a run with its listing.
+TEST_F(FileFailures, AListingNotWantedIsNeitherMadeNorReadAgain) {
+    std::vector<std::string> lines = kWelcome;
+    lines.push_back("000050*    A COMMENT AFTER THE LAST ENTRY");
+    struct Case {
+        const char* name;
+        CountRules rules;
+        bool debugMode;
+    };
+    const Case cases[] = {
+        {"classic", CountRules::Classic, false},
+        {"classic, logged", CountRules::Classic, true},
+        {"compiler", CountRules::Compiler, false},
+        {"compiler, logged", CountRules::Compiler, true},
+    };
+    for (const Case& c : cases) {
+        engine->Options().OptCountRules = c.rules;
+        engine->State().DebugMode = c.debugMode;
+        engine->CompareWithCompilerRules(true);
+        std::vector<std::pair<std::string, FileOperation>> seen;
+        files.SetRule([&seen](std::string_view path, FileOperation op) {
+            seen.emplace_back(std::filesystem::path(path).filename().string(), op);
+            return 0;
+        });
+        const auto opensOf = [&seen](std::string_view name) {
+            return std::count(seen.begin(), seen.end(),
+                              std::pair{std::string(name), FileOperation::Open});
+        };
+
+        host = RecordingHost{};
+        host.sourceText = BoxText(lines);
+        const CountReport listed = engine->StartCount(SourceInput::Held(host.sourceText), nullptr);
+        const std::string listedLog = c.debugMode ? ReadBytes("Zembro.log") : "";
+        ASSERT_FALSE(listed.errorSeen) << c.name;
+        ASSERT_EQ(opensOf("wkZembro.004"), 2) << c.name << ": written, then read through";
+        const auto captureOpens = opensOf("wkZembro.001");
+
+        seen.clear();
+        std::filesystem::remove(folder / "Zembro.log");
+        host = RecordingHost{};
+        host.sourceText = BoxText(lines);
+        engine->WriteListing(false);
+        files.SetRule([&seen](std::string_view path, FileOperation op) {
+            const std::string name = std::filesystem::path(path).filename().string();
+            seen.emplace_back(name, op);
+            return name == "wkZembro.004" ? EIO : 0; // were it made or read, the count would fail
+        });
+        const CountReport report = engine->StartCount(SourceInput::Held(host.sourceText), nullptr);
+        engine->WriteListing(true);
+        files.FailNothing();
+        EXPECT_FALSE(report.fileFailed) << c.name;
+        EXPECT_FALSE(report.errorSeen) << c.name;
+        EXPECT_TRUE(host.messages.empty()) << c.name;
+        EXPECT_EQ(report.total, listed.total) << c.name;
+        EXPECT_EQ(report.walkTotal, listed.walkTotal) << c.name;
+        EXPECT_EQ(report.compilerCountedOtherwise, listed.compilerCountedOtherwise) << c.name;
+        EXPECT_EQ(host.styleCalls, 1) << c.name;
+        EXPECT_EQ(host.setSourceTextCalls, 0) << c.name;
+        EXPECT_EQ(opensOf("wkZembro.004"), 0) << c.name;
+        EXPECT_EQ(opensOf("wkZembro.001"), captureOpens - 1) << c.name << ": not read a third time";
+        if (c.debugMode) {
+            EXPECT_EQ(ReadBytes("Zembro.log"), listedLog) << c.name;
+            std::filesystem::remove(folder / "Zembro.log");
+        }
+        EXPECT_TRUE(FolderEntries().empty()) << c.name;
+    }
+    engine->State().DebugMode = false;
+    engine->Options().OptCountRules = CountRules::Classic;
+}
+
+// Without the listing, the files the count itself reads still fail it.
+TEST_F(FileFailures, WithoutTheListingTheEntriesStillFailTheCount) {
+    engine->WriteListing(false);
+    for (const char* name : {"wkZembro.002", "wkZembro.003"}) {
+        host = RecordingHost{};
+        host.sourceText = BoxText(kWelcome);
+        FailFiles(files, name, {FileOperation::Read}, EIO);
+        const CountReport report = engine->StartCount(SourceInput::Held(host.sourceText), nullptr);
+        files.FailNothing();
+        EXPECT_TRUE(report.fileFailed) << name;
+        EXPECT_TRUE(report.errorSeen) << name;
+        ASSERT_FALSE(host.messages.empty()) << name;
+        EXPECT_NE(U8(host.messages[0].text).find(name), std::string::npos) << name;
+        EXPECT_TRUE(FolderEntries().empty()) << name;
     }
 }
 
