@@ -1108,6 +1108,12 @@ class Checker:
             a, b = base["work"].get(name), new["work"].get(name)
             if a is None and went_on:
                 continue  # of the FILEs the older build never reached
+            if (name.endswith("wkZembro.004") and b is None and
+                    (not case.endswith("|--listing") or base_out == new_out)):
+                # zembro-count writes the listing only to print it (--listing with positions),
+                # and what it prints is compared above.
+                expected.append(("a count that prints no listing writes no wkZembro.004", case))
+                continue
             if a is None or b is None:
                 wrong.append("work file %s only in %s" % (name, "new" if a is None else "base"))
             elif a != b:
