@@ -160,14 +160,19 @@ namespace {
 // A name as the index of siblings keeps it, appended to out: ASCII letters in upper case, and
 // an ASCII name as its bytes, any other as its code units after a byte that no ASCII name holds.
 void AppendSiblingKey(std::u16string_view name, std::string& out) {
-    const bool ascii = std::all_of(name.begin(), name.end(), [](char16_t ch) { return ch < 0x80; });
-    if (ascii) {
-        const std::size_t at = out.size();
-        out.resize(at + name.size());
-        std::transform(name.begin(), name.end(), out.begin() + static_cast<std::ptrdiff_t>(at),
-                       [](char16_t ch) { return static_cast<char>(platform::AsciiUpper(ch)); });
+    // Taken as ASCII in one pass, and taken back if it is not.
+    const std::size_t at = out.size();
+    out.resize(at + name.size());
+    char* to = out.data() + at;
+    unsigned wide = 0;
+    for (const char16_t ch : name) {
+        wide |= static_cast<unsigned>(ch >> 7);
+        *to++ = static_cast<char>(platform::AsciiUpper(ch));
+    }
+    if (wide == 0) {
         return;
     }
+    out.resize(at);
     out += '\x80';
     for (const char16_t ch : name) {
         const char16_t upper = platform::AsciiUpper(ch);
