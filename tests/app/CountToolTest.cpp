@@ -340,6 +340,7 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
     // Work files go there when they are given no memory, or when they outgrow it.
     const Shell tinyFiles{"trap '' XFSZ; ulimit -f 1; "};
     const Shell tinyFilesNoMemory{"trap '' XFSZ; ulimit -f 1; ZEMBRO_COUNT_WORK_MEMORY=0 "};
+    const Shell tinyFilesOneSlab{"trap '' XFSZ; ulimit -f 1; ZEMBRO_COUNT_WORK_MEMORY=2097152 "};
     // Address space for a source of 300 MB, not for its decoded text.
     const Shell littleMemory{"ulimit -v 400000; "};
     const Case cases[] = {
@@ -377,6 +378,14 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
         {{"long.cbl"}, 3, "", "/wkZembro.001: cannot write: File too large", tinyFilesNoMemory},
         {{"outgrown.cbl"}, 3, "", "/wkZembro.001: cannot write: File too large", tinyFiles},
         {{"long.cbl"}, 0, "long.cbl,452\n", "", tinyFiles}, // its work files fit in memory
+        // In one slab the entries fit, the listing does not: only a count that prints the
+        // listing writes it, so only that one fails.
+        {{"outgrown-listing.cbl"}, 0, "outgrown-listing.cbl,100022\n", "", tinyFilesOneSlab},
+        {{"--listing", "outgrown-listing.cbl"},
+         3,
+         "",
+         "/wkZembro.004: cannot write: File too large",
+         tinyFilesOneSlab},
         {{"sparse.cbl"}, 3, "", "zembro-count: not enough memory for this count", littleMemory},
         // Output that cannot be written says so.
         {{"welcome.cbl"},
@@ -401,6 +410,11 @@ TEST_F(CountToolTest, ExitStatusTellsTheOutcome) {
         longSource += "000050     03  WK-DDD             PIC  X(5).\r\n";
     }
     WriteFileBytes(dir_ / "long.cbl", longSource);
+    std::string outgrownListing = Fixture("welcome.cbl");
+    for (int i = 0; i < 20000; ++i) {
+        outgrownListing += "000050     03  WK-DDD             PIC  X(5).\r\n";
+    }
+    WriteFileBytes(dir_ / "outgrown-listing.cbl", outgrownListing);
     std::string outgrown;
     // Longer than the memory by more than the file-size limit.
     while (outgrown.size() <= zembro::count::kDefaultWorkFileMemory + 4096) {
