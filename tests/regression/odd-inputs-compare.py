@@ -3,7 +3,8 @@
 
     tests/regression/odd-inputs-compare.py BEFORE_COUNT AFTER_COUNT [--jobs J] [--keep DIR]
                                            [--only SUBSTRING] [--big N]
-                                           [--work-memory BYTES]
+                                           [--work-memory BYTES] [--settings INI]
+                                           [--mutants N] [--seed S]
 
 Makes copybooks of awkward shapes (80-column cards with sequence numbers and an
 identification area, Japanese comments in code page 932 and in UTF-8 with and without a byte
@@ -183,6 +184,38 @@ def cases(rng, big):
     return out
 
 
+# Bytes that the block-wise scans of the reader and the cut treat apart from plain ASCII.
+MUTATION_BYTES = [b"\x00", b"\t", b"\r", b"\n", b"\r\n", b"'", b'"', b".", b" ", b",", b"*",
+                  b"-", b"\x81", b"\x82\xa0", b"\xef\xbb\xbf", b"\xe3\x81\x82", b"\xff",
+                  b"\x7f", b"\xa0", b"\xdf", b"\x1a", b"\x0c", "表".encode("cp932"),
+                  b"PIC X(3)", b"OCCURS 2", b"REDEFINES", b"COMP-3", b"VALUE", b"88 "]
+
+
+def mutants(rng, files, count):
+    """COUNT copies of the shaped cases, each with a few bytes put in, dropped or replaced
+    at random places (often just before or after an eight-byte step)."""
+    names = sorted(n for n, d in files.items() if 0 < len(d) < 200000)
+    out = {}
+    for index in range(count):
+        data = bytearray(files[rng.choice(names)])
+        for _ in range(rng.randint(1, 6)):
+            at = rng.randrange(len(data) + 1)
+            if rng.random() < 0.5 and data:
+                line = data.rfind(b"\n", 0, at) + 1
+                at = min(len(data), line + rng.choice([6, 7, 8, 15, 16, 24, 31, 32, 63, 64,
+                                                        71, 72, 73, 79, 80, 81]))
+            piece = rng.choice(MUTATION_BYTES)
+            action = rng.randrange(3)
+            if action == 0:
+                data[at:at] = piece
+            elif action == 1:
+                del data[at:at + rng.randint(1, 3)]
+            else:
+                data[at:at + len(piece)] = piece
+        out["mutant-%04d.cbl" % index] = bytes(data)
+    return out
+
+
 def copy_cases(work):
     lib = os.path.join(work, "lib")
     os.makedirs(lib, exist_ok=True)
@@ -254,6 +287,9 @@ def main():
     parser.add_argument("--big", type=int, default=200000)
     parser.add_argument("--seed", type=int, default=26)
     parser.add_argument("--work-memory", help="ZEMBRO_COUNT_WORK_MEMORY of every run")
+    parser.add_argument("--settings", help="a Zembro.ini every run takes (--settings)")
+    parser.add_argument("--mutants", type=int, default=0,
+                        help="also N copies of the cases with bytes put in, dropped, replaced")
     options = parser.parse_args()
     global WORK_MEMORY
     WORK_MEMORY = options.work_memory
@@ -262,6 +298,8 @@ def main():
     os.makedirs(work, exist_ok=True)
     try:
         files = cases(random.Random(options.seed), options.big)
+        if options.mutants:
+            files.update(mutants(random.Random(options.seed), files, options.mutants))
         copies, copy_args = copy_cases(work)
         tasks = []
         tmps = []
@@ -277,6 +315,8 @@ def main():
             with open(path, "wb") as f:
                 f.write(data)
             extra = copy_args if name in copies else []
+            if options.settings:
+                extra = extra + ["--settings", options.settings]
             for mode in MODES:
                 tasks.append((options.before, options.after, name, mode + extra + [path],
                               None, tmpdir()))
