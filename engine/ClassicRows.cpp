@@ -20,8 +20,10 @@ LayoutNote CompilerNote(const CompilerReading& reading) {
             reading.bytes, reading.usage};
 }
 
-// The sizes the classic rules gave an elementary entry, and what may be wrong with them.
-void FillElementary(WalkedEntry& entry, LayoutRow& row) {
+// The sizes the classic rules gave an elementary entry, and what may be wrong with them;
+// negativeOccurs and reading as the row tells them (a skipped entry has no reading).
+void FillElementary(WalkedEntry& entry, LayoutRow& row, bool negativeOccurs,
+                    const CompilerReading* reading) {
     row.usage = entry.usage;
     row.picture = std::move(entry.picture); // the entry's picture is not read after this
     row.length = entry.picSize;
@@ -35,8 +37,8 @@ void FillElementary(WalkedEntry& entry, LayoutRow& row) {
         row.counted = false;
         add(LayoutNoteKind::BinaryWithoutSize);
     }
-    if (entry.reading.otherwise) {
-        notes.push_back(CompilerNote(entry.reading));
+    if (reading != nullptr && reading->otherwise) {
+        notes.push_back(CompilerNote(*reading));
     }
     if (entry.unpairedParen) {
         add(LayoutNoteKind::UnpairedParentheses);
@@ -44,7 +46,7 @@ void FillElementary(WalkedEntry& entry, LayoutRow& row) {
     if (entry.negativeRepeat) {
         add(LayoutNoteKind::NegativeRepeat);
     }
-    if (entry.negativeOccurs) {
+    if (negativeOccurs) {
         add(LayoutNoteKind::NegativeOccurs);
     } else if (entry.hasOccurs && entry.occurs == 0 && entry.occursUnreadable) {
         add(LayoutNoteKind::UnreadableOccurs);
@@ -251,7 +253,7 @@ void ClassicRows::PlaceCounted(WalkedEntry& entry, LayoutRow& row) {
     }
     row.position = entry.position;
     if (entry.kind == WalkedEntry::Kind::Elementary) {
-        FillElementary(entry, row);
+        FillElementary(entry, row, entry.negativeOccurs, &entry.reading);
         runningOffset_ =
             SaturatingAdd(runningOffset_, SaturatingMultiply(entry.picSize, row.occurs));
         return;
@@ -277,7 +279,7 @@ void ClassicRows::PlaceCounted(WalkedEntry& entry, LayoutRow& row) {
     }
 }
 
-void ClassicRows::PlaceSkipped(const WalkedEntry& entry, LayoutRow& row) {
+void ClassicRows::PlaceSkipped(WalkedEntry& entry, LayoutRow& row) {
     CloseSkippedAtOrBelow(entry.level);
     if (!IsOwnStorageLevel(entry.level)) {
         return;
@@ -288,7 +290,7 @@ void ClassicRows::PlaceSkipped(const WalkedEntry& entry, LayoutRow& row) {
     std::int64_t start = current;
     LayoutNote note;
     if (redefining) {
-        row.redefines = entry.redefines;
+        row.redefines = std::move(entry.redefines);
         if (const std::optional<std::int64_t> area =
                 RedefinedAreaStart(entry.level, row.redefines)) {
             start = *area;
@@ -309,10 +311,7 @@ void ClassicRows::PlaceSkipped(const WalkedEntry& entry, LayoutRow& row) {
     const bool isGroup = !entry.sized;
     skippedOffset_ = start;
     if (!isGroup) {
-        WalkedEntry sized = entry;
-        sized.negativeOccurs = entry.occurs < 0;
-        sized.reading = {};
-        FillElementary(sized, row);
+        FillElementary(entry, row, entry.occurs < 0, nullptr);
         skippedOffset_ = SaturatingAdd(start, SaturatingMultiply(entry.picSize, row.occurs));
     }
     row.counted = false;

@@ -165,7 +165,7 @@ private:
     LayoutRow& RowAt(std::size_t index) { return held_[index - base_].row; }
     void PlaceAfterWalk(const WalkedEntry& entry, LayoutRow& row);
     void PlaceCounted(WalkedEntry& entry, LayoutRow& row); // takes its picture
-    void PlaceSkipped(const WalkedEntry& entry, LayoutRow& row);
+    void PlaceSkipped(WalkedEntry& entry, LayoutRow& row); // takes its picture and redefines
     std::size_t Hold(LayoutRow&& row, bool walkGroup);
     void NoteSibling(const LayoutRow& row);
     void CloseGroupsAbove(std::size_t firstIndex);

@@ -176,6 +176,16 @@ struct WalkEntry {
         std::memset(bytes.data() + raw.size(), 0, kPadding);
         length = raw.size();
     }
+    // The same entry, in the room this one has.
+    void CopyFrom(const WalkEntry& other) {
+        ascii = other.ascii;
+        line = other.line;
+        if (ascii) {
+            SetAscii(other.Ascii());
+        } else {
+            text = other.text;
+        }
+    }
     // f called with a view of the entry's text, as bytes or as UTF-16.
     template <typename F> decltype(auto) Visit(F&& f) const {
         return ascii ? f(Ascii()) : f(std::u16string_view(text));
@@ -313,9 +323,10 @@ private:
     }
     // The entry to the comparison, and to the rows when they are kept; returns its row.
     // count: the OCCURS count the walk took (as written for an ignored entry).
+    // The picture's string is moved into the row: the caller reads it no more.
     std::size_t PlaceEntry(WalkEntry& entry, std::int32_t level, WalkedEntry::Kind kind,
-                           const PicSizeResult* picture, std::int64_t count,
-                           const OccursClause* occurs, const WalkWords& words) {
+                           PicSizeResult* picture, std::int64_t count, const OccursClause* occurs,
+                           const WalkWords& words) {
         const bool ignored = kind == WalkedEntry::Kind::Ignored;
         std::optional<std::int64_t> bytes;
         if (picture != nullptr && !ignored) {
@@ -356,7 +367,7 @@ private:
         if (picture != nullptr) {
             walked.sized = true;
             walked.picSize = picture->size;
-            walked.picture = picture->picture;
+            walked.picture = std::move(picture->picture);
             walked.usage = ClassicUsageName(
                 walked.picture, found(kFirstPicSizeWord + 1) || found(kFirstPicSizeWord + 2),
                 found(kFirstPicSizeWord + 3) || found(kFirstPicSizeWord + 4),
@@ -397,6 +408,7 @@ private:
 
     std::u16string scratch_;
     std::u16string rowText_; // an ASCII entry widened for its row
+    WalkEntry shortened_;    // a redefining entry's copy sized for its row; its room is kept
 };
 
 // The next line of wkZembro.002 into entry: as bytes when it is ASCII, else decoded.
@@ -485,9 +497,9 @@ std::int64_t ItemWalk::AnalyzeItem(std::int32_t parentLevel) {
                 // Sized apart: the words found stay where they are in the entry.
                 std::optional<PicSizeResult> picture;
                 if (has(kPicture) || has(kPic)) {
-                    WalkEntry shortened = entry;
-                    shortened.ShortenPictureKeyword();
-                    picture = shortened.SizePicture(nullptr, true);
+                    shortened_.CopyFrom(entry);
+                    shortened_.ShortenPictureKeyword();
+                    picture = shortened_.SizePicture(nullptr, true);
                 }
                 PlaceEntry(entry, level, WalkedEntry::Kind::Ignored, picture ? &*picture : nullptr,
                            occurs.written, &occurs, words);
