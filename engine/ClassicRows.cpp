@@ -99,15 +99,16 @@ std::u16string_view ClassicUsageName(std::u16string_view picture, bool packed, b
     return u"DISPLAY";
 }
 
-std::size_t ClassicRows::Place(WalkedEntry entry) {
-    LayoutRow row;
+std::size_t ClassicRows::Place(WalkedEntry&& entry) {
+    // Made where it is held, so that holding it moves nothing.
+    LayoutRow& row = held_.emplace_back();
     row.line = entry.line;
     row.level = entry.level;
     row.name = std::move(entry.name);
     row.occurs = std::max<std::int64_t>(entry.occurs, 0);
     if (entry.kind == WalkedEntry::Kind::AfterWalkEnd) {
         PlaceAfterWalk(entry, row);
-        const std::size_t index = Hold(std::move(row), false);
+        const std::size_t index = Hold(row, false);
         HandOnFinished();
         return index;
     }
@@ -129,7 +130,7 @@ std::size_t ClassicRows::Place(WalkedEntry entry) {
     }
     const bool openGroup = walkGroup && row.kind == LayoutRowKind::Group && !entry.hasOccurs &&
                            IsOwnStorageLevel(entry.level);
-    const std::size_t index = Hold(std::move(row), walkGroup);
+    const std::size_t index = Hold(row, walkGroup);
     if (openGroup) {
         openGroups_.push_back(index);
     }
@@ -144,8 +145,9 @@ std::size_t ClassicRows::Place(WalkedEntry entry) {
     return index;
 }
 
-std::size_t ClassicRows::Hold(LayoutRow&& row, bool walkGroup) {
+std::size_t ClassicRows::Hold(const LayoutRow& row, bool walkGroup) {
     const std::size_t index = placed_++;
+    held_[index - base_].walkGroup = walkGroup;
     if (IsOwnStorageLevel(row.level)) {
         if (lastOwnStorage_ && *lastOwnStorage_ >= base_) {
             held_[*lastOwnStorage_ - base_].nextOwnLevel = row.level;
@@ -153,7 +155,6 @@ std::size_t ClassicRows::Hold(LayoutRow&& row, bool walkGroup) {
         lastOwnStorage_ = index;
         NoteSibling(row);
     }
-    held_.emplace_back(std::move(row), walkGroup);
     return index;
 }
 

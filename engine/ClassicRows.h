@@ -69,7 +69,8 @@ public:
     explicit ClassicRows(RowSink sink = nullptr) : sink_(std::move(sink)) {}
 
     // Places the entry; returns its row's index.
-    std::size_t Place(WalkedEntry entry);
+    std::size_t Place(WalkedEntry&& entry);
+    std::size_t Place(const WalkedEntry& entry) { return Place(WalkedEntry(entry)); }
     // The walk has finished a group that has OCCURS: occurrenceBytes is the size of one
     // occurrence of its subordinate entries.
     void EndOccursGroup(std::size_t rowIndex, std::int64_t occurrenceBytes);
@@ -93,8 +94,6 @@ private:
     };
     // A row not yet handed on.
     struct HeldRow {
-        HeldRow(LayoutRow&& placed, bool walkGroupToo)
-            : row(std::move(placed)), walkGroup(walkGroupToo) {}
         LayoutRow row;
         bool walkGroup = false; // the walk took it for a group
         // The level of the next row of its own storage, once placed: whether a walk group
@@ -140,13 +139,14 @@ private:
         bool empty() const { return front_ == rows_.size(); }
         HeldRow& front() { return rows_[front_]; }
         HeldRow& operator[](std::size_t i) { return rows_[front_ + i]; }
-        void emplace_back(LayoutRow&& row, bool walkGroup) {
+        // A new empty row at the back, to be filled where it is; valid until the next one.
+        LayoutRow& emplace_back() {
             if (front_ >= kCompactAfter && 2 * front_ >= rows_.size()) {
                 // Most of the room is of rows handed on: the rest moves to the front.
                 rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(front_));
                 front_ = 0;
             }
-            rows_.emplace_back(std::move(row), walkGroup);
+            return rows_.emplace_back().row;
         }
         void pop_front() {
             ++front_;
@@ -166,7 +166,8 @@ private:
     void PlaceAfterWalk(const WalkedEntry& entry, LayoutRow& row);
     void PlaceCounted(WalkedEntry& entry, LayoutRow& row); // takes its picture
     void PlaceSkipped(WalkedEntry& entry, LayoutRow& row); // takes its picture and redefines
-    std::size_t Hold(LayoutRow&& row, bool walkGroup);
+    // The row just made at the back of held_ is placed: its index, and what it tells others.
+    std::size_t Hold(const LayoutRow& row, bool walkGroup);
     void NoteSibling(const LayoutRow& row);
     void CloseGroupsAbove(std::size_t firstIndex);
     void CloseGroupsAtOrBelow(std::int32_t level);
