@@ -344,15 +344,10 @@ void CompilerSourceReader::ReadProgramText(std::u16string_view text) {
     Feed(text, false);
 }
 
-void CompilerSourceReader::Feed(std::u16string_view text, bool continuation) {
-    std::size_t n = LengthWithoutTrailingBlanks(text);
-    while (n > 0 && IsBlankOrTab(text[n - 1])) {
-        --n;
-    }
+void CompilerSourceReader::Feed(std::u16string_view line, bool continuation) {
+    const std::u16string_view text = Trim(line);
+    const std::size_t n = text.size();
     std::size_t i = 0;
-    while (i < n && IsBlankOrTab(text[i])) {
-        ++i;
-    }
     if (continuation) {
         // A continued literal goes on after the quote that opens the continuation line; a
         // continued word goes on with the first character of the line.

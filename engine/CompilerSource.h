@@ -86,7 +86,7 @@ private:
     // characters takes one column.
     void ReadLine(std::u16string_view line, bool controls, bool narrow);
     void ReadProgramText(std::u16string_view text);
-    void Feed(std::u16string_view text, bool continuation);
+    void Feed(std::u16string_view line, bool continuation);
     void EndEntry(std::int32_t endLine);
     // A period that ended its line ends the entry, now that the next line is no continuation.
     void EndPendingEntry();
