@@ -94,6 +94,9 @@ private:
     };
     // A row not yet handed on.
     struct HeldRow {
+        // Its own empty constructor, not = default: a row made in the queue is then not zeroed
+        // whole before its members are set up.
+        HeldRow() {}
         LayoutRow row;
         bool walkGroup = false; // the walk took it for a group
         // The level of the next row of its own storage, once placed: whether a walk group
