@@ -658,8 +658,13 @@ Step3Layout Engine::LayOutClassic(Step3Files& files) {
     const bool comparing = comparisonWanted_ || keepRows_;
     std::optional<ClassicRows> rows;
     if (keepRows_) {
-        // Each row goes on as soon as the walk has placed it for good.
-        rows.emplace([this](LayoutRow&& row) { impl_->EmitRow(std::move(row)); });
+        // Each row goes on as soon as the walk has placed it for good: straight to the run's
+        // sink when it has one.
+        if (impl_->rows) {
+            rows.emplace(impl_->rows);
+        } else {
+            rows.emplace([this](LayoutRow&& row) { impl_->EmitRow(std::move(row)); });
+        }
         if (!impl_->rows) {
             impl_->report.rows.reserve(impl_->expectedEntries);
         }
