@@ -15,7 +15,6 @@ Prints the figure and each file and mode that differs; exit 1 when one differs.
 """
 import argparse
 import glob
-import importlib.util
 import multiprocessing
 import os
 import random
@@ -24,6 +23,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import types
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -41,9 +41,12 @@ TIME = re.compile(rb"\d\d:\d\d:\d\d|\d+\.\d\d \xe7\xa7\x92")
 
 def load_generator():
     path = os.path.join(ROOT, "tests", "regression", "compiler-differential.py")
-    spec = importlib.util.spec_from_file_location("compiler_differential", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    # Its file name has a hyphen, so it is loaded as a module by hand.
+    module = types.ModuleType("compiler_differential")
+    module.__file__ = path
+    sys.modules[module.__name__] = module
+    with open(path, encoding="utf-8") as source:
+        exec(compile(source.read(), path, "exec"), module.__dict__)
     return module
 
 
