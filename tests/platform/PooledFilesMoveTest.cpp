@@ -4,6 +4,7 @@
 #include "platform/PooledFiles.h"
 #include "platform/TextFile.h"
 #include "tests/support/FailingFiles.h"
+#include "tests/support/WorkFileText.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -12,23 +13,8 @@
 namespace zembro::platform {
 namespace {
 
-std::string Lines(std::size_t bytes, char mark) {
-    std::string text;
-    for (int i = 0; text.size() < bytes; ++i) {
-        text += mark + std::to_string(i) + "     03  WK-ITEM PIC X(5).\r\n";
-    }
-    text.resize(bytes);
-    return text;
-}
-
-void Write(WorkFiles& files, std::string_view name, std::string_view bytes) {
-    std::unique_ptr<FileSink> sink;
-    ASSERT_FALSE(files.OpenWriter(name, WriteMode::Create, sink));
-    for (std::size_t at = 0; at < bytes.size(); at += 40'000) {
-        ASSERT_FALSE(sink->Write(bytes.substr(at, 40'000)));
-    }
-    ASSERT_FALSE(sink->Close());
-}
+using testing::WorkFileLines;
+using testing::WriteInPieces;
 
 TEST(PooledFilesMoveTest, AFileGoesWholeToTheOverflowStoreUnderItsName) {
     constexpr std::size_t slab = PooledFiles::kSlabSize;
@@ -45,9 +31,9 @@ TEST(PooledFilesMoveTest, AFileGoesWholeToTheOverflowStoreUnderItsName) {
         SCOPED_TRACE(c.name);
         MemoryFiles overflow;
         PooledFiles pooled(overflow, slab);
-        const std::string bytes = Lines(c.bytes, 'A');
-        Write(pooled, "wkZembro.003", "kept\r\n");
-        Write(pooled, "wkZembro.002", bytes);
+        const std::string bytes = WorkFileLines(c.bytes, 'A');
+        ASSERT_FALSE(WriteInPieces(pooled, "wkZembro.003", "kept\r\n"));
+        ASSERT_FALSE(WriteInPieces(pooled, "wkZembro.002", bytes));
         ASSERT_FALSE(pooled.MoveToOverflow("wkZembro.002"));
         EXPECT_FALSE(pooled.Exists("wkZembro.002"));
         ASSERT_NE(overflow.Find("wkZembro.002"), nullptr);
@@ -70,7 +56,8 @@ TEST(PooledFilesMoveTest, AFileThatCannotGoWholeLeavesNothing) {
     testing::FailingFiles overflow(memory);
     PooledFiles pooled(overflow, slab);
 
-    Write(pooled, "wkZembro.002", Lines(4 * PooledFiles::kLastReadPiece, 'B'));
+    ASSERT_FALSE(
+        WriteInPieces(pooled, "wkZembro.002", WorkFileLines(4 * PooledFiles::kLastReadPiece, 'B')));
     std::unique_ptr<FileSource> last;
     ASSERT_FALSE(pooled.OpenLastReader("wkZembro.002", last));
     std::string_view piece;
@@ -81,7 +68,7 @@ TEST(PooledFilesMoveTest, AFileThatCannotGoWholeLeavesNothing) {
     EXPECT_EQ(lost.code, EIO);
     EXPECT_FALSE(pooled.Exists("wkZembro.002"));
 
-    Write(pooled, "wkZembro.001", Lines(slab + 1000, 'C'));
+    ASSERT_FALSE(WriteInPieces(pooled, "wkZembro.001", WorkFileLines(slab + 1000, 'C')));
     overflow.FailOn("wkZembro.001", testing::FileOperation::Write, ENOSPC);
     EXPECT_EQ(pooled.MoveToOverflow("wkZembro.001").code, ENOSPC);
     EXPECT_FALSE(pooled.Exists("wkZembro.001"));

@@ -6,6 +6,7 @@
 #include "platform/PooledFiles.h"
 #include "platform/TextFile.h"
 #include "tests/support/FailingFiles.h"
+#include "tests/support/WorkFileText.h"
 #include "window/CountCommand.h"
 
 #include <cerrno>
@@ -20,29 +21,8 @@ using platform::WriteMode;
 
 constexpr std::size_t kBudget = 4 * platform::PooledFiles::kSlabSize;
 
-// Lines that do not line up with the store's blocks.
-std::string Lines(std::size_t bytes, char mark) {
-    std::string text;
-    for (int i = 0; text.size() < bytes; ++i) {
-        text += mark + std::to_string(i) + "     03  WK-ITEM PIC X(5).\r\n";
-    }
-    text.resize(bytes);
-    return text;
-}
-
-FileError Write(platform::WorkFiles& files, std::string_view name, std::string_view bytes,
-                WriteMode mode = WriteMode::Create) {
-    std::unique_ptr<platform::FileSink> sink;
-    if (FileError error = files.OpenWriter(name, mode, sink)) {
-        return error;
-    }
-    for (std::size_t at = 0; at < bytes.size(); at += 40'000) {
-        if (FileError error = sink->Write(bytes.substr(at, 40'000))) {
-            return error;
-        }
-    }
-    return sink->Close();
-}
+using testing::WorkFileLines;
+using testing::WriteInPieces;
 
 std::string Read(platform::WorkFiles& files, std::string_view name) {
     std::string bytes;
@@ -58,10 +38,10 @@ TEST(CountFilesTest, WorkFilesStayInMemoryAndTheFolderGetsTheRestAtOnce) {
     MemoryFiles folder;
     CountFiles files(folder);
     files.BeginCount(kBudget);
-    const std::string capture = Lines(300'000, 'A');
-    ASSERT_FALSE(Write(files, kWorkFile001, capture));
-    ASSERT_FALSE(Write(files, kLogFileName, "log\r\n"));
-    ASSERT_FALSE(Write(files, kListFileName, "A.CBL,1\r\n", WriteMode::Append));
+    const std::string capture = WorkFileLines(300'000, 'A');
+    ASSERT_FALSE(WriteInPieces(files, kWorkFile001, capture));
+    ASSERT_FALSE(WriteInPieces(files, kLogFileName, "log\r\n"));
+    ASSERT_FALSE(WriteInPieces(files, kListFileName, "A.CBL,1\r\n", WriteMode::Append));
     EXPECT_EQ(Read(files, kWorkFile001), capture);
     EXPECT_TRUE(files.Exists(kWorkFile001));
     EXPECT_EQ(Held(folder, kWorkFile001), "") << "made empty, its bytes only in memory";
@@ -78,7 +58,7 @@ TEST(CountFilesTest, WorkFilesStayInMemoryAndTheFolderGetsTheRestAtOnce) {
 // The folder holds stale files of an older count; what the count leaves is there whole
 // afterwards, a file larger than the memory too.
 TEST(CountFilesTest, TheFolderEndsAsACountMadeThereLeavesIt) {
-    const std::string big = Lines(platform::PooledFiles::kSlabSize + 300'001, 'B');
+    const std::string big = WorkFileLines(platform::PooledFiles::kSlabSize + 300'001, 'B');
     struct Case {
         const char* name;
         std::size_t budget;
@@ -95,10 +75,10 @@ TEST(CountFilesTest, TheFolderEndsAsACountMadeThereLeavesIt) {
         folder.Put(kWorkFile004, "stale 004\r\n");
         CountFiles files(folder);
         files.BeginCount(c.budget);
-        ASSERT_FALSE(Write(files, kWorkFile001, "capture\r\n"));
-        ASSERT_FALSE(Write(files, kWorkFile002, big));
-        ASSERT_FALSE(Write(files, kWorkFile003, "000\r\n"));
-        ASSERT_FALSE(Write(files, kWorkFile003, "END\r\n", WriteMode::Append));
+        ASSERT_FALSE(WriteInPieces(files, kWorkFile001, "capture\r\n"));
+        ASSERT_FALSE(WriteInPieces(files, kWorkFile002, big));
+        ASSERT_FALSE(WriteInPieces(files, kWorkFile003, "000\r\n"));
+        ASSERT_FALSE(WriteInPieces(files, kWorkFile003, "END\r\n", WriteMode::Append));
         ASSERT_FALSE(files.Remove(kWorkFile001));
         ASSERT_FALSE(files.Remove(kWorkFile004)); // never made by this count: a stale file
         EXPECT_EQ(Read(files, kWorkFile001), "(none)");
@@ -121,8 +101,8 @@ TEST(CountFilesTest, ANameTheFolderRefusesFailsAsItDidAndANextCountWorks) {
     CountFiles files(folder);
     folder.FailOn(std::string(kWorkFile002), FileOperation::Open, EISDIR);
     files.BeginCount(kBudget);
-    ASSERT_FALSE(Write(files, kWorkFile001, "capture\r\n"));
-    const FileError error = Write(files, kWorkFile002, "entries\r\n");
+    ASSERT_FALSE(WriteInPieces(files, kWorkFile001, "capture\r\n"));
+    const FileError error = WriteInPieces(files, kWorkFile002, "entries\r\n");
     EXPECT_EQ(error.code, EISDIR);
     EXPECT_NE(error.message.find(memory.Where(kWorkFile002)), std::string::npos) << error.message;
     files.EndCount();
@@ -130,7 +110,7 @@ TEST(CountFilesTest, ANameTheFolderRefusesFailsAsItDidAndANextCountWorks) {
 
     folder.FailNothing();
     files.BeginCount(kBudget);
-    ASSERT_FALSE(Write(files, kWorkFile002, "entries\r\n"));
+    ASSERT_FALSE(WriteInPieces(files, kWorkFile002, "entries\r\n"));
     ASSERT_FALSE(files.Remove(kWorkFile002));
     ASSERT_FALSE(files.Remove(kWorkFile001));
     files.EndCount();
@@ -143,7 +123,7 @@ TEST(CountFilesTest, AFileThatCannotBeLeftWholeIsNotLeftAtAll) {
     FailingFiles folder(memory);
     CountFiles files(folder);
     files.BeginCount(kBudget);
-    ASSERT_FALSE(Write(files, kWorkFile001, Lines(200'000, 'C')));
+    ASSERT_FALSE(WriteInPieces(files, kWorkFile001, WorkFileLines(200'000, 'C')));
     folder.FailOn(std::string(kWorkFile001), FileOperation::Write, ENOSPC);
     files.EndCount();
     EXPECT_TRUE(memory.Names().empty());
