@@ -15,6 +15,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <cerrno>
@@ -896,24 +897,27 @@ TEST_F(WindowTest, SetSourceTextBreaksLinesAtCrLfAndLoneCr) {
     }
 }
 
+// The document's text converted one unit at a time: every block's end and every line break
+// inside a block as CR LF, everything else as it stands.
+std::u16string DocumentTextWithCrLf(const QTextDocument& document) {
+    std::u16string text;
+    for (const QChar ch : document.toRawText()) {
+        if (ch == u'\n' || ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
+            text += u"\r\n";
+        } else {
+            text += ch.unicode();
+        }
+    }
+    return text;
+}
+
 // The box's text as the count reads it: every block's end, and every line break inside a
 // block (U+2028, as typed or pasted), as CR LF; everything else as the document holds it. Each
 // break is met at every place of a line, so at every position of a block of eight code units,
 // beside kana and kanji, which the scan for breaks looks at one by one.
 TEST_F(WindowTest, TheBoxTextEndsEveryLineWithCrLf) {
     using namespace std::string_view_literals;
-    // The document's text, converted one unit at a time.
-    const auto expectedText = [this] {
-        std::u16string text;
-        for (const QChar ch : Box().document()->toRawText()) {
-            if (ch == u'\n' || ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
-                text += u"\r\n";
-            } else {
-                text += ch.unicode();
-            }
-        }
-        return text;
-    };
+    const auto expectedText = [this] { return DocumentTextWithCrLf(*Box().document()); };
     const std::u16string line = u"000100 01  \u53D7\u6CE8-\u30C7\u30FC\u30BF PIC N(5).";
     for (const std::u16string_view special :
          {u""sv, u"\r\n"sv, u"\u2028"sv, u"\u2029"sv, u"\u2028\u2028"sv, u"\r\n\r\n"sv,
@@ -943,17 +947,7 @@ TEST_F(WindowTest, TheBoxTextEndsEveryLineWithCrLf) {
 // at every place of a line; an undo of the paste gives the text before it back to the count.
 TEST_F(WindowTest, APastedTextIsReadAsTheBoxHoldsIt) {
     using namespace std::string_view_literals;
-    const auto documentText = [this] {
-        std::u16string text;
-        for (const QChar ch : Box().document()->toRawText()) {
-            if (ch == u'\n' || ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
-                text += u"\r\n";
-            } else {
-                text += ch.unicode();
-            }
-        }
-        return text;
-    };
+    const auto documentText = [this] { return DocumentTextWithCrLf(*Box().document()); };
     const std::u16string line = u"000100 01  \u53D7\u6CE8 PIC N(5).";
     for (const std::u16string_view special :
          {u""sv, u"\r\n"sv, u"\n"sv, u"\r"sv, u"\r\r\n"sv, u"\n\r"sv, u"\u2028"sv, u"\u2029"sv,
